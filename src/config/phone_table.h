@@ -1,0 +1,40 @@
+// PhoneTable: the loaded phones, one row of 29 text cells per phone in file order
+// (column = item number - 1). The main window's list shows it; loads and runs write it.
+// Thread-safe: every function may be called from any thread. Listeners are told of each
+// change on the thread that made it, after the change, without the table's lock held.
+#pragma once
+#include <array>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class PhoneTable {
+ public:
+  static constexpr int kColumns = 29;
+  using Row = std::array<std::string, kColumns>;
+  // row and column of the changed cell; row -1 means rows were added or removed.
+  using Listener = std::function<void(int row, int column)>;
+
+  int RowCount() const;
+  bool Empty() const;
+  void Clear();
+  int AppendRow(Row row);                 // the new row's index
+  void AppendRows(std::vector<Row> rows);  // one notice for the lot
+  // A row or column outside the table reads as the empty text.
+  std::string Cell(int row, int column) const;
+  Row GetRow(int row) const;
+  // Writes outside the table are ignored.
+  void SetCell(int row, int column, std::string text);
+
+  int AddListener(Listener listener);
+  void RemoveListener(int id);
+
+ private:
+  void Notify(int row, int column);
+  mutable std::mutex mutex_;
+  std::vector<Row> rows_;
+  std::mutex listenerMutex_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextListenerId_ = 1;
+};

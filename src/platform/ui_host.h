@@ -1,0 +1,45 @@
+// UiHost: what the headless core needs of the main window. The wx window implements it,
+// telvira-cli implements it on the terminal, tests implement it with a script of answers.
+#pragma once
+#include <optional>
+#include <string>
+
+enum class MessageStyle { kPlain, kInformation, kError, kQuestion };
+enum class MessageAnswer { kOk, kCancel, kYes, kNo };
+
+// Command numbers of the main window's menus, shared by the core and the windows.
+namespace cmd {
+inline constexpr int kExit = 3;
+inline constexpr int kClose = 1000;
+inline constexpr int kCreateTemplate = 1002;
+inline constexpr int kOpen = 1328;
+inline constexpr int kUpdateSetting = 1330;
+inline constexpr int kHelp = 1331;
+inline constexpr int kAbout = 32777;
+inline constexpr int kUpdateFirmware = 32779;
+inline constexpr int kUpdateAllSetting = 32780;
+inline constexpr int kUpdateAllFirmware = 32781;
+inline constexpr int kUpdateFailureSetting = 32782;
+inline constexpr int kUpdateFailureFirmware = 32783;
+inline constexpr int kUpdateSelectedSetting = 32784;
+inline constexpr int kUpdateSelectedFirmware = 32785;
+}  // namespace cmd
+
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+
+  // A modal message box. Any thread; blocks the calling thread until the user answers.
+  // Question boxes offer Yes and No; the others offer OK.
+  virtual MessageAnswer ShowMessage(const std::string& text, MessageStyle style) = 0;
+
+  // Enables or grays a menu command by number. Any thread; does not wait for the window.
+  virtual void EnableCommand(int command, bool enable) = 0;
+
+  // The open-file chooser: filter as "CSVfile|*.csv||", default extension "*.csv", starting
+  // with initialPath; the chosen file and its folder must exist. UI thread only.
+  // Returns the chosen full path, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
+                                                    const std::string& filter,
+                                                    const std::string& defaultExtension) = 0;
+};
