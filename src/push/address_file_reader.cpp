@@ -1,0 +1,182 @@
+// CAddressFileReader: the header search, the entry-line checks and the error report.
+#include "push/address_file_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/validators.h"
+#include "platform/time_format.h"
+#include "platform/ui_host.h"
+
+namespace {
+
+constexpr std::string_view kFdbMark = "VoIP_FDB";
+constexpr std::string_view kPhoneMark = "Phone#";
+constexpr const char* kNote = "[NOTE: Here line number means the Excel's row!]\n\n";
+
+constexpr std::size_t kMaxFields = 13;
+constexpr std::size_t kMaxCommas = kMaxFields - 1;
+
+bool Contains(std::string_view line, std::string_view mark) {
+  return line.find(mark) != std::string_view::npos;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits, ASCII letters, "@*.# " and the single-byte katakana 0xA6..0xDF.
+bool IsNameByte(unsigned char c) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c == '@' || c == '*' || c == '.' || c == '#' || c == ' ') return true;
+  return c >= 0xA6 && c <= 0xDF;
+}
+
+void CopyCut(std::array<char, 16>& to, std::string_view text) {
+  to.fill(0);
+  std::memcpy(to.data(), text.data(), std::min(text.size(), to.size()));
+}
+
+AddressEntry MakeEntry(std::string_view first, std::string_view second, int group) {
+  AddressEntry entry;
+  CopyCut(entry.first, first);
+  CopyCut(entry.second, second);
+  entry.group = group;
+  return entry;
+}
+
+}  // namespace
+
+void CAddressFileReader::SetFileNames(const std::string& addressFileName,
+                                      const std::string& logFileName) {
+  m_strAddressFileName = addressFileName;
+  m_strLogFileName = logFileName;
+}
+
+bool CAddressFileReader::OpenAddressFile(const std::string& fullPath) {
+  m_file.Close();
+  return m_file.Open(fullPath);
+}
+
+void CAddressFileReader::CloseAddressFile() { m_file.Close(); }
+
+void CAddressFileReader::WriteHeading(TextFileWriter& log) const {
+  log.Write("============ Address csv file(" + m_strAddressFileName + ") error report =======\n");
+  log.Write(kNote);
+}
+
+bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phoneBookList,
+                                         TextFileWriter& log) {
+  if (!log.IsOpen()) {
+    m_ui.ShowMessage("Error open Log file!", MessageStyle::kPlain);
+    return false;
+  }
+  fdbList.clear();
+  phoneBookList.clear();
+  int lineNumber = 0;
+  const bool rewound = m_file.Rewind();
+
+  // The header ends with a "Phone#" line while exactly one "VoIP_FDB" line has been seen
+  // (it may be that line itself), or with the second "VoIP_FDB" line.
+  std::string line;
+  bool headerFound = false;
+  int fdbMarks = 0;
+  while (rewound && !headerFound && m_file.ReadLine(line) == TextFileReader::kLine) {
+    ++lineNumber;
+    if (Contains(line, kFdbMark)) ++fdbMarks;
+    headerFound = (Contains(line, kPhoneMark) && fdbMarks == 1) || fdbMarks == 2;
+  }
+  const std::string formatError =
+      "Read file(" + m_strAddressFileName + ") error!! Please check the file's format!";
+  if (!headerFound) {
+    WriteHeading(log);
+    log.Write(formatError);
+    m_ui.ShowMessage(formatError, MessageStyle::kError);
+    return false;
+  }
+
+  bool anyError = false;
+  TextFileReader::Result result;
+  while ((result = m_file.ReadLine(line)) == TextFileReader::kLine) {
+    ++lineNumber;
+    if (line.empty() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
+    std::string error;
+    if (!ParseAddressLine(line, fdbList, phoneBookList, error)) continue;
+    if (!anyError) {
+      WriteHeading(log);
+      log.Write(FormatLocalTime(kReportTimeFormat) + "\n");
+      anyError = true;
+    }
+    log.Write("Line" + std::to_string(lineNumber) + ": " + error + "\n");
+  }
+  // A file that cannot be read to its end is no good either; it is reported as a bad format
+  // right after the lines that were read.
+  if (result == TextFileReader::kError) {
+    if (!anyError) WriteHeading(log);
+    log.Write(formatError);
+    m_ui.ShowMessage(formatError, MessageStyle::kError);
+    return false;
+  }
+  if (!anyError) return true;
+  log.Write("\n\n");
+  m_ui.ShowMessage("Address csv file(" + m_strAddressFileName +
+                       ") error! \nPlease check in the log file(" + m_strLogFileName + ")!",
+                   MessageStyle::kError);
+  return false;
+}
+
+bool CAddressFileReader::ParseAddressLine(std::string_view line, AddressList& fdbList,
+                                          AddressList& phoneBookList, std::string& error) {
+  // Fields between commas; everything from the 13th comma on is ignored.
+  std::vector<std::string_view> fields;
+  std::size_t commas = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos || fields.size() == kMaxFields) {
+      if (fields.size() < kMaxFields) fields.push_back(line.substr(start));
+      break;
+    }
+    ++commas;
+    fields.push_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  if (commas == 0) {
+    error = "ERROR:only have item1!!\n";
+    return true;
+  }
+  const std::size_t c = std::min(commas, kMaxCommas);
+  // fields[i] is field i + 1; a pair is read only when both of its fields exist.
+  for (std::size_t p = 0; p < 5 && 2 * p < c; ++p) {
+    const std::string_view number = fields[2 * p];
+    const std::string_view address = fields[2 * p + 1];
+    if (number.empty() || address.empty()) continue;
+    if (!AllDigits(number)) {
+      error = "FDB phonenumber format error! It must be sequence of [0-9]!";
+      return true;
+    }
+    if (!CheckHostAddress(address)) {
+      error = "FDB ipaddress format error! The format is IPv4!";
+      return true;
+    }
+    fdbList.push_back(MakeEntry(number, address, static_cast<int>(p)));
+  }
+  if (c == kMaxCommas) {
+    const std::string_view name = fields[11];
+    const std::string_view number = fields[12];
+    if (name.empty() || number.empty()) return false;
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char ch) { return IsNameByte(static_cast<unsigned char>(ch)); })) {
+      error =
+          "Internal phonebook name format error! Include invalid character "
+          "except[0~9,A~Z,a~z,@,*,'.',' ',# and \"katakana\" fonts's ascii]!";
+      return true;
+    }
+    if (!AllDigits(number)) {
+      error = "Internal phonebook phonenumber format error! It must be sequence of [0-9]!";
+      return true;
+    }
+    phoneBookList.push_back(MakeEntry(name, number, 0));
+  }
+  return false;
+}

@@ -1,0 +1,110 @@
+// UpdateSettingOptions: loading an address file into the FDB and phone-book buffers.
+#include "push/update_setting_options.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "globals/telvira_globals.h"
+#include "platform/registry.h"
+#include "platform/text_file.h"
+#include "platform/ui_host.h"
+#include "push/address_file_reader.h"
+#include "push/config_block.h"
+
+namespace {
+
+constexpr std::size_t kMaxFdbEntries = block::kFdbEntries;
+constexpr std::size_t kMaxPhoneBookEntries = block::kPhonebookEntries;
+
+// Writes the entry's two texts (second first) at entry k of the buffer, if it fits.
+void PutEntry(std::uint8_t* buffer, std::size_t size, std::size_t k, const AddressEntry& entry) {
+  const std::size_t at = k * block::kEntrySize;
+  if (at + block::kEntrySize > size) return;
+  std::memcpy(buffer + at, entry.second.data(), block::kEntryTextSize);
+  std::memcpy(buffer + at + block::kEntryTextSize, entry.first.data(), block::kEntryTextSize);
+}
+
+}  // namespace
+
+UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, std::size_t fdbSize,
+                                           std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize)
+    : m_ui(ui),
+      m_pFdbBuffer(fdbBuffer),
+      m_nFdbSize(fdbSize),
+      m_pPhoneBookBuffer(phoneBookBuffer),
+      m_nPhoneBookSize(phoneBookSize) {}
+
+void UpdateSettingOptions::OnOpenAddressFile() {
+  const std::string initial = Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");
+  const auto chosen = m_ui.ChooseOpenFile(initial, "CSVfile|*.csv||", "*.csv");
+  if (!chosen) return;
+  LoadAddressFile(*chosen);
+}
+
+void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
+  Profile::WriteString("AddressFile", "SrcName", fullPath);
+
+  TextFileWriter log;
+  if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
+    m_ui.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+    return;
+  }
+  m_bFdbEnabled = false;
+  m_bPhoneBookEnabled = false;
+  m_strAddressPath.clear();
+
+  CAddressFileReader reader(m_ui);
+  reader.SetFileNames(std::filesystem::path(fullPath).filename().string(), strLogFileName);
+  if (!reader.OpenAddressFile(fullPath)) {
+    m_ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
+    return;
+  }
+  AddressList fdbList, phoneBookList;
+  const bool read = reader.ReadAddressFile(fdbList, phoneBookList, log);
+  reader.CloseAddressFile();
+  log.Close();
+  if (!read) return;
+
+  m_strAddressPath = fullPath;
+  m_bFdbEnabled = !fdbList.empty();
+  m_bPhoneBookEnabled = !phoneBookList.empty();
+
+  m_ui.ShowMessage("Note:\n\nFdb record count: " + std::to_string(fdbList.size()) +
+                       "\nPhonebook record count: " + std::to_string(phoneBookList.size()),
+                   MessageStyle::kInformation);
+
+  if (fdbList.size() > kMaxFdbEntries || phoneBookList.size() > kMaxPhoneBookEntries) {
+    m_ui.ShowMessage(
+        "Internal phonebook or FDB record number is beyond the allowed maximum(phonebook:20 ; "
+        "FDB: 100)! Please check " +
+            std::filesystem::path(fullPath).filename().string() + " file!",
+        MessageStyle::kError);
+    m_bFdbEnabled = false;
+    m_bPhoneBookEnabled = false;
+    return;
+  }
+
+  // Each load starts from empty buffers, so nothing of an earlier load can reach a phone.
+  std::memset(m_pFdbBuffer, 0, m_nFdbSize);
+  std::memset(m_pPhoneBookBuffer, 0, m_nPhoneBookSize);
+  // The FDB goes in grouped by the column pair its entries came from, in file order within each.
+  std::size_t k = 0;
+  for (std::int32_t group = 0; group < 5; ++group) {
+    for (const AddressEntry& entry : fdbList) {
+      if (entry.group == group) PutEntry(m_pFdbBuffer, m_nFdbSize, k++, entry);
+    }
+  }
+  for (std::size_t i = 0; i < phoneBookList.size(); ++i) {
+    PutEntry(m_pPhoneBookBuffer, m_nPhoneBookSize, i, phoneBookList[i]);
+  }
+  nPhoneBookCount = static_cast<int>(phoneBookList.size());
+}
+
+bool UpdateSettingOptions::OnButtonOk() {
+  if (nUpdateConfig == 0 && nUpdatePhoneBook == 0 && nUpdateFdb == 0) {
+    m_ui.ShowMessage("Pls select which part must be update!", MessageStyle::kPlain);
+    return false;
+  }
+  return true;
+}

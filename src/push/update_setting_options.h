@@ -1,0 +1,56 @@
+// UpdateSettingOptions: the logic of the Update Setting Option dialog (resource 131), without
+// widgets. The dialog moves its check boxes into the three values before OnButtonOk, and
+// shows AddressPath() and the two enabled states after each load. UI thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class UiHost;
+
+// Control numbers of dialog 131.
+namespace update_setting_dlg {
+inline constexpr int kDialogId = 131;
+inline constexpr int kUpdateConfig = 1006;     // "Update PhoneConfig"
+inline constexpr int kUpdatePhoneBook = 1007;  // "Update Address PhoneBook"
+inline constexpr int kUpdateFdb = 1008;        // "Update FDB"
+inline constexpr int kAddressPath = 1014;      // read-only edit: the loaded address file
+inline constexpr int kOpenAddressFile = 1015;  // "Open Address CSV File"
+inline constexpr int kOk = 1013;               // "&OK"
+inline constexpr int kCancel = 2;              // "&Cancel"
+}  // namespace update_setting_dlg
+
+class UpdateSettingOptions {
+ public:
+  // The buffers are those the run will push (the process-wide FDB and phone-book buffers).
+  UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, std::size_t fdbSize,
+                       std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize);
+
+  // Values of check boxes 1006, 1008 and 1007; 0 until the dialog hands them over.
+  int nUpdateConfig = 0;
+  int nUpdateFdb = 0;
+  int nUpdatePhoneBook = 0;
+
+  bool IsPhoneBookEnabled() const { return m_bPhoneBookEnabled; }      // check box 1007
+  bool IsFdbEnabled() const { return m_bFdbEnabled; }                  // check box 1008
+  const std::string& AddressPath() const { return m_strAddressPath; }  // edit box 1014
+
+  // Button 1015: asks for the file, starting with the one chosen last, then loads it.
+  void OnOpenAddressFile();
+  // Everything after the file choice: remembers the path, checks the file against the update
+  // log file's report, and on success fills both buffers and the phone-book count.
+  void LoadAddressFile(const std::string& fullPath);
+  // Button 1013: true when the dialog may end with OK; false (after a message) when no part
+  // is ticked.
+  bool OnButtonOk();
+
+ private:
+  UiHost& m_ui;
+  std::uint8_t* m_pFdbBuffer;
+  std::size_t m_nFdbSize;
+  std::uint8_t* m_pPhoneBookBuffer;
+  std::size_t m_nPhoneBookSize;
+  bool m_bPhoneBookEnabled = false;
+  bool m_bFdbEnabled = false;
+  std::string m_strAddressPath;
+};
