@@ -1,0 +1,35 @@
+#include "commands/chooser_filter.h"
+
+#include <vector>
+
+std::string ToDialogWildcard(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  // The list ends at the first empty description (the "||" that closes it).
+  std::string out;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    const std::string& description = parts[i];
+    const std::string& pattern = parts[i + 1];
+    if (description.empty() || pattern.empty()) break;
+    if (!out.empty()) out += '|';
+    if (description.find(pattern) != std::string::npos)
+      out += description;
+    else
+      out += description + " (" + pattern + ")";
+    out += '|' + pattern;
+  }
+  if (out.empty()) {
+    const std::string pattern = parts.size() == 1 && !parts[0].empty() ? parts[0] : "*";
+    out = pattern + '|' + pattern;
+  }
+  return out;
+}

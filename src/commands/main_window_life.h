@@ -1,0 +1,12 @@
+// What the main window does to the shared state when it opens and when it is destroyed,
+// apart from its widgets. UI thread.
+#pragma once
+
+inline constexpr const char* kStateLogKey = "Brenmark/Mulestate/Log";
+
+// Creates the state log key if it is missing (a failure is not reported) and records
+// strStartDir: the current directory with one "/" after it.
+void OnMainWindowOpened();
+// Frees the work list and deletes the state log key with all its values, so that no loader's
+// result survives to the next start.
+void OnMainWindowDestroyed();

@@ -1,0 +1,74 @@
+#include "commands/main_window_rules.h"
+
+#include "globals/telvira_globals.h"
+#include "platform/ui_host.h"
+
+namespace {
+constexpr const char* kBusyText = "update processing, pls wait...";
+}
+
+std::array<CommandState, 6> CommandStatesFor(WindowState state) {
+  using O = std::optional<bool>;
+  O open, close, exit, setting, firmware, templ;
+  switch (state) {
+    case WindowState::kJustOpened:
+      open = close = exit = templ = true;
+      setting = firmware = false;
+      break;
+    case WindowState::kLoadingPass1:
+      open = false;
+      close = exit = templ = true;
+      break;
+    case WindowState::kLoadingPass2:
+      open = setting = firmware = false;
+      close = exit = templ = true;
+      break;
+    case WindowState::kLoadedPassed:
+      open = close = exit = setting = firmware = templ = true;
+      break;
+    case WindowState::kLoadedFailed:
+      open = close = exit = firmware = templ = true;
+      setting = false;
+      break;
+    case WindowState::kLoadedNone:
+      open = close = exit = templ = true;
+      setting = firmware = false;
+      break;
+    case WindowState::kAfterClose:
+      // File > Close grays the two update commands and touches nothing else.
+      setting = firmware = false;
+      break;
+    case WindowState::kRunInProgress:
+      open = close = exit = setting = firmware = templ = false;
+      break;
+    case WindowState::kRunEnded:
+      open = close = exit = setting = firmware = templ = true;
+      break;
+  }
+  return {{{cmd::kOpen, open},
+           {cmd::kClose, close},
+           {cmd::kExit, exit},
+           {cmd::kUpdateSetting, setting},
+           {cmd::kUpdateFirmware, firmware},
+           {cmd::kCreateTemplate, templ}}};
+}
+
+void ApplyWindowState(UiHost& host, WindowState state) {
+  for (const CommandState& s : CommandStatesFor(state))
+    if (s.enabled) host.EnableCommand(s.command, *s.enabled);
+}
+
+ContextMenuDecision DecideContextMenu(UiHost& host) {
+  if (bBusy) {
+    host.ShowMessage(kBusyText, MessageStyle::kPlain);
+    return ContextMenuDecision::kRefused;
+  }
+  if (phoneTable.Empty() || bPass2Running) return ContextMenuDecision::kNothing;
+  return ContextMenuDecision::kShow;
+}
+
+bool MayCloseMainWindow(UiHost& host) {
+  if (!bBusy) return true;
+  host.ShowMessage(kBusyText, MessageStyle::kPlain);
+  return false;
+}

@@ -1,0 +1,53 @@
+#include "commands/work_list_builder.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "globals/telvira_globals.h"
+#include "platform/ui_host.h"
+
+bool IsFailedResult(const std::string& resultText) {
+  std::string lowered = resultText;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lowered == "-") return false;
+  if (lowered.find("success") != std::string::npos) return false;
+  if (lowered.find("finished") != std::string::npos) return false;
+  return true;
+}
+
+bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHost& host) {
+  const int rows = phoneTable.RowCount();
+  if (rows == 0) return false;
+
+  std::vector<int> picked;
+  switch (choice) {
+    case RunChoice::kAll:
+      for (int row = 0; row < rows; ++row) picked.push_back(row);
+      break;
+    case RunChoice::kFailed:
+      for (int row = 0; row < rows; ++row)
+        if (IsFailedResult(phoneTable.Cell(row, 0))) picked.push_back(row);
+      if (picked.empty()) {
+        host.ShowMessage("there haven't any failure state phone!", MessageStyle::kPlain);
+        return false;
+      }
+      break;
+    case RunChoice::kSelected:
+      for (int row : selectedRows)
+        if (row >= 0 && row < rows) picked.push_back(row);
+      std::sort(picked.begin(), picked.end());
+      picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+      if (picked.empty()) {
+        host.ShowMessage("you haven't select any phone!", MessageStyle::kPlain);
+        return false;
+      }
+      break;
+  }
+
+  // Each load makes room for its rows; a table filled some other way still gets room here.
+  if (workList.size() < static_cast<std::size_t>(rows) + 1)
+    workList.resize(static_cast<std::size_t>(rows) + 1);
+  workList[0] = static_cast<int>(picked.size());
+  std::copy(picked.begin(), picked.end(), workList.begin() + 1);
+  return true;
+}

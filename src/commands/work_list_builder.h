@@ -1,0 +1,19 @@
+// Building the work list of a run: all rows, the rows whose last update failed, or the rows
+// selected in the phone table. UI thread (the selected rows come from the list control).
+#pragma once
+#include <string>
+#include <vector>
+
+class UiHost;
+
+enum class RunChoice { kAll, kFailed, kSelected };
+
+// A row is failed unless its lower-cased "Update result" text is "-" or holds "success" or
+// "finished".
+bool IsFailedResult(const std::string& resultText);
+
+// Fills workList (entry 0 = count, then rows in ascending order) from phoneTable. selectedRows
+// is only read for kSelected; rows outside the table are ignored. Returns true when the run may
+// start. An empty table stops without a message; no failed or no selected row stops with the
+// user's message.
+bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHost& host);

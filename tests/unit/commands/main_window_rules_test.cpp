@@ -1,0 +1,79 @@
+#include "commands/main_window_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "globals/telvira_globals.h"
+#include "scripted_host.h"
+
+namespace {
+
+class MainWindowRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetTelviraGlobals(); }
+  void TearDown() override { ResetTelviraGlobals(); }
+  ScriptedHost host;
+};
+
+TEST_F(MainWindowRulesTest, ContextMenu) {
+  struct Case {
+    bool rows, busy, pass2;
+    ContextMenuDecision decision;
+    bool told;
+  };
+  const Case cases[] = {
+      {true, false, false, ContextMenuDecision::kShow, false},
+      {false, false, false, ContextMenuDecision::kNothing, false},
+      {true, false, true, ContextMenuDecision::kNothing, false},
+      {true, true, false, ContextMenuDecision::kRefused, true},
+      {false, true, false, ContextMenuDecision::kRefused, true},
+  };
+  for (const Case& c : cases) {
+    ResetTelviraGlobals();
+    host.messages.clear();
+    if (c.rows) phoneTable.AppendRow({});
+    bBusy = c.busy;
+    bPass2Running = c.pass2;
+    EXPECT_EQ(DecideContextMenu(host), c.decision) << c.rows << c.busy << c.pass2;
+    if (c.told)
+      EXPECT_EQ(host.messages, (std::vector<std::string>{"update processing, pls wait..."}));
+    else
+      EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
+  EXPECT_TRUE(MayCloseMainWindow(host));
+  EXPECT_TRUE(host.messages.empty());
+  bBusy = true;
+  EXPECT_FALSE(MayCloseMainWindow(host));
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"update processing, pls wait..."}));
+  EXPECT_EQ(host.styles[0], MessageStyle::kPlain);
+}
+
+TEST_F(MainWindowRulesTest, RunGraysAllSixAndItsEndEnablesThem) {
+  ApplyWindowState(host, WindowState::kRunInProgress);
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_FALSE(host.enabled.at(c)) << c;
+  ApplyWindowState(host, WindowState::kRunEnded);
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_TRUE(host.enabled.at(c)) << c;
+}
+
+TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
+  // File > Close during pass 2 must not enable Open again; pass 1 leaves the update commands.
+  ApplyWindowState(host, WindowState::kAfterClose);
+  EXPECT_EQ(host.enabled,
+            (std::map<int, bool>{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}}));
+  host.enabled.clear();
+  ApplyWindowState(host, WindowState::kLoadingPass1);
+  EXPECT_FALSE(host.enabled.count(cmd::kUpdateSetting));
+  EXPECT_FALSE(host.enabled.at(cmd::kOpen));
+  host.enabled.clear();
+  ApplyWindowState(host, WindowState::kLoadedFailed);
+  EXPECT_FALSE(host.enabled.at(cmd::kUpdateSetting));
+  EXPECT_TRUE(host.enabled.at(cmd::kUpdateFirmware));
+}
+
+}  // namespace

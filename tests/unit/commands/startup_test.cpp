@@ -1,0 +1,111 @@
+// The loader check, the "/?" switch, the state log key and the start directory, the chooser
+// filter.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "commands/build_info.h"
+#include "commands/chooser_filter.h"
+#include "commands/firmware_loader_check.h"
+#include "commands/main_window_life.h"
+#include "globals/telvira_globals.h"
+#include "platform/registry.h"
+#include "scripted_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "telvira-commands-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(CheckFirmwareLoader, MissingLoaderIsToldWithItsName) {
+  TempDir dir;
+  ScriptedHost host;
+  EXPECT_FALSE(CheckFirmwareLoader(host, dir.path()));
+  fs::create_directory(dir.path() / "Loadmule");  // a folder is not a program
+  EXPECT_FALSE(CheckFirmwareLoader(host, dir.path()));
+  EXPECT_FALSE(CheckFirmwareLoader(host, fs::path()));
+  ASSERT_EQ(host.messages.size(), 3u);
+  for (const auto& m : host.messages)
+    EXPECT_EQ(m, "Can't find program:Loadmule \nPls check if you have correct version tool!");
+  EXPECT_EQ(host.styles[0], MessageStyle::kPlain);
+}
+
+TEST(CheckFirmwareLoader, PresentLoaderPasses) {
+  TempDir dir;
+  std::ofstream(dir.path() / "Loadmule") << "#!/bin/sh\n";
+  ScriptedHost host;
+  EXPECT_TRUE(CheckFirmwareLoader(host, dir.path()));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(CheckFirmwareLoader, LooksBesideTheRunningProgram) {
+  EXPECT_EQ(ExecutableFolder(), fs::canonical("/proc/self/exe").parent_path());
+}
+
+TEST(BuildInfo, OnlyALoneSlashQuestionMarkCounts) {
+  struct Case {
+    std::vector<std::string> args;
+    bool shows;
+  };
+  const Case cases[] = {
+      {{"/?"}, true},       {{"/?\tmore"}, true}, {{}, false},        {{"/? "}, false},
+      {{"/?", "x"}, false}, {{"-?"}, false},      {{"x\t/?"}, false}, {{"/?x"}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsBuildInfoSwitch(c.args), c.shows) << (c.args.empty() ? "" : c.args[0]);
+  EXPECT_EQ(BuildInfoText("Apr 27 2006", "13:22:05"),
+            "Released info:\n----------------------\nDate:Apr 27 2006\nTime:13:22:05");
+}
+
+TEST(MainWindowLife, StateLogKeyLivesWithTheWindow) {
+  TempDir hive;
+  ::setenv("TELVIRA_HKCU", hive.path().c_str(), 1);
+  ResetTelviraGlobals();
+
+  OnMainWindowOpened();
+  EXPECT_TRUE(Registry::KeyExists(kStateLogKey));
+  EXPECT_EQ(strStartDir, fs::current_path().string() + "/");
+
+  // A loader's result left in the key must not survive the window.
+  ASSERT_TRUE(Registry::WriteValue(kStateLogKey, "item0", "Transfer firmware finished!", false));
+  workList.assign(5, 1);
+  OnMainWindowDestroyed();
+  EXPECT_FALSE(Registry::KeyExists(kStateLogKey));
+  EXPECT_TRUE(workList.empty());
+  ::unsetenv("TELVIRA_HKCU");
+  ResetTelviraGlobals();
+}
+
+TEST(ToDialogWildcard, TurnsFilterPairsIntoWildcards) {
+  struct Case {
+    const char* filter;
+    const char* wildcard;
+  };
+  const Case cases[] = {
+      {"CSVfile|*.csv||", "CSVfile (*.csv)|*.csv"},
+      {"CSVfile|*.csv|All files|*.*||", "CSVfile (*.csv)|*.csv|All files (*.*)|*.*"},
+      {"Firmware (*.bin)|*.bin||", "Firmware (*.bin)|*.bin"},
+      {"*.bin", "*.bin|*.bin"},
+      {"", "*|*"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToDialogWildcard(c.filter), c.wildcard) << c.filter;
+}
+
+}  // namespace
