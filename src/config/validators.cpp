@@ -1,0 +1,135 @@
+// Stateless tests of item texts; see validators.h.
+#include "config/validators.h"
+
+#include <climits>
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The white space that the C library skips before a number.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
+long long DecimalValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Accumulate as a negative number so that LLONG_MIN fits; clamp on overflow.
+  long long value = 0;
+  bool overflow = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    int d = text[i] - '0';
+    if (!overflow && value < (LLONG_MIN + d) / 10) overflow = true;
+    if (!overflow) value = value * 10 - d;
+  }
+  if (overflow) return negative ? LLONG_MIN : LLONG_MAX;
+  if (negative) return value;
+  return value == LLONG_MIN ? LLONG_MAX : -value;
+}
+
+std::string UpperCopy(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return copy;
+}
+
+bool CheckMaxLength(std::string_view text, int max) {
+  return max >= 0 && text.size() <= static_cast<std::size_t>(max);
+}
+
+bool CheckDigits(std::string_view text, int max) {
+  if (text.empty()) return false;
+  if (max != -1 && !CheckMaxLength(text, max)) return false;
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+bool CheckAtMost(std::string_view text, long long max) { return DecimalValue(text) <= max; }
+
+bool CheckRange(std::string_view text, long long lo, long long hi) {
+  long long value = DecimalValue(text);
+  return value >= lo && value <= hi;
+}
+
+bool CheckPortNumber(long long number) { return number >= 1 && number <= 65535; }
+
+bool ParseDottedQuad(std::string_view text, std::array<int, 4>* numbers) {
+  if (text.size() < 7 || text.size() > 15) return false;
+  std::array<int, 4> found{};
+  int n = 0, k = 0;
+  // The end of the text counts as one more character, which ends the last number.
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && IsDigit(text[i])) {
+      n = n * 10 + (text[i] - '0');
+      if (n >= 256) return false;
+      continue;
+    }
+    found[static_cast<std::size_t>(k++)] = n;
+    n = 0;
+    if (i == text.size()) {
+      // Fewer than four numbers would leave the missing ones undetermined: not a quad.
+      if (k != 4) return false;
+      if (numbers) *numbers = found;
+      return true;
+    }
+    if (text[i] != '.' && text[i] != '*') return false;
+    if (k == 4) return false;  // a fifth number is never allowed
+  }
+  return false;
+}
+
+bool CheckHostAddress(std::string_view text) {
+  std::array<int, 4> q{};
+  if (!ParseDottedQuad(text, &q)) return false;
+  return q[0] != 127 && q[0] < 224 && !(q[0] == 0 && q[1] == 0);
+}
+
+bool CheckSubnetMask(std::string_view text) {
+  std::array<int, 4> q{};
+  if (!ParseDottedQuad(text, &q)) return false;
+  for (int part : q) {
+    switch (part) {
+      case 0:
+      case 128:
+      case 192:
+      case 224:
+      case 240:
+      case 248:
+      case 252:
+      case 254:
+      case 255:
+        break;
+      default:
+        return false;
+    }
+  }
+  if (q[0] == 0) return false;
+  if (q[0] < 255 && q[1] != 0) return false;
+  if (q[1] < 255 && q[2] != 0) return false;
+  if (q[2] < 255 && q[3] != 0) return false;
+  return q[3] != 255;
+}
+
+bool CheckDottedQuad(std::string_view text, std::array<int, 4>* numbers) {
+  if (text.size() < 7 || text.size() > 15) return false;
+  std::array<int, 4> found{};
+  int n = 0, k = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && IsDigit(text[i])) {
+      n = n * 10 + (text[i] - '0');
+      if (n >= 256) return false;
+      continue;
+    }
+    found[static_cast<std::size_t>(k++)] = n;
+    n = 0;
+    // Once four numbers are counted the rest of the text is not examined.
+    if (k == 4) {
+      if (numbers) *numbers = found;
+      return true;
+    }
+    if (i == text.size() || (text[i] != '.' && text[i] != '*')) return false;
+  }
+  return false;
+}
