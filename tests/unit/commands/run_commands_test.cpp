@@ -1,0 +1,117 @@
+#include "commands/run_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "globals/telvira_globals.h"
+#include "push/setting_run.h"
+#include "push/update_setting_options.h"
+#include "scripted_host.h"
+
+namespace {
+
+TEST(RunCommandFor, ToolsCommandsEqualTheUpdateAllEntries) {
+  struct Case {
+    int command;
+    RunKind kind;
+    RunChoice choice;
+  };
+  const Case cases[] = {
+      {cmd::kUpdateSetting, RunKind::kSetting, RunChoice::kAll},
+      {cmd::kUpdateAllSetting, RunKind::kSetting, RunChoice::kAll},
+      {cmd::kUpdateFirmware, RunKind::kFirmware, RunChoice::kAll},
+      {cmd::kUpdateAllFirmware, RunKind::kFirmware, RunChoice::kAll},
+      {cmd::kUpdateFailureSetting, RunKind::kSetting, RunChoice::kFailed},
+      {cmd::kUpdateFailureFirmware, RunKind::kFirmware, RunChoice::kFailed},
+      {cmd::kUpdateSelectedSetting, RunKind::kSetting, RunChoice::kSelected},
+      {cmd::kUpdateSelectedFirmware, RunKind::kFirmware, RunChoice::kSelected},
+  };
+  for (const Case& c : cases) {
+    auto run = RunCommandFor(c.command);
+    ASSERT_TRUE(run) << c.command;
+    EXPECT_EQ(run->kind, c.kind) << c.command;
+    EXPECT_EQ(run->choice, c.choice) << c.command;
+  }
+  for (int other : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kAbout, 0})
+    EXPECT_FALSE(RunCommandFor(other)) << other;
+}
+
+class StartRunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTelviraGlobals();
+    for (const char* result : {"-", "Fail: Config", "-"}) {
+      PhoneTable::Row row;
+      row[0] = result;
+      phoneTable.AppendRow(row);
+    }
+    workList.assign(4, 0);
+  }
+  void TearDown() override {
+    WaitForSettingRun();
+    ResetTelviraGlobals();
+  }
+  ScriptedHost host;
+  int dialogs = 0;
+};
+
+TEST_F(StartRunCommandTest, CancelledDialogStartsNothing) {
+  byFdbBuffer[0] = 7;
+  bool started = StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host,
+                                 [this](UpdateSettingOptions&) { return ++dialogs, false; });
+  EXPECT_FALSE(started);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(bBusy);
+  EXPECT_EQ(byFdbBuffer[0], 0);  // cleared before the dialog
+  EXPECT_EQ(workList[0], 3);
+}
+
+TEST_F(StartRunCommandTest, EmptyWorkListOpensNoDialog) {
+  auto dialog = [this](UpdateSettingOptions&) { return ++dialogs, true; };
+  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kSelected}, {}, host, dialog));
+  phoneTable.SetCell(1, 0, "Success: Config");
+  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kFailed}, {}, host, dialog));
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"you haven't select any phone!",
+                                                     "there haven't any failure state phone!"}));
+}
+
+TEST_F(StartRunCommandTest, NoRunWhileBusyOrDuringPass2) {
+  auto dialog = [this](UpdateSettingOptions&) { return ++dialogs, true; };
+  bBusy = true;
+  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
+  bBusy = false;
+  bPass2Running = true;
+  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
+  EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(StartRunCommandTest, FirmwareNeedsItsLoader) {
+  // The test program's folder holds no loader.
+  EXPECT_FALSE(StartRunCommand({RunKind::kFirmware, RunChoice::kAll}, {}, host, {}));
+  EXPECT_EQ(host.messages,
+            (std::vector<std::string>{"Can't find program:Loadmule \nPls check if you have correct "
+                                      "version tool!"}));
+  EXPECT_FALSE(bBusy);
+}
+
+TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
+  // Without an update log file the run reports that at once and gives the commands back.
+  bool sawConfig = false;
+  bool started = StartRunCommand({RunKind::kSetting, RunChoice::kFailed}, {}, host,
+                                 [&](UpdateSettingOptions& options) {
+                                   options.nUpdateConfig = 1;
+                                   sawConfig = true;
+                                   return true;
+                                 });
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(sawConfig);
+  WaitForSettingRun();
+  EXPECT_FALSE(bBusy);
+  EXPECT_EQ(workList[0], 1);
+  EXPECT_EQ(workList[1], 1);
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_TRUE(host.enabled.at(c)) << c;
+}
+
+}  // namespace
