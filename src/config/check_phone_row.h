@@ -1,0 +1,7 @@
+// CheckPhoneRow: the item value checks of one phone-table row (addresses, masks, ports,
+// ranges, keywords). The first failing item of the row is reported into the update log
+// file with the row's configuration-file line number. Runs on the pass-2 worker thread.
+#pragma once
+
+// row: phone-table row index (0 = first row). True when every item passes.
+bool CheckPhoneRow(int row);

@@ -1,0 +1,62 @@
+// The duplicate check of one phone-table column; see check_unique_column.h.
+// Equal cells form groups; a hash of the values finds each row's group in one pass, which
+// gives the same groups in the same order as comparing every row with every later row.
+#include "config/check_unique_column.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "config/item_table.h"
+#include "config/update_log_file.h"
+#include "globals/telvira_globals.h"
+#include "platform/time_format.h"
+
+namespace {
+std::int32_t LineOf(int row) {
+  return static_cast<std::size_t>(row) < lineNumbers.size()
+             ? lineNumbers[static_cast<std::size_t>(row)]
+             : 0;
+}
+}  // namespace
+
+bool CheckUniqueColumn(int rows, int column) {
+  if (rows < 2 || column < 0 || column >= kItemCount) return true;
+  std::vector<std::string> values(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) values[static_cast<std::size_t>(i)] = phoneTable.Cell(i, column);
+
+  // Each group is a chain of rows in row order: a value maps to its first row, each row
+  // links to the next row of its group, and the first row remembers the chain's last row.
+  std::unordered_map<std::string_view, int> firstRowOf;
+  firstRowOf.reserve(static_cast<std::size_t>(rows));
+  std::vector<int> next(static_cast<std::size_t>(rows), -1);
+  std::vector<int> last(static_cast<std::size_t>(rows), -1);
+  for (int i = 0; i < rows; ++i) {
+    auto [it, added] = firstRowOf.try_emplace(values[static_cast<std::size_t>(i)], i);
+    if (added) {
+      last[static_cast<std::size_t>(i)] = i;
+    } else {
+      int first = it->second;
+      next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
+      last[static_cast<std::size_t>(first)] = i;
+    }
+  }
+
+  std::string report;
+  const char* title = kItems[column].title;
+  for (int i = 0; i < rows; ++i) {
+    // Only first rows have a chain end of their own; a chain of one is no group.
+    if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
+    int j = next[static_cast<std::size_t>(i)];
+    report += title;
+    report += "(" + values[static_cast<std::size_t>(i)] + ") duplicate entries: line" +
+              std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
+    for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
+      report += ", line" + std::to_string(LineOf(j));
+    report += "\r\n";
+  }
+  if (report.empty()) return true;
+  UpdateLogFile().Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + report + "\n");
+  return false;
+}

@@ -1,0 +1,7 @@
+// CheckUniqueColumn: finds values that occur in more than one row of one phone-table column
+// and reports every group of equal values into the update log file, groups in the order of
+// their first rows, each group's rows in file order. Runs on the pass-2 worker thread.
+#pragma once
+
+// rows: the row count; column: the phone-table column. True when no value occurs twice.
+bool CheckUniqueColumn(int rows, int column);

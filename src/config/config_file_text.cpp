@@ -1,0 +1,54 @@
+// Reading a configuration file whole and walking its lines; see config_file_text.h.
+#include "config/config_file_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+// Closes the descriptor however the read ends.
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+}  // namespace
+
+bool ReadConfigFileText(const std::filesystem::path& path, std::string& text) {
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  FdCloser closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Files under /proc report size 0; the loop below grows the text as needed.
+  std::size_t used = 0;
+  text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+  for (;;) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string().swap(text);
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  text.resize(used);
+  return true;
+}
+
+bool LineCursor::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  std::size_t lf = rest_.find('\n');
+  if (lf == std::string_view::npos) {
+    line = rest_;
+    rest_ = {};
+    return true;
+  }
+  line = rest_.substr(0, lf > 0 && rest_[lf - 1] == '\r' ? lf - 1 : lf);
+  rest_.remove_prefix(lf + 1);
+  return true;
+}

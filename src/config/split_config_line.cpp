@@ -1,0 +1,94 @@
+// The field checks of one configuration-file data line; see split_config_line.h.
+#include "config/split_config_line.h"
+
+#include <array>
+
+#include "config/item_table.h"
+
+namespace {
+
+// Splitting stops after this many commas: the item after the last one holds the rest.
+constexpr int kMaxCommas = 30;
+
+// The characters no item from 3 on may hold, in the order they are tested. A zero byte is
+// refused as well: it would cut the value short wherever the text is used as a C string.
+constexpr std::string_view kForbidden("\\+=%#@$\0", 8);
+
+std::string ItemText(int item) {
+  return std::string(kItems[item - 1].title) + "(item" + std::to_string(item) + ")";
+}
+
+bool HasForbidden(std::string_view value) {
+  for (char c : kForbidden)
+    if (value.find(c) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
+                    std::int32_t lineNumber) {
+  // Items 1 to 31; items past the last comma found stay empty.
+  std::array<std::string_view, kMaxCommas + 1> items{};
+  std::size_t start = 0;
+  int commas = 0;
+  while (commas < kMaxCommas) {
+    std::size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) break;
+    items[static_cast<std::size_t>(commas)] = line.substr(start, comma - start);
+    start = comma + 1;
+    ++commas;
+  }
+  if (line.empty() || commas == 0) {
+    message = "ERROR:only have item1!!\n";
+    return 1;
+  }
+  items[static_cast<std::size_t>(commas)] = line.substr(start);
+
+  for (int item = 1; item <= 2; ++item) {
+    std::string_view value = items[static_cast<std::size_t>(item - 1)];
+    if (value.empty()) {
+      message = ItemText(item) + " value empty! pls check config file, it value must be '-'!";
+      return 1;
+    }
+    if (value != "-") {
+      message = ItemText(item) + " setting value error! it value must be '-'!";
+      return 1;
+    }
+  }
+
+  std::size_t total = 0;
+  for (int item = 3; item <= kItemCount; ++item) {
+    std::string_view value = items[static_cast<std::size_t>(item - 1)];
+    const ItemInfo& info = kItems[item - 1];
+    if (value.empty()) {
+      if (info.emptyAllowed) continue;
+      message = ItemText(item) + " value empty! pls check config file!";
+      return 1;
+    }
+    if (value.size() > static_cast<std::size_t>(info.maxLength)) {
+      message = ItemText(item) + " setting value too long!";
+      return 1;
+    }
+    if (HasForbidden(value)) {
+      message = ItemText(item) + " include invalid character like[\\,+,=,%,!,#,@,$]!";
+      return 1;
+    }
+    total += value.size();
+  }
+
+  if (!items[kItemCount].empty()) {
+    message = "Too many setting items,max than " + std::to_string(kItemCount) + "!";
+    return 1;
+  }
+
+  PhoneRecord record;
+  record.fields.reserve(total + 2 + kItemCount);
+  for (int item = 1; item <= kItemCount; ++item) {
+    record.fields.append(items[static_cast<std::size_t>(item - 1)]);
+    record.fields.push_back('\0');
+  }
+  record.lineNumber = lineNumber;
+  records.push_back(std::move(record));
+  return 0;
+}

@@ -1,0 +1,16 @@
+// SplitConfigLine: the field checks of one data line of a configuration file. It tests the
+// shape of the line and of each item (count, empty items, length, forbidden characters) and
+// either appends one phone record or fills message with the one reason for rejecting it.
+// Runs on the thread that loads the file; touches only its arguments.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/phone_record.h"
+
+// line: the line without its line end. Returns 0 when a record was appended to records,
+// non-zero when the line was rejected (message then holds the reason, records is unchanged).
+int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
+                    std::int32_t lineNumber);
