@@ -1,0 +1,319 @@
+// Loading an address file through the dialog's logic: messages, the error report in the update
+// log file, which check boxes end enabled, and the layout of the FDB and phone-book buffers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "globals/telvira_globals.h"
+#include "platform/registry.h"
+#include "push/address_file_reader.h"
+#include "push/update_setting_options.h"
+#include "push_test_env.h"
+#include "scripted_ui_host.h"
+
+namespace {
+
+std::string Asset(const std::string& name) { return std::string(TELVIRA_ASSETS) + "/push/" + name; }
+
+// The 16-byte text at buffer + at, up to its first zero.
+std::string TextAt(const std::uint8_t* buffer, std::size_t at) {
+  const char* p = reinterpret_cast<const char*>(buffer + at);
+  return std::string(p, strnlen(p, 16));
+}
+
+bool AllZeroFrom(const std::uint8_t* buffer, std::size_t from, std::size_t size) {
+  for (std::size_t i = from; i < size; ++i) {
+    if (buffer[i] != 0) return false;
+  }
+  return true;
+}
+
+class AddressFileTest : public PushTestEnv {
+ protected:
+  UpdateSettingOptions MakeOptions() {
+    return UpdateSettingOptions(ui_, byFdbBuffer.data(), byFdbBuffer.size(),
+                                byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
+  }
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    WriteBinaryFile(path, text);
+    return path;
+  }
+  ScriptedUiHost ui_;
+};
+
+TEST_F(AddressFileTest, TemplateFileLoadsBothParts) {
+  UpdateSettingOptions options = MakeOptions();
+  const std::string path = Asset("template-three-entries.csv");
+  options.LoadAddressFile(path);
+
+  EXPECT_EQ(ui_.Texts(),
+            std::vector<std::string>{"Note:\n\nFdb record count: 3\nPhonebook record count: 3"});
+  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kInformation);
+  EXPECT_TRUE(options.IsFdbEnabled());
+  EXPECT_TRUE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(options.AddressPath(), path);
+  EXPECT_EQ(Profile::GetString("AddressFile", "SrcName", ""), path);
+  EXPECT_EQ(nPhoneBookCount, 3);
+  EXPECT_EQ(LogText(), "");
+
+  // FDB entry: address at 0, number at 16; phone-book entry: number at 0, name at 16.
+  const char* names[] = {"Alice", "Bob", "Carol"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(2001 + k);
+    EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * k), "192.168.1.10" + std::to_string(1 + k));
+    EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * k + 16), n);
+    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * k), n);
+    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * k + 16), names[k]);
+  }
+  EXPECT_TRUE(AllZeroFrom(byFdbBuffer.data(), 96, byFdbBuffer.size()));
+  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 96, byPhoneBookBuffer.size()));
+}
+
+TEST_F(AddressFileTest, EntriesAreGroupedByColumnPair) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("pair-3-before-pair-1.csv"));
+  EXPECT_TRUE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+  // Line 6's pair 1 comes before line 5's pair 3.
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 0), "10.0.0.6");
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "1006");
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 32), "10.0.0.5");
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 48), "3005");
+  EXPECT_EQ(nPhoneBookCount, 0);
+}
+
+TEST_F(AddressFileTest, BadLinesAreReportedWithTheirNumbersAndNothingLoads) {
+  byFdbBuffer[0] = 0x55;
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("fdb-phone-number-with-letter.csv"));
+
+  EXPECT_EQ(ui_.Texts(),
+            std::vector<std::string>{"Address csv file(fdb-phone-number-with-letter.csv) error! \n"
+                                     "Please check in the log file(Log26-01-02-03-04-05.txt)!"});
+  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kError);
+  EXPECT_EQ(NormalisedLog(),
+            "============ Address csv file(fdb-phone-number-with-letter.csv) error report "
+            "=======\r\n"
+            "[NOTE: Here line number means the Excel's row!]\r\n\r\n"
+            "STAMP\r\n"
+            "Line4: FDB phonenumber format error! It must be sequence of [0-9]!\r\n"
+            "Line6: FDB ipaddress format error! The format is IPv4!\r\n"
+            "\r\n\r\n");
+  EXPECT_FALSE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(options.AddressPath(), "");
+  EXPECT_EQ(byFdbBuffer[0], 0x55);
+}
+
+TEST_F(AddressFileTest, FileWithoutHeaderIsRefused) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("no-voip-fdb-line.csv"));
+  const std::string text =
+      "Read file(no-voip-fdb-line.csv) error!! Please check the file's format!";
+  EXPECT_EQ(ui_.Texts(), std::vector<std::string>{text});
+  EXPECT_EQ(LogText(),
+            "============ Address csv file(no-voip-fdb-line.csv) error report =======\r\n"
+            "[NOTE: Here line number means the Excel's row!]\r\n\r\n" +
+                text);
+  EXPECT_FALSE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+}
+
+TEST_F(AddressFileTest, OverTheLimitShowsTheCountThenRefusesAndKeepsTheBuffers) {
+  std::string text = "VoIP_FDB\nPhone#,IPaddress\n";
+  for (int i = 0; i < 101; ++i)
+    text += std::to_string(3000 + i) + ",10.0.1." + std::to_string(i) + "\n";
+  const std::string path = WriteFile("fdb-101.csv", text);
+  byFdbBuffer[0] = 0x55;
+  byPhoneBookBuffer[0] = 0x66;
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(path);
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_EQ(ui_.Texts()[0], "Note:\n\nFdb record count: 101\nPhonebook record count: 0");
+  EXPECT_EQ(ui_.Texts()[1],
+            "Internal phonebook or FDB record number is beyond the allowed maximum(phonebook:20 ; "
+            "FDB: 100)! Please check fdb-101.csv file!");
+  EXPECT_EQ(ui_.Messages()[1].second, MessageStyle::kError);
+  EXPECT_FALSE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(byFdbBuffer[0], 0x55);
+  EXPECT_EQ(byPhoneBookBuffer[0], 0x66);
+}
+
+TEST_F(AddressFileTest, ExactlyTheLimitsLoad) {
+  std::string text = "VoIP_FDB\nPhone#\n";
+  for (int i = 0; i < 100; ++i) {
+    text += std::to_string(3000 + i) + ",10.0.1." + std::to_string(i);
+    text += i < 20 ? ",,,,,,,,,,Name" + std::to_string(i) + "," + std::to_string(4000 + i) : "";
+    text += "\n";
+  }
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(WriteFile("limits.csv", text));
+  EXPECT_EQ(ui_.Texts(),
+            std::vector<std::string>{"Note:\n\nFdb record count: 100\nPhonebook record count: 20"});
+  EXPECT_EQ(nPhoneBookCount, 20);
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * 99), "10.0.1.99");
+  EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * 19 + 16), "Name19");
+}
+
+TEST_F(AddressFileTest, SecondLoadLeavesNothingOfTheFirst) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("template-three-entries.csv"));
+  options.LoadAddressFile(Asset("one-fdb-one-phonebook.csv"));
+  EXPECT_EQ(nPhoneBookCount, 1);
+  EXPECT_TRUE(AllZeroFrom(byFdbBuffer.data(), 32, byFdbBuffer.size()));
+  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 32, byPhoneBookBuffer.size()));
+  // A load with no phone-book entry sets the count to none as well.
+  options.LoadAddressFile(Asset("pair-3-before-pair-1.csv"));
+  EXPECT_EQ(nPhoneBookCount, 0);
+  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 0, byPhoneBookBuffer.size()));
+}
+
+TEST_F(AddressFileTest, MissingUpdateLogChangesNothing) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("template-three-entries.csv"));
+  std::filesystem::remove(strLogFilePath);
+  options.LoadAddressFile(Asset("one-fdb-one-phonebook.csv"));
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_EQ(ui_.Texts()[1], "Open Log26-01-02-03-04-05.txt file error!");
+  EXPECT_EQ(ui_.Messages()[1].second, MessageStyle::kError);
+  EXPECT_TRUE(options.IsFdbEnabled());
+  EXPECT_TRUE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(nPhoneBookCount, 3);
+}
+
+TEST_F(AddressFileTest, AddressFileThatCannotBeOpened) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("template-three-entries.csv"));
+  options.LoadAddressFile((dir_ / "gone.csv").string());
+  EXPECT_EQ(ui_.Texts().back(), "File Sharing Violation Error!");
+  EXPECT_EQ(ui_.Messages().back().second, MessageStyle::kPlain);
+  EXPECT_FALSE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(options.AddressPath(), "");
+}
+
+TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
+  UpdateSettingOptions options = MakeOptions();
+  ui_.SetChoice(std::nullopt);
+  options.OnOpenAddressFile();
+  EXPECT_EQ(ui_.LastInitialPath(), "TemplateAddress.csv");
+  EXPECT_TRUE(ui_.Messages().empty());
+
+  ui_.SetChoice(Asset("template-three-entries.csv"));
+  options.OnOpenAddressFile();
+  EXPECT_TRUE(options.IsFdbEnabled());
+  ui_.SetChoice(std::nullopt);
+  options.OnOpenAddressFile();
+  EXPECT_EQ(ui_.LastInitialPath(), Asset("template-three-entries.csv"));
+  EXPECT_TRUE(options.IsFdbEnabled());
+}
+
+TEST_F(AddressFileTest, OkNeedsOnePart) {
+  struct Case {
+    int config, phoneBook, fdb;
+    bool ends;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0, false}, Case{1, 0, 0, true}, Case{0, 1, 0, true}, Case{0, 0, 1, true}}) {
+    ScriptedUiHost ui;
+    UpdateSettingOptions options(ui, byFdbBuffer.data(), byFdbBuffer.size(),
+                                 byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
+    options.nUpdateConfig = c.config;
+    options.nUpdatePhoneBook = c.phoneBook;
+    options.nUpdateFdb = c.fdb;
+    EXPECT_EQ(options.OnButtonOk(), c.ends);
+    EXPECT_EQ(ui.Texts().empty(), c.ends);
+    if (!c.ends) {
+      EXPECT_EQ(ui.Texts()[0], "Pls select which part must be update!");
+    }
+  }
+}
+
+struct LineCase {
+  std::string line;
+  std::string error;                            // empty: no error
+  std::vector<std::array<std::string, 2>> fdb;  // number, address
+  std::vector<int> groups;
+  std::vector<std::array<std::string, 2>> phoneBook;  // name, number
+};
+
+class ParseAddressLine : public testing::TestWithParam<LineCase> {};
+
+std::string Text16(const std::array<char, 16>& t) {
+  return std::string(t.data(), strnlen(t.data(), 16));
+}
+
+TEST_P(ParseAddressLine, Entries) {
+  const LineCase& c = GetParam();
+  AddressList fdb, phoneBook;
+  std::string error;
+  EXPECT_EQ(CAddressFileReader::ParseAddressLine(c.line, fdb, phoneBook, error), !c.error.empty());
+  EXPECT_EQ(error, c.error);
+  if (!c.error.empty()) return;
+  ASSERT_EQ(fdb.size(), c.fdb.size());
+  for (std::size_t i = 0; i < fdb.size(); ++i) {
+    EXPECT_EQ(Text16(fdb[i].first), c.fdb[i][0]);
+    EXPECT_EQ(Text16(fdb[i].second), c.fdb[i][1]);
+    EXPECT_EQ(fdb[i].group, c.groups[i]);
+  }
+  ASSERT_EQ(phoneBook.size(), c.phoneBook.size());
+  for (std::size_t i = 0; i < phoneBook.size(); ++i) {
+    EXPECT_EQ(Text16(phoneBook[i].first), c.phoneBook[i][0]);
+    EXPECT_EQ(Text16(phoneBook[i].second), c.phoneBook[i][1]);
+    EXPECT_EQ(phoneBook[i].group, 0);
+  }
+}
+
+const std::string kNameError =
+    "Internal phonebook name format error! Include invalid character "
+    "except[0~9,A~Z,a~z,@,*,'.',' ',# and \"katakana\" fonts's ascii]!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseAddressLine,
+    testing::Values(
+        LineCase{"2001,192.168.1.1", "", {{"2001", "192.168.1.1"}}, {0}, {}},
+        LineCase{"2001", "ERROR:only have item1!!\n", {}, {}, {}},
+        LineCase{",,,,2003,10.0.0.3,,,9,10.0.0.9",
+                 "",
+                 {{"2003", "10.0.0.3"}, {"9", "10.0.0.9"}},
+                 {2, 4},
+                 {}},
+        // A pair missing one of its fields is skipped without error.
+        LineCase{"2001,,2002,10.0.0.2", "", {{"2002", "10.0.0.2"}}, {1}, {}},
+        LineCase{"20a1,192.168.1.1",
+                 "FDB phonenumber format error! It must be sequence of [0-9]!",
+                 {},
+                 {},
+                 {}},
+        LineCase{"2001,127.0.0.1", "FDB ipaddress format error! The format is IPv4!", {}, {}, {}},
+        LineCase{"2001,pbx.example", "FDB ipaddress format error! The format is IPv4!", {}, {}, {}},
+        // The phone book needs all 13 fields.
+        LineCase{",,,,,,,,,,,Bob,3001", "", {}, {}, {{"Bob", "3001"}}},
+        LineCase{",,,,,,,,,,Bob,3001", "", {}, {}, {}},
+        LineCase{",,,,,,,,,,,Bob,3001,extra,,", "", {}, {}, {{"Bob", "3001"}}},
+        LineCase{",,,,,,,,,,,Bob-X,3001", kNameError, {}, {}, {}},
+        LineCase{",,,,,,,,,,,Bob\xE0,3001", kNameError, {}, {}, {}},
+        LineCase{
+            ",,,,,,,,,,,A b.c@d*#9\xB1\xDF,3001", "", {}, {}, {{"A b.c@d*#9\xB1\xDF", "3001"}}},
+        LineCase{",,,,,,,,,,,Bob,30x1",
+                 "Internal phonebook phonenumber format error! It must be sequence of [0-9]!",
+                 {},
+                 {},
+                 {}},
+        // Texts are cut to 16 bytes.
+        LineCase{",,,,,,,,,,,ABCDEFGHIJKLMNOPQRST,12345678901234567890",
+                 "",
+                 {},
+                 {},
+                 {{"ABCDEFGHIJKLMNOP", "1234567890123456"}}},
+        LineCase{"2001,192.168.1.1,,,,,,,,,,Carol,2001",
+                 "",
+                 {{"2001", "192.168.1.1"}},
+                 {0},
+                 {{"Carol", "2001"}}}));
+
+}  // namespace

@@ -1,0 +1,71 @@
+// A scratch start directory for the push tests: its own registry root, an update log file as
+// a load would have created it, and the process-wide state reset before and after.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "globals/telvira_globals.h"
+#include "platform/text_file.h"
+
+class PushTestEnv : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTelviraGlobals();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "telvira-push-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
+                       "-" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';  // parameterised names
+    }
+    dir_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "hkcu");
+    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
+    strStartDir = dir_.string() + "/";
+    strLogFileName = "Log26-01-02-03-04-05.txt";
+    strLogFilePath = strStartDir + strLogFileName;
+    WriteBinaryFile(strLogFilePath, "");
+  }
+  void TearDown() override {
+    ResetTelviraGlobals();
+    std::filesystem::remove_all(dir_);
+  }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string LogText() const { return ReadFile(strLogFilePath); }
+  // The log with every "yy.mm.dd hh:mm:ss" stamp replaced by "STAMP".
+  std::string NormalisedLog() const;
+
+  std::filesystem::path dir_;
+};
+
+inline std::string PushTestEnv::NormalisedLog() const {
+  std::string text = LogText(), out;
+  auto digit = [&text](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    // "dd.dd.dd dd:dd:dd"
+    const char* shape = "99.99.99 99:99:99";
+    bool match = i + 17 <= text.size();
+    for (std::size_t k = 0; match && k < 17; ++k) {
+      match = shape[k] == '9' ? digit(i + k) : text[i + k] == shape[k];
+    }
+    if (match) {
+      out += "STAMP";
+      i += 17;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
