@@ -1,0 +1,212 @@
+// Parsing of phonesim's command line.
+#include "options.h"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace phonesim {
+
+const char* const kUsage =
+    "Usage: phonesim --state DIR --phones SPEC[,SPEC...] [--port 8739] [--reboot-ms 8000]\n"
+    "                [--fault ADDR=MODE]... [--ready-file PATH]\n"
+    "\n"
+    "Simulates one Orvo phone per IPv4 address, each listening on its own address.\n"
+    "  --state DIR         per-phone state: DIR/<address>/block.bin and sessions.log\n"
+    "  --phones SPEC       an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
+    "  --port N            TCP port of the configuration and firmware service (8739)\n"
+    "  --reboot-ms N       how long a phone accepts no connection after a firmware image (8000)\n"
+    "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, silent, split,\n"
+    "                      slow:MS, drop-after:N, no-commit-ack, no-reboot (repeatable)\n"
+    "  --ready-file PATH   written once every listener is up\n"
+    "  --help              this text\n"
+    "SIGTERM or SIGINT shuts down cleanly.\n";
+
+namespace {
+
+constexpr std::size_t kMaxPhones = 65536;
+
+bool ParseAddress(const std::string& text, std::uint32_t& address) {
+  in_addr a{};
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  address = ntohl(a.s_addr);
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n < low || n > high) return false;
+  value = n;
+  return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+std::string AddressText(std::uint32_t address) {
+  in_addr a{};
+  a.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+bool ParseAddressRange(const std::string& text, std::uint32_t& first, std::uint32_t& last) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos) {
+    if (!ParseAddress(text, first)) return false;
+    last = first;
+    return true;
+  }
+  return ParseAddress(text.substr(0, dash), first) && ParseAddress(text.substr(dash + 1), last) &&
+         first <= last;
+}
+
+bool ParseFaultMode(const std::string& mode, Faults& faults) {
+  long long n = 0;
+  if (mode == "refuse") {
+    faults.refuse = true;
+  } else if (mode == "silent") {
+    faults.silent = true;
+  } else if (mode == "split") {
+    faults.split = true;
+  } else if (mode == "no-commit-ack") {
+    faults.noCommitAck = true;
+  } else if (mode == "no-reboot") {
+    faults.noReboot = true;
+  } else if (mode.rfind("slow:", 0) == 0 && ParseNumber(mode.substr(5), 0, 3600000, n)) {
+    faults.slowMs = static_cast<int>(n);
+  } else if (mode.rfind("drop-after:", 0) == 0 && ParseNumber(mode.substr(11), 0, 1LL << 40, n)) {
+    faults.dropAfter = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  std::vector<std::string> phoneSpecs;
+  std::vector<std::string> faultSpecs;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool hasValue = false;
+    const std::size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasValue = true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    }
+    const bool takesValue = arg == "--state" || arg == "--phones" || arg == "--port" ||
+                            arg == "--reboot-ms" || arg == "--fault" || arg == "--ready-file";
+    if (!takesValue) {
+      error = "unknown argument \"" + std::string(argv[i]) + "\"";
+      return false;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    long long n = 0;
+    if (arg == "--state") {
+      options.stateDir = value;
+    } else if (arg == "--phones") {
+      phoneSpecs.push_back(value);
+    } else if (arg == "--fault") {
+      faultSpecs.push_back(value);
+    } else if (arg == "--ready-file") {
+      options.readyFile = value;
+    } else if (arg == "--port") {
+      if (!ParseNumber(value, 1, 65535, n)) {
+        error = "bad --port \"" + value + "\" (1 to 65535)";
+        return false;
+      }
+      options.port = static_cast<int>(n);
+    } else if (arg == "--reboot-ms") {
+      if (!ParseNumber(value, 0, 3600000, n)) {
+        error = "bad --reboot-ms \"" + value + "\" (0 to 3600000)";
+        return false;
+      }
+      options.rebootMs = static_cast<int>(n);
+    }
+  }
+  if (options.stateDir.empty()) {
+    error = "--state DIR is required";
+    return false;
+  }
+  if (phoneSpecs.empty()) {
+    error = "--phones SPEC is required";
+    return false;
+  }
+
+  std::map<std::uint32_t, std::size_t> index;
+  for (const std::string& list : phoneSpecs) {
+    for (const std::string& spec : SplitList(list)) {
+      std::uint32_t first = 0, last = 0;
+      if (!ParseAddressRange(spec, first, last)) {
+        error = "bad phone address or range \"" + spec + "\"";
+        return false;
+      }
+      if (last - first >= kMaxPhones || options.phones.size() + (last - first) >= kMaxPhones) {
+        error = "too many phones (at most 65536)";
+        return false;
+      }
+      for (std::uint64_t a = first; a <= last; ++a) {
+        const auto address = static_cast<std::uint32_t>(a);
+        if (!index.emplace(address, options.phones.size()).second) {
+          error = "phone " + AddressText(address) + " is given twice";
+          return false;
+        }
+        options.phones.push_back(PhoneSpec{address, Faults{}});
+      }
+    }
+  }
+
+  for (const std::string& spec : faultSpecs) {
+    const std::size_t eq = spec.find('=');
+    std::uint32_t first = 0, last = 0;
+    if (eq == std::string::npos || !ParseAddressRange(spec.substr(0, eq), first, last)) {
+      error = "bad --fault \"" + spec + "\" (ADDR=MODE)";
+      return false;
+    }
+    for (std::uint64_t a = first; a <= last; ++a) {
+      const auto it = index.find(static_cast<std::uint32_t>(a));
+      if (it == index.end()) {
+        error = "--fault for " + AddressText(static_cast<std::uint32_t>(a)) +
+                ", which is not one of the phones";
+        return false;
+      }
+      if (!ParseFaultMode(spec.substr(eq + 1), options.phones[it->second].faults)) {
+        error = "unknown fault mode \"" + spec.substr(eq + 1) + "\"";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace phonesim

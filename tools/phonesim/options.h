@@ -1,0 +1,48 @@
+// phonesim's command line: the phones to simulate, their faults, the state folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace phonesim {
+
+// How one phone misbehaves; all off for a well-behaved phone.
+struct Faults {
+  bool refuse = false;       // no listener: every connect is refused
+  bool silent = false;       // accepts and reads, never answers
+  bool split = false;        // each reply of more than one byte goes out in two pieces
+  int slowMs = 0;            // each reply goes out this long after its request
+  long long dropAfter = -1;  // the connection is dropped after this many replies (-1: never)
+  bool noCommitAck = false;  // the commit and end bytes are never acknowledged
+  bool noReboot = false;     // keeps accepting connections after a firmware image
+};
+
+struct PhoneSpec {
+  std::uint32_t address = 0;  // host order
+  Faults faults;
+};
+
+struct Options {
+  std::string stateDir;
+  std::vector<PhoneSpec> phones;
+  int port = 8739;
+  int rebootMs = 8000;
+  std::string readyFile;
+  bool help = false;
+};
+
+extern const char* const kUsage;
+
+// Fills `options` from argv; on a bad command line returns false with a one-line reason.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// "192.168.1.101" or "192.168.1.101-192.168.1.120" (inclusive) in host order.
+bool ParseAddressRange(const std::string& text, std::uint32_t& first, std::uint32_t& last);
+
+// Adds one mode ("refuse", "slow:250", ...) to `faults`; false for an unknown mode.
+bool ParseFaultMode(const std::string& mode, Faults& faults);
+
+std::string AddressText(std::uint32_t address);
+
+}  // namespace phonesim
