@@ -1,0 +1,6 @@
+// The subcommands of telvira-cli. Each gets its own name as argv[0] and the arguments after
+// it, and returns the process exit status (64 for a usage error).
+#pragma once
+
+int RunCheckCommand(int argc, char** argv);
+int RunPushCommand(int argc, char** argv);

@@ -1,0 +1,51 @@
+// The terminal's stand-in for the main window; see cli_ui_host.h.
+#include "cli/cli_ui_host.h"
+
+#include <cstdio>
+#include <filesystem>
+
+CliUiHost::CliUiHost() {
+  enabled_[cmd::kUpdateSetting] = false;
+  enabled_[cmd::kUpdateFirmware] = false;
+}
+
+MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(text);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+}
+
+void CliUiHost::EnableCommand(int command, bool enable) {
+  std::lock_guard lock(mutex_);
+  enabled_[command] = enable;
+}
+
+std::optional<std::string> CliUiHost::ChooseOpenFile(const std::string&, const std::string&,
+                                                     const std::string&) {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> path;
+  path.swap(nextOpenFile_);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+  return ec ? *path : absolute.string();
+}
+
+bool CliUiHost::IsEnabled(int command) const {
+  std::lock_guard lock(mutex_);
+  auto it = enabled_.find(command);
+  return it == enabled_.end() || it->second;
+}
+
+void CliUiHost::SetNextOpenFile(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  nextOpenFile_ = path;
+}
+
+std::vector<std::string> CliUiHost::Messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}

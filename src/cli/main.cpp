@@ -1,0 +1,37 @@
+// telvira-cli: the Telvira core without windows, for scripts and cron.
+#include <cstdio>
+#include <string_view>
+
+#include "cli/cli_commands.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: telvira-cli COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  check FILE   load a configuration file as File > Open does and report the checks\n"
+    "  push FILE    load a configuration file and push the settings to its phones\n"
+    "\n"
+    "  telvira-cli COMMAND --help   the command's own options\n"
+    "  telvira-cli --version        the version\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 64;
+  }
+  std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::puts("telvira-cli " TELVIRA_VERSION);
+    return 0;
+  }
+  if (command == "check") return RunCheckCommand(argc - 1, argv + 1);
+  if (command == "push") return RunPushCommand(argc - 1, argv + 1);
+  std::fprintf(stderr, "telvira-cli: unknown command '%s'\n%s", argv[1], kUsage);
+  return 64;
+}
