@@ -1,0 +1,187 @@
+#include "ui/main_dlg.h"
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include "commands/build_info.h"
+#include "commands/main_window_life.h"
+#include "commands/main_window_rules.h"
+#include "commands/run_commands.h"
+#include "config/config_load.h"
+#include "globals/telvira_globals.h"
+#include "push/setting_run.h"
+#include "ui/about_dlg.h"
+#include "ui/app_icon.h"
+#include "ui/main_menus.h"
+#include "ui/phone_list_ctrl.h"
+#include "ui/update_setting_dlg.h"
+#include "ui/wx_ui_host.h"
+
+CMainDlg* pMainDlg = nullptr;
+
+namespace {
+// The phone table keeps this margin to every side of the client area.
+constexpr int kListMargin = 20;
+}  // namespace
+
+CMainDlg::CMainDlg()
+    : wxFrame(nullptr, 102, "Telvira Version2.2", wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE) {
+  m_pHost = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
+  SetMenuBar(CreateMainMenuBar());
+  m_pPhoneList = new CPhoneListCtrl(this);
+  SetClientSize(ConvertDialogToPixels(wxSize(361, 243)));
+
+  // The menus' command handlers first: a run command arriving before Init has nothing to do.
+  Bind(wxEVT_MENU, &CMainDlg::OnFileOpen, this, cmd::kOpen);
+  Bind(wxEVT_MENU, &CMainDlg::OnFileClose, this, cmd::kClose);
+  Bind(wxEVT_MENU, &CMainDlg::OnExit, this, cmd::kExit);
+  for (int id : {cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kUpdateAllSetting,
+                 cmd::kUpdateAllFirmware, cmd::kUpdateFailureSetting, cmd::kUpdateFailureFirmware,
+                 cmd::kUpdateSelectedSetting, cmd::kUpdateSelectedFirmware})
+    Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, id);
+  Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, cmd::kCreateTemplate);
+  Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, cmd::kAbout);
+  Bind(wxEVT_MENU, &CMainDlg::OnHelp, this, cmd::kHelp);
+  Bind(wxEVT_SIZE, &CMainDlg::OnSize, this);
+  Bind(wxEVT_CHAR_HOOK, &CMainDlg::OnCharHook, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainDlg::OnClose, this);
+  m_pPhoneList->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
+}
+
+CMainDlg::~CMainDlg() {
+  if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
+  if (m_bOpened) OnMainWindowDestroyed();
+  if (pUiHost == m_pHost.get()) pUiHost = nullptr;
+  if (pMainDlg == this) pMainDlg = nullptr;
+}
+
+bool CMainDlg::Init(const std::vector<std::string>& arguments) {
+  SetIcon(TelviraIcon());
+  if (IsBuildInfoSwitch(arguments)) {
+    m_pHost->ShowMessage(ThisBuildInfoText(), MessageStyle::kInformation);
+    return false;
+  }
+  pMainDlg = this;
+  pUiHost = m_pHost.get();
+
+  // Workers write cells on their own threads; the list repaints on the UI thread.
+  m_nTableListener = phoneTable.AddListener([this](int row, int) {
+    if (wxThread::IsMain())
+      OnTableChanged(row);
+    else
+      CallAfter([this, row] { OnTableChanged(row); });
+  });
+  OnTableChanged(-1);
+
+  ApplyWindowState(*m_pHost, WindowState::kJustOpened);
+  m_pLinkThread = nullptr;
+  PlacePhoneList();
+  OnMainWindowOpened();
+  m_bOpened = true;
+  return true;
+}
+
+void CMainDlg::PlacePhoneList() {
+  const wxSize client = GetClientSize();
+  m_pPhoneList->SetSize(kListMargin, kListMargin, std::max(client.x - 2 * kListMargin, 0),
+                        std::max(client.y - 2 * kListMargin, 0));
+  m_pPhoneList->Show();
+}
+
+void CMainDlg::OnTableChanged(int row) {
+  const long rows = phoneTable.RowCount();
+  if (row < 0 || m_pPhoneList->GetItemCount() != rows) {
+    m_pPhoneList->SetItemCount(rows);
+    m_pPhoneList->Refresh();
+  } else if (row < rows) {
+    m_pPhoneList->RefreshItem(row);
+  }
+}
+
+void CMainDlg::OnSize(wxSizeEvent&) {
+  // Not skipped: the frame's own handling would stretch the list over the margins.
+  PlacePhoneList();
+}
+
+void CMainDlg::OnCharHook(wxKeyEvent& event) {
+  // Esc is the window's Cancel; Enter (its OK) does nothing.
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    Close();
+    return;
+  }
+  event.Skip();
+}
+
+void CMainDlg::OnClose(wxCloseEvent& event) {
+  if (!MayCloseMainWindow(*m_pHost) && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  // Pass 2 of a load may still be checking rows and may still ask the user something: serve
+  // it until it ends, so that it never outlives the window it reports to.
+  while (bPass2Running) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  WaitForPass2();
+  // A run that has just ended may be giving the commands back; its thread ends on its own.
+  WaitForSettingRun();
+  Destroy();
+}
+
+void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
+  if (DecideContextMenu(*m_pHost) != ContextMenuDecision::kShow) return;
+  wxPoint where = event.GetPosition();
+  // From the keyboard there is no cursor position: the menu opens near the client's corner.
+  if (where == wxDefaultPosition) where = ClientToScreen(wxPoint(5, 5));
+  std::unique_ptr<wxMenu> menu(CreateContextMenu());
+  const wxPoint local = ScreenToClient(where);
+  const int chosen = choosePopupCommand ? choosePopupCommand(*menu, local)
+                                        : GetPopupMenuSelectionFromUser(*menu, local);
+  if (chosen == wxID_NONE) return;
+  // The chosen command reaches the window as a normal menu command, once the menu is gone.
+  CallAfter([this, chosen] {
+    wxCommandEvent command(wxEVT_MENU, chosen);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
+  });
+}
+
+void CMainDlg::OnFileOpen(wxCommandEvent&) { ::OnFileOpen(*m_pHost); }
+
+void CMainDlg::OnFileClose(wxCommandEvent&) {
+  phoneTable.Clear();
+  ApplyWindowState(*m_pHost, WindowState::kAfterClose);
+}
+
+void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainDlg::OnRunCommand(wxCommandEvent& event) {
+  const std::optional<RunCommand> run = RunCommandFor(event.GetId());
+  if (!run) return;
+  StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost,
+                  [this](UpdateSettingOptions& options) {
+                    CUpdateSettingDlg dialog(this, options);
+                    m_pHost->SetOwner(&dialog);
+                    const int result = dialog.ShowModal();
+                    m_pHost->SetOwner(nullptr);
+                    return result == wxID_OK;
+                  });
+}
+
+void CMainDlg::OnCreateTemplate(wxCommandEvent&) {
+  // The Phone List window comes with discovery; until then the command has nothing to open.
+}
+
+void CMainDlg::OnAbout(wxCommandEvent&) {
+  CAboutDlg dialog(this);
+  dialog.ShowModal();
+}
+
+void CMainDlg::OnHelp(wxCommandEvent&) {
+  CHelpDlg dialog(this);
+  dialog.ShowModal();
+}

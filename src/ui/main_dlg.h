@@ -1,0 +1,56 @@
+// CMainDlg: Telvira's main window: the phone table (1327) filling the client area, menu bar
+// 129, the context menu 134 and the commands. Everything here runs on the UI thread; workers
+// reach the window only through its UiHost and the phone table's change notices.
+#pragma once
+#include <wx/frame.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPhoneListCtrl;
+class CRj45Thread;
+class WxUiHost;
+class wxMenu;
+
+class CMainDlg : public wxFrame {
+ public:
+  CMainDlg();
+  ~CMainDlg() override;
+
+  // The window's initialisation with the program's arguments. False when the window is not
+  // to be shown ("/?" showed the build information): the caller destroys it.
+  bool Init(const std::vector<std::string>& arguments);
+
+  WxUiHost& Host() { return *m_pHost; }
+  CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
+
+  // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
+  // Returns the chosen command, or wxID_NONE.
+  std::function<int(wxMenu& menu, const wxPoint& where)> choosePopupCommand;
+
+ private:
+  void PlacePhoneList();
+  void OnTableChanged(int row);
+  void OnSize(wxSizeEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnFileOpen(wxCommandEvent& event);
+  void OnFileClose(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnRunCommand(wxCommandEvent& event);
+  void OnCreateTemplate(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnHelp(wxCommandEvent& event);
+
+  std::unique_ptr<WxUiHost> m_pHost;
+  CPhoneListCtrl* m_pPhoneList = nullptr;
+  CRj45Thread* m_pLinkThread = nullptr;
+  int m_nTableListener = 0;
+  bool m_bOpened = false;
+};
+
+// The main window while it exists (set by its initialisation).
+extern CMainDlg* pMainDlg;

@@ -1,0 +1,38 @@
+#include "ui/phone_list_ctrl.h"
+
+#include "config/item_table.h"
+#include "globals/telvira_globals.h"
+#include "ui/display_text.h"
+
+namespace {
+// The list shows the password as this mask; the table keeps the real text for the phone.
+constexpr int kPasswordColumn = 6;
+constexpr const char* kPasswordMask = "******";
+}  // namespace
+
+CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
+    : wxListCtrl(parent, kPhoneListId, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN |
+                     wxTAB_TRAVERSAL) {
+  for (int column = 0; column < kItemCount; ++column)
+    InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, kItems[column].width);
+  SetItemCount(phoneTable.RowCount());
+}
+
+std::vector<int> CPhoneListCtrl::SelectedRows() const {
+  std::vector<int> rows;
+  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    rows.push_back(static_cast<int>(item));
+  return rows;
+}
+
+wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
+  std::string text = phoneTable.Cell(row, column);
+  if (column == kPasswordColumn && !text.empty()) return kPasswordMask;
+  return DisplayText(text);
+}
+
+wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
+  return DisplayedCell(static_cast<int>(item), static_cast<int>(column));
+}

@@ -1,0 +1,21 @@
+// CPhoneListCtrl: the phone table (control 1327) as a virtual report list over phoneTable.
+// It reads cells when it paints; the digest password column is shown masked. UI thread.
+#pragma once
+#include <wx/listctrl.h>
+
+#include <vector>
+
+inline constexpr int kPhoneListId = 1327;
+
+class CPhoneListCtrl : public wxListCtrl {
+ public:
+  explicit CPhoneListCtrl(wxWindow* parent);
+
+  // The rows selected now, in ascending order.
+  std::vector<int> SelectedRows() const;
+  // The text the list shows for a cell (what the user sees, masked where it must be).
+  static wxString DisplayedCell(int row, int column);
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override;
+};

@@ -1,0 +1,84 @@
+#include "ui/update_setting_dlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+#include "push/update_setting_options.h"
+#include "ui/display_text.h"
+
+namespace ids = update_setting_dlg;
+
+CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options)
+    : wxDialog(parent, ids::kDialogId, "Update Setting Option"), m_options(options) {
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, this);
+  wxStaticBox* box = group->GetStaticBox();
+  const int gap = ConvertDialogToPixels(wxSize(4, 4)).x;
+
+  m_pUpdateConfig = new wxCheckBox(box, ids::kUpdateConfig, "Update PhoneConfig");
+  m_pUpdatePhoneBook = new wxCheckBox(box, ids::kUpdatePhoneBook, "Update Address PhoneBook");
+  m_pUpdateFdb = new wxCheckBox(box, ids::kUpdateFdb, "Update FDB");
+  m_pAddressPath = new wxTextCtrl(box, ids::kAddressPath, wxEmptyString, wxDefaultPosition,
+                                  ConvertDialogToPixels(wxSize(160, -1)), wxTE_READONLY);
+  auto* open = new wxButton(box, ids::kOpenAddressFile, "Open Address CSV File");
+
+  group->Add(m_pUpdateConfig, 0, wxALL, gap);
+  group->Add(m_pUpdatePhoneBook, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  group->Add(m_pUpdateFdb, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
+  fileRow->Add(m_pAddressPath, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+  fileRow->Add(open, 0, wxALIGN_CENTER_VERTICAL);
+  group->Add(fileRow, 0, wxEXPAND | wxALL, gap);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, ids::kOk, "&OK"), 0, wxRIGHT, gap);
+  // Control 2 is the dialog's Cancel, so that Esc ends it the way GTK users expect.
+  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0);
+
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(group, 1, wxEXPAND | wxALL, 2 * gap);
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2 * gap);
+  SetSizerAndFit(top);
+
+  // No default button: Enter must not end the dialog.
+  SetDefaultItem(nullptr);
+  ShowOptionStates();
+
+  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnOpenAddressFile, this, ids::kOpenAddressFile);
+  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnButtonOk, this, ids::kOk);
+  Bind(wxEVT_CHAR_HOOK, &CUpdateSettingDlg::OnCharHook, this);
+  CentreOnParent();
+}
+
+void CUpdateSettingDlg::ShowOptionStates() {
+  m_pUpdatePhoneBook->Enable(m_options.IsPhoneBookEnabled());
+  m_pUpdateFdb->Enable(m_options.IsFdbEnabled());
+  m_pAddressPath->ChangeValue(PathText(m_options.AddressPath()));
+  m_pAddressPath->SetInsertionPointEnd();
+}
+
+void CUpdateSettingDlg::OnOpenAddressFile(wxCommandEvent&) {
+  m_options.OnOpenAddressFile();
+  ShowOptionStates();
+}
+
+void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
+  // A box that a later load disabled keeps its tick, and its value counts.
+  m_options.nUpdateConfig = m_pUpdateConfig->GetValue() ? 1 : 0;
+  m_options.nUpdateFdb = m_pUpdateFdb->GetValue() ? 1 : 0;
+  m_options.nUpdatePhoneBook = m_pUpdatePhoneBook->GetValue() ? 1 : 0;
+  if (m_options.OnButtonOk()) EndModal(wxID_OK);
+}
+
+void CUpdateSettingDlg::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+    // Enter presses a focused push button and does nothing else.
+    if (wxDynamicCast(FindFocus(), wxButton) != nullptr) event.Skip();
+    return;
+  }
+  event.Skip();
+}

@@ -1,0 +1,124 @@
+#include "ui/wx_ui_host.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+#include <wx/window.h>
+
+#include "commands/chooser_filter.h"
+#include "ui/display_text.h"
+
+namespace {
+constexpr const char* kCaption = "Telvira";
+}
+
+MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
+                                     MessageStyle style) {
+  long flags = wxOK;
+  switch (style) {
+    case MessageStyle::kPlain:
+      flags = wxOK | wxICON_NONE;
+      break;
+    case MessageStyle::kInformation:
+      flags = wxOK | wxICON_INFORMATION;
+      break;
+    case MessageStyle::kError:
+      flags = wxOK | wxICON_ERROR;
+      break;
+    case MessageStyle::kQuestion:
+      flags = wxYES_NO | wxICON_QUESTION;
+      break;
+  }
+  wxMessageDialog box(parent, DisplayText(text), kCaption, flags);
+  switch (box.ShowModal()) {
+    case wxID_YES:
+      return MessageAnswer::kYes;
+    case wxID_NO:
+      return MessageAnswer::kNo;
+    case wxID_CANCEL:
+      return style == MessageStyle::kQuestion ? MessageAnswer::kNo : MessageAnswer::kCancel;
+    default:
+      return MessageAnswer::kOk;
+  }
+}
+
+std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
+                                                          const std::string& initialPath,
+                                                          const std::string& wildcard) {
+  wxFileName initial(PathText(initialPath));
+  if (!initial.IsAbsolute()) initial.MakeAbsolute();
+  wxFileDialog dialog(parent, "Open", initial.GetPath(), initial.GetFullName(),
+                      wxString::FromUTF8(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return PathBytes(dialog.GetPath());
+}
+
+WxUiHost::WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar)
+    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {}
+
+WxUiHost::~WxUiHost() {
+  std::lock_guard lock(pendingMutex_);
+  for (const auto& pending : pending_) Fulfil(*pending, MessageAnswer::kOk);
+  pending_.clear();
+}
+
+void WxUiHost::SetAnswerer(Answerer* answerer) {
+  answerer_ = answerer != nullptr ? answerer : &dialogs_;
+}
+
+void WxUiHost::SetOwner(wxWindow* owner) { owner_ = owner != nullptr ? owner : window_; }
+
+void WxUiHost::Fulfil(Pending& pending, MessageAnswer answer) {
+  {
+    std::lock_guard lock(pending.mutex);
+    if (pending.answer) return;
+    pending.answer = answer;
+  }
+  pending.done.notify_all();
+}
+
+MessageAnswer WxUiHost::AnswerHere(const std::string& text, MessageStyle style) {
+  return answerer_->Answer(owner_, text, style);
+}
+
+MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+  if (wxThread::IsMain()) return AnswerHere(text, style);
+
+  auto pending = std::make_shared<Pending>();
+  {
+    std::lock_guard lock(pendingMutex_);
+    pending_.insert(pending);
+  }
+  window_->CallAfter([this, pending, text, style] {
+    MessageAnswer answer = AnswerHere(text, style);
+    Fulfil(*pending, answer);
+    std::lock_guard lock(pendingMutex_);
+    pending_.erase(pending);
+  });
+  std::unique_lock lock(pending->mutex);
+  pending->done.wait(lock, [&] { return pending->answer.has_value(); });
+  return *pending->answer;
+}
+
+void WxUiHost::EnableHere(int command, bool enable) {
+  wxMenuBar* bar = menuBar_ ? menuBar_() : nullptr;
+  // Commands of the context menu have no place on the menu bar.
+  if (bar != nullptr && bar->FindItem(command) != nullptr) bar->Enable(command, enable);
+}
+
+void WxUiHost::EnableCommand(int command, bool enable) {
+  if (wxThread::IsMain()) {
+    EnableHere(command, enable);
+    return;
+  }
+  window_->CallAfter([this, command, enable] { EnableHere(command, enable); });
+}
+
+std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPath,
+                                                    const std::string& filter,
+                                                    const std::string& /*defaultExtension*/) {
+  // The chosen file must exist, so the default extension is never added to a typed name.
+  return answerer_->ChooseOpenFile(owner_, initialPath, ToDialogWildcard(filter));
+}

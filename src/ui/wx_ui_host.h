@@ -1,0 +1,76 @@
+// WxUiHost: the main window's side of UiHost. Message boxes and file choosers are shown on the
+// UI thread by an Answerer (the real dialogs, or a test's script); a worker's call is carried
+// to the UI thread with CallAfter and the worker waits there for the answer, so the UI thread
+// never waits for a worker. Command enabling from any thread.
+#pragma once
+#include <wx/event.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/ui_host.h"
+
+class wxWindow;
+class wxMenuBar;
+
+// What answers a message box or a file chooser. Always called on the UI thread.
+class Answerer {
+ public:
+  virtual ~Answerer() = default;
+  virtual MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) = 0;
+  // wildcard is in the file dialog's form ("CSVfile (*.csv)|*.csv").
+  virtual std::optional<std::string> ChooseOpenFile(wxWindow* parent,
+                                                    const std::string& initialPath,
+                                                    const std::string& wildcard) = 0;
+};
+
+// The real modal dialogs.
+class DialogAnswerer : public Answerer {
+ public:
+  MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
+  std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
+                                            const std::string& wildcard) override;
+};
+
+class WxUiHost : public UiHost {
+ public:
+  // window: the owner of the boxes and the handler that carries calls to the UI thread;
+  // menuBar gives the commands. Both must outlive this object. UI thread.
+  WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar);
+  // Answers what is still waiting (with OK or No) so that no worker is left blocked.
+  ~WxUiHost() override;
+
+  // A test's answerer in place of the dialogs; nullptr goes back to the dialogs. UI thread.
+  void SetAnswerer(Answerer* answerer);
+  // The window that owns the boxes while a modal dialog of its own is up. UI thread.
+  void SetOwner(wxWindow* owner);
+
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  void EnableCommand(int command, bool enable) override;
+  std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
+                                            const std::string& filter,
+                                            const std::string& defaultExtension) override;
+
+ private:
+  struct Pending {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<MessageAnswer> answer;
+  };
+  MessageAnswer AnswerHere(const std::string& text, MessageStyle style);
+  void EnableHere(int command, bool enable);
+  static void Fulfil(Pending& pending, MessageAnswer answer);
+
+  wxWindow* window_;
+  wxWindow* owner_;
+  std::function<wxMenuBar*()> menuBar_;
+  DialogAnswerer dialogs_;
+  Answerer* answerer_ = &dialogs_;
+  std::mutex pendingMutex_;
+  std::set<std::shared_ptr<Pending>> pending_;
+};
