@@ -61,7 +61,8 @@ bool PhoneExchange::WaitForReply() {
 
 bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
   if (!OpenLink()) return false;
-  m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, 1, AsLParam(block));
+  // The link is told the buffer's size, so it can never write past the block.
+  m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, kConfigBlockSize, AsLParam(block));
   for (std::size_t i = 0; i < kConfigChunkCount; ++i) {
     m_pLinkThread->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest, AsLParam(kReadRequest));
     if (!WaitForReply()) return false;

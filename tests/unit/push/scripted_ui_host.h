@@ -20,6 +20,7 @@ class ScriptedUiHost : public UiHost {
   void EnableCommand(int command, bool enable) override {
     std::lock_guard<std::mutex> lock(mutex_);
     enabled_[command] = enable;
+    changes_.emplace_back(command, enable);
   }
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath, const std::string&,
                                             const std::string&) override {
@@ -39,6 +40,10 @@ class ScriptedUiHost : public UiHost {
     for (const auto& m : Messages()) texts.push_back(m.first);
     return texts;
   }
+  std::vector<std::pair<int, bool>> Changes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return changes_;
+  }
   // The command's last state; nothing when it was never changed.
   std::optional<bool> Enabled(int command) const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -51,6 +56,7 @@ class ScriptedUiHost : public UiHost {
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, MessageStyle>> messages_;
   std::map<int, bool> enabled_;
+  std::vector<std::pair<int, bool>> changes_;
   std::optional<std::string> choice_;
   std::string lastInitialPath_;
 };
