@@ -35,8 +35,6 @@ LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer);
 bool PhoneExchange::OpenLink() {
   if (m_pLinkThread != nullptr) return false;
   Profile::WriteInt("Peer", "Port", kSettingsPort);
-  // A late reply of an earlier link must not count as this link's connection.
-  hLinkReply->Reset();
   m_pLinkThread = CRj45Thread::Start();
   // A thread that never started will never signal hLinkClosed: nothing to wait for.
   if (m_pLinkThread == nullptr) return false;

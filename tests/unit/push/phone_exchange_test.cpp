@@ -1,0 +1,186 @@
+// The phone exchange and the setting run against phonesim on loopback addresses of this test
+// alone: what each phone ends up holding, the result codes, the log entries and the messages.
+// Loopback rows never pass the address check, so the settings part is pushed in the lab; here
+// it shows as the configuration error.
+#include "push/phone_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phonesim_fixture.h"
+
+namespace {
+
+void FillAddressBuffers() {
+  for (std::size_t i = 0; i < byPhoneBookBuffer.size(); ++i) byPhoneBookBuffer[i] = 'A' + i % 26;
+  for (std::size_t i = 0; i < byFdbBuffer.size(); ++i) byFdbBuffer[i] = 'a' + i % 26;
+  nPhoneBookCount = 0x104;  // only the low byte goes to the phone
+}
+
+// Every byte outside [from, to) of `after` equals `before`, and every byte inside equals want.
+void ExpectOnlyRangesChanged(const Block& before, const Block& after,
+                             const std::vector<std::pair<std::size_t, const std::uint8_t*>>& ranges,
+                             const std::vector<std::size_t>& sizes) {
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<int> inside(before.size(), -1);
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    for (std::size_t i = 0; i < sizes[r]; ++i) inside[ranges[r].first + i] = static_cast<int>(r);
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (inside[i] < 0) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i << " changed";
+    } else {
+      const auto& range = ranges[inside[i]];
+      ASSERT_EQ(after[i], range.second[i - range.first]) << "byte " << i;
+    }
+  }
+}
+
+struct PartsCase {
+  bool phoneBook, fdb;
+  std::string entries;  // the log after the exchange, stamps normalised
+};
+
+class ExchangeParts : public ExchangeTest, public testing::WithParamInterface<PartsCase> {};
+
+TEST_P(ExchangeParts, WritesExactlyTheChosenRegions) {
+  const PartsCase& c = GetParam();
+  const Block before = ReadBlock(kHealthy);
+  FillAddressBuffers();
+  bUpdatePhoneBook = c.phoneBook;
+  bUpdateFdb = c.fdb;
+  EXPECT_EQ(Exchange(kHealthy), kExchangeSuccess);
+
+  const std::uint8_t count = 0x04;
+  std::vector<std::pair<std::size_t, const std::uint8_t*>> ranges;
+  std::vector<std::size_t> sizes;
+  if (c.phoneBook) {
+    ranges.push_back({block::kPhonebookCount.offset, &count});
+    sizes.push_back(1);
+    ranges.push_back({block::kPhonebookTable.offset, byPhoneBookBuffer.data()});
+    sizes.push_back(block::kPhonebookTable.width);
+  }
+  if (c.fdb) {
+    ranges.push_back({block::kFdbTable.offset, byFdbBuffer.data()});
+    sizes.push_back(block::kFdbTable.width);
+  }
+  ExpectOnlyRangesChanged(before, Stored(kHealthy), ranges, sizes);
+
+  std::string want = c.entries;
+  for (std::size_t at; (at = want.find("MAC")) != std::string::npos;)
+    want.replace(at, 3, Mac(kHealthy));
+  EXPECT_EQ(NormalisedLog(), want);
+  EXPECT_TRUE(ui_.Messages().empty());
+  const auto sessions = Sessions(kHealthy, 3);
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[1].kind, "read");
+  EXPECT_EQ(sessions[2].kind, "write");
+  EXPECT_EQ(sessions[2].outcome, "ok");
+  EXPECT_EQ(Profile::GetInt("Peer", "Port", 0), 8739);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ExchangeParts,
+    testing::Values(PartsCase{true, false,
+                              "STAMP\r\nPhone(MAC) internal phonebook update success!\r\n\r\n"},
+                    PartsCase{false, true, "STAMP\r\nPhone(MAC) FDB update success!\r\n\r\n"},
+                    PartsCase{true, true,
+                              "STAMP\r\nPhone(MAC) internal phonebook update success!\r\n\r\n"
+                              "STAMP\r\nPhone(MAC) FDB update success!\r\n\r\n"}));
+
+TEST_F(ExchangeTest, NoPartReadsAndWritesNothing) {
+  EXPECT_EQ(Exchange(kHealthy), kExchangeNothingToDo);
+  const auto sessions = Sessions(kHealthy, 1);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].kind, "read");
+  EXPECT_EQ(sessions[0].outcome, "ok");
+  EXPECT_EQ(sessions[0].requests, 64);
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ExchangeTest, ReadGivesThePhonesBlock) {
+  const Block read = ReadBlock(kHealthy2);
+  EXPECT_EQ(read, Stored(kHealthy2));
+}
+
+TEST_F(ExchangeTest, LoopbackRowIsAConfigErrorAndNothingIsWritten) {
+  const Block before = ReadBlock(kHealthy);
+  bUpdateConfig = bUpdatePhoneBook = true;
+  EXPECT_EQ(Exchange(kHealthy), kExchangeConfigError);
+  EXPECT_EQ(NormalisedLog(), "STAMP\r\nERROR: Phone(" + Mac(kHealthy) + ") config error!\r\n\r\n");
+  EXPECT_EQ(Stored(kHealthy), before);
+  for (const auto& s : Sessions(kHealthy, 2)) EXPECT_EQ(s.kind, "read");
+}
+
+struct FailureCase {
+  Phone phone;
+  bool message;       // "tcp connection failed" shown
+  std::string entry;  // after "STAMP\r\n"; MAC stands for the phone's
+};
+
+class ExchangeFailure : public ExchangeTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ExchangeFailure, ReturnsLinkErrorAndLeavesThePhoneAsItWas) {
+  const FailureCase& c = GetParam();
+  Block before;
+  const bool hadBlock = phonesim::ReadStoredBlock(State(), Addr(c.phone), before);
+  FillAddressBuffers();
+  bUpdatePhoneBook = bUpdateFdb = true;
+  EXPECT_EQ(Exchange(c.phone), kExchangeLinkError);
+
+  std::string entry = c.entry;
+  entry.replace(entry.find("MAC"), 3, Mac(c.phone));
+  EXPECT_EQ(NormalisedLog(), "STAMP\r\n" + entry + "\r\n\r\n");
+  if (c.message) {
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_EQ(ui_.Texts()[0], "tcp connection failed");
+    EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kPlain);
+  } else {
+    EXPECT_TRUE(ui_.Messages().empty());
+  }
+  Block after;
+  if (phonesim::ReadStoredBlock(State(), Addr(c.phone), after) && hadBlock) {
+    EXPECT_EQ(after, before);
+  }
+  for (const auto& s : phonesim::ReadSessions(State(), Addr(c.phone))) EXPECT_FALSE(s.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ExchangeFailure,
+    testing::Values(FailureCase{kRefusing, false, "ERROR: Phone(MAC) TCP/IP connect error!"},
+                    FailureCase{kAbsent, false, "ERROR: Phone(MAC) TCP/IP connect error!"},
+                    FailureCase{kSilent, true, "ERROR: Phone(MAC) TCP/IP connect error!"},
+                    FailureCase{kSplitting, true, "ERROR: Phone(MAC) TCP/IP connect error!"},
+                    FailureCase{kNoCommitAck, true, "ERROR: Phone(MAC) TCP/IP write error!"}));
+
+TEST_F(ExchangeTest, NoCommitAckLeavesTheStoredBlock) {
+  const Block before = ReadBlock(kNoCommitAck);
+  bUpdateFdb = true;
+  byFdbBuffer.fill('z');
+  EXPECT_EQ(Exchange(kNoCommitAck), kExchangeLinkError);
+  EXPECT_EQ(Stored(kNoCommitAck), before);
+}
+
+TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
+  std::filesystem::remove(strLogFilePath);
+  bUpdateFdb = true;
+  EXPECT_EQ(Exchange(kHealthy), kExchangeLogError);
+  EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
+  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kError);
+  usleep(100 * 1000);
+  EXPECT_TRUE(phonesim::ReadSessions(State(), Addr(kHealthy)).empty());
+}
+
+TEST_F(ExchangeTest, OneLinkAtATime) {
+  Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(kHealthy)));
+  PhoneExchange& exchange = ProcessPhoneExchange();
+  ASSERT_TRUE(exchange.OpenLink());
+  EXPECT_FALSE(exchange.OpenLink());
+  exchange.CloseLink();
+  EXPECT_TRUE(exchange.OpenLink());
+  exchange.CloseLink();
+}
+
+}  // namespace

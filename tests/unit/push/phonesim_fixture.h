@@ -1,0 +1,91 @@
+// A test with its own phonesim fleet on loopback addresses no other test uses: healthy and
+// faulty phones, the link events, the scripted host and short link waits.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "globals/telvira_globals.h"
+#include "link/rj45_thread.h"
+#include "phonesim_process.h"
+#include "platform/registry.h"
+#include "push/config_block.h"
+#include "push/phone_exchange.h"
+#include "push/setting_run.h"
+#include "push_test_env.h"
+#include "scripted_ui_host.h"
+#include "session_record.h"
+
+using Block = std::vector<unsigned char>;
+
+// Phones of this test, 127.A.B.n: A and B from the process id, so parallel tests never meet.
+enum Phone { kHealthy = 1, kRefusing, kSilent, kSplitting, kNoCommitAck, kHealthy2, kAbsent };
+
+constexpr PhoneExchange::Timeouts kShortWaits{1000, 1000};
+
+class ExchangeTest : public PushTestEnv {
+ protected:
+  void SetUp() override {
+    PushTestEnv::SetUp();
+    if (hLinkReply == nullptr) {
+      ASSERT_TRUE(CreateLinkEvents());
+    }
+    const int pid = getpid();
+    prefix_ =
+        "127." + std::to_string(20 + pid % 200) + "." + std::to_string((pid / 200) % 250) + ".";
+    phonesim_ = std::make_unique<PhonesimProcess>(
+        (dir_ / "phones").string(),
+        std::vector<std::string>{"--phones", Addr(kHealthy) + "-" + Addr(kHealthy2), "--fault",
+                                 Addr(kRefusing) + "=refuse", "--fault", Addr(kSilent) + "=silent",
+                                 "--fault", Addr(kSplitting) + "=split", "--fault",
+                                 Addr(kNoCommitAck) + "=no-commit-ack"});
+    ASSERT_TRUE(phonesim_->Ready());
+    pUiHost = &ui_;
+    ProcessPhoneExchange().SetTimeouts(kShortWaits);
+  }
+  void TearDown() override {
+    phonesim_.reset();
+    PushTestEnv::TearDown();
+  }
+
+  std::string Addr(int phone) const { return prefix_ + std::to_string(phone); }
+  std::string Mac(int phone) const { return "00:1A:2B:00:00:0" + std::to_string(phone); }
+  const std::string& State() const { return phonesim_->StateDir(); }
+
+  int AddRow(int phone) {
+    PhoneTable::Row row;
+    row.fill("x");
+    row[0] = row[1] = "-";
+    row[2] = Mac(phone);
+    row[3] = Addr(phone);
+    return phoneTable.AppendRow(row);
+  }
+  // What the run does before each exchange.
+  int Exchange(int phone) {
+    const int row = AddRow(phone);
+    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(phone)));
+    return UpdatePhoneSetting(row);
+  }
+  Block Stored(int phone) const {
+    Block b;
+    EXPECT_TRUE(phonesim::ReadStoredBlock(State(), Addr(phone), b));
+    return b;
+  }
+  // The phone's block as a read gives it (the first read also creates it).
+  Block ReadBlock(int phone) {
+    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(phone)));
+    Block b(kConfigBlockSize, 0);
+    EXPECT_TRUE(ProcessPhoneExchange().ReadConfigBlock(b.data()));
+    return b;
+  }
+  std::vector<phonesim::SessionRecord> Sessions(int phone, std::size_t atLeast = 0) const {
+    return phonesim::WaitForSessions(State(), Addr(phone), atLeast, 3000);
+  }
+
+  ScriptedUiHost ui_;
+  std::string prefix_;
+  std::unique_ptr<PhonesimProcess> phonesim_;
+};
