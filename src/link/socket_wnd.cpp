@@ -1,0 +1,98 @@
+#include "link/socket_wnd.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "link/link_config.h"
+#include "link/rj45_thread.h"
+#include "platform/debug_out.h"
+#include "platform/registry.h"
+
+namespace {
+
+void SignalReply() {
+  if (hLinkReply) hLinkReply->Set();
+}
+
+}  // namespace
+
+CSocketWnd::CSocketWnd() {
+  OnMessage(WM_SOCKET_CONNECT, [this](WPARAM w, LPARAM l) { return OnSocketConnect(w, l); });
+  OnMessage(WM_SOCKET_DATA, [this](WPARAM w, LPARAM l) { return OnSocketData(w, l); });
+  OnMessage(WM_SOCKET_CLOSE, [this](WPARAM w, LPARAM l) { return OnSocketClose(w, l); });
+}
+
+CSocketWnd::~CSocketWnd() { MessageTarget::Destroy(); }
+
+bool CSocketWnd::CreateWnd() {
+  if (!Create()) return false;
+
+  std::uint32_t hostOrder;
+  long long port;
+  if (GetLinkVariant() == LinkVariant::kLoadmule) {
+    // The loader's own profile is never read, so nothing it writes there changes its peer.
+    hostOrder = LoaderPeerAddress();
+    port = kPhonePort;
+  } else {
+    long long address = Profile::GetInt("Peer", "IPAddress", kDefaultPeerAddress);
+    port = Profile::GetInt("Peer", "Port", kPhonePort);
+    if (address < 0 || address > 0xFFFFFFFFLL || port < 0 || port > 0xFFFF) {
+      // A value no address or port can be: connect nowhere rather than somewhere truncated.
+      DebugOut("Peer address or port out of range\n");
+      return true;
+    }
+    hostOrder = static_cast<std::uint32_t>(address);
+  }
+  m_tcpSocket.Call(htonl(hostOrder), Handle(), static_cast<std::uint16_t>(port));
+  return true;
+}
+
+void CSocketWnd::DestroyWindow() {
+  if (Handle() == 0) return;
+  m_tcpSocket.Hangup();
+  m_tcpSocket.WaitForIoThread();
+  MessageTarget::Destroy();
+}
+
+void CSocketWnd::Send(const void* data, std::size_t len) {
+  if (!data && len) return;
+  m_tcpSocket.Write(data, len);  // false while there is no connection: the request is dropped
+}
+
+void CSocketWnd::StartCapture(std::uint8_t* buffer, std::size_t size) {
+  m_pCaptureBuffer = buffer;
+  m_nCaptureSize = buffer ? size : 0;
+  m_nCaptureOffset = 0;
+  m_bCapture = true;
+}
+
+void CSocketWnd::StopCapture() { m_bCapture = false; }
+
+LRESULT CSocketWnd::OnSocketConnect(WPARAM wParam, LPARAM lParam) {
+  if (wParam != m_tcpSocket.Socket()) return 0;
+  if (m_tcpSocket.OnConnect(lParam) != 0) SignalReply();
+  return 0;
+}
+
+// The chunk belongs to the message and is freed when this handler returns, whatever it holds.
+LRESULT CSocketWnd::OnSocketData(WPARAM wParam, LPARAM lParam) {
+  const WSABUF* chunk = reinterpret_cast<const WSABUF*>(lParam);
+  if (wParam != m_tcpSocket.Socket() || !chunk) return 0;
+  if (m_bCapture) {
+    if (chunk->len != kCaptureBlockSize) return 0;
+    // A block that would pass the end of the caller's buffer is dropped.
+    if (m_nCaptureSize - m_nCaptureOffset < kCaptureBlockSize) return 0;
+    std::memcpy(m_pCaptureBuffer + m_nCaptureOffset, chunk->buf.get(), kCaptureBlockSize);
+    m_nCaptureOffset += kCaptureBlockSize;
+    SignalReply();
+  } else if (chunk->len == 1 && static_cast<unsigned char>(chunk->buf[0]) == kAckByte) {
+    SignalReply();
+  }
+  return 0;
+}
+
+LRESULT CSocketWnd::OnSocketClose(WPARAM wParam, LPARAM) {
+  if (wParam == m_tcpSocket.Socket()) m_tcpSocket.Close();
+  return 0;
+}

@@ -1,0 +1,44 @@
+// CSocketWnd: the link thread's hidden window. It holds the phone connection, receives that
+// connection's notification messages, and turns exactly the replies the callers wait for into
+// hLinkReply: the connect, a 128-byte block while capturing, a single 0xFF byte otherwise.
+//
+// Threads: everything runs on the link thread that created the window.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "link/tcp_socket.h"
+#include "platform/message_target.h"
+
+inline constexpr std::size_t kCaptureBlockSize = 128;
+inline constexpr unsigned char kAckByte = 0xFF;
+
+class CSocketWnd : public MessageTarget {
+ public:
+  CSocketWnd();
+  ~CSocketWnd() override;
+
+  // Creates the window on the calling MessageThread and starts connecting to the peer of this
+  // program's link variant. False only when the window itself cannot be created; a connect that
+  // fails at once still leaves a window (with no connection).
+  bool CreateWnd();
+  // Runs the destruction (hang-up, then waiting for the I/O thread) and unbinds the window.
+  void DestroyWindow();
+
+  // The link thread's requests, forwarded by CRj45Thread.
+  void Send(const void* data, std::size_t len);
+  void StartCapture(std::uint8_t* buffer, std::size_t size);
+  void StopCapture();
+
+  CTcpSocket m_tcpSocket;
+
+ private:
+  LRESULT OnSocketConnect(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSocketData(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSocketClose(WPARAM wParam, LPARAM lParam);
+
+  bool m_bCapture = false;
+  std::uint32_t m_nCaptureOffset = 0;
+  std::uint8_t* m_pCaptureBuffer = nullptr;  // the caller's memory
+  std::size_t m_nCaptureSize = 0;
+};
