@@ -139,6 +139,7 @@ void OnFileOpen(UiHost& ui) {
 
   // 10.
   if (!records.empty()) InsertPhoneRows(std::move(records));
+  outcome.rowLines = lineNumbers;
 
   // 11.
   if (phoneTable.Empty()) {

@@ -4,6 +4,8 @@
 // Pass 2 (CheckPhoneTable) runs on one worker thread: the duplicate and the item value checks.
 // Both reach the user only through the UiHost given to OnFileOpen.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 class UiHost;
 
@@ -36,5 +38,8 @@ struct LoadOutcome {
   int acceptedLines = 0;
   int rejectedLines = 0;
   bool checksFailed = false;  // pass 2 found a duplicate or a bad value
+  // The configuration-file line of each phone-table row, kept after pass 2 frees its table
+  // (telvira-cli push --lines picks its phones by them).
+  std::vector<std::int32_t> rowLines;
 };
 LoadOutcome LastLoadOutcome();
