@@ -3,7 +3,7 @@ function(telvira_unit_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE telvira_core GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD
                        PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()
 
