@@ -24,6 +24,14 @@ constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateF
 
 std::mutex runThreadMutex;
 std::thread runThread;
+// Written by the run's thread before it ends, read after WaitForSettingRun.
+std::mutex resultsTableMutex;
+std::string resultsTablePath;
+
+void SetResultsTablePath(std::string path) {
+  std::lock_guard<std::mutex> lock(resultsTableMutex);
+  resultsTablePath = std::move(path);
+}
 
 void ShowMessage(const std::string& text, MessageStyle style) {
   if (pUiHost != nullptr) pUiHost->ShowMessage(text, style);
@@ -75,7 +83,19 @@ std::uint32_t PeerAddressValue(const std::string& text) {
          (static_cast<std::uint32_t>(n[2]) << 8) | static_cast<std::uint32_t>(n[3]);
 }
 
+std::string SettingRunSummary(int phones, int successes) {
+  return std::to_string(phones) + " phones on CSVFile together.\n" + std::to_string(successes) +
+         " update success!\n" + std::to_string(phones - successes) +
+         " Failed!\nPlease check update Log file!";
+}
+
+std::string LastResultsTablePath() {
+  std::lock_guard<std::mutex> lock(resultsTableMutex);
+  return resultsTablePath;
+}
+
 void UpdateSettingProc() {
+  SetResultsTablePath("");
   TextFileWriter log;
   if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
@@ -100,12 +120,11 @@ void UpdateSettingProc() {
   }
 
   bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
-  WriteResultsTable(FormatLocalTime("Update%y-%m-%d-%H-%M-%S.csv"));
+  const std::string tableName = FormatLocalTime("Update%y-%m-%d-%H-%M-%S.csv");
+  WriteResultsTable(tableName);
+  SetResultsTablePath(strStartDir + tableName);
 
-  const std::string summary = std::to_string(count) + " phones on CSVFile together.\n" +
-                              std::to_string(successes) + " update success!\n" +
-                              std::to_string(count - successes) +
-                              " Failed!\nPlease check update Log file!";
+  const std::string summary = SettingRunSummary(count, successes);
   if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
     log.Close();

@@ -24,7 +24,13 @@ bool StartSettingRun(UiHost& ui, const std::function<bool(UpdateSettingOptions&)
 // Waits for the worker of the last started run to end (no-op when none is running).
 void WaitForSettingRun();
 
+// The path of the results table the last run wrote (strStartDir + its name); empty before the
+// first run and when the last run stopped before its table.
+std::string LastResultsTablePath();
+
 // The pieces of the run's reports.
+// The summary of a run over `phones` phones of which `successes` succeeded.
+std::string SettingRunSummary(int phones, int successes);
 // The label of the chosen parts: "Config", "PhoneBook", "FDB" joined by "&".
 std::string PartLabel(bool config, bool phoneBook, bool fdb);
 // The text a phone's "Update result" cell gets for an exchange result.
