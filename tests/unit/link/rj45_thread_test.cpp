@@ -1,0 +1,260 @@
+// The link thread as its callers drive it: thread messages in, hLinkReply and hLinkClosed out,
+// against a loopback peer whose address and port are handed over through the profile.
+#include "link/rj45_thread.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "link/link_config.h"
+#include "loopback_server.h"
+#include "platform/debug_out.h"
+#include "platform/registry.h"
+
+using namespace linktest;
+
+namespace {
+
+std::string Block(int k) {
+  std::string b(kCaptureBlockSize, '\0');
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(k * 7 + i);
+  return b;
+}
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/telvira-link-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    hkcu_ = dir;
+    setenv("TELVIRA_HKCU", dir, 1);
+    SetLinkVariantTelvira();
+    CreateLinkEvents();
+  }
+  void TearDown() override {
+    CloseLinkEvents();
+    SetLinkVariantTelvira();
+    unsetenv("TELVIRA_HKCU");
+    std::filesystem::remove_all(hkcu_);
+  }
+
+  void SetPeer(std::uint32_t hostOrder, std::uint16_t port) {
+    ASSERT_TRUE(Profile::WriteInt("Peer", "IPAddress", hostOrder));
+    ASSERT_TRUE(Profile::WriteInt("Peer", "Port", port));
+  }
+
+  // Starts a link to server and waits for its connection, as the callers do.
+  CRj45Thread* Open(LoopbackServer& server, Peer* peer) {
+    SetPeer(server.address(), server.port());
+    CRj45Thread* link = CRj45Thread::Start();
+    EXPECT_NE(link, nullptr);
+    *peer = server.Accept();
+    EXPECT_TRUE(peer->valid());
+    EXPECT_TRUE(hLinkReply->Wait(2000));
+    return link;
+  }
+
+  void Hangup(CRj45Thread* link) {
+    EXPECT_TRUE(link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0));
+    EXPECT_TRUE(hLinkClosed->Wait(2000));
+  }
+
+  bool Post(CRj45Thread* link, UINT msg, WPARAM w, const void* l = nullptr) {
+    return link->PostThreadMessage(msg, w, reinterpret_cast<LPARAM>(l));
+  }
+
+  std::filesystem::path hkcu_;
+  DebugSink debug_;
+};
+
+TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  Peer peer;
+  CRj45Thread* link = Open(server, &peer);
+
+  std::vector<std::uint8_t> block(8192, 0);
+  Post(link, WM_RJ45_CAPTURE, block.size(), block.data());
+  static const char kRead[] = {'s', 'h'};
+  std::string expected;
+  for (int k = 0; k < 64; ++k) {
+    Post(link, WM_RJ45_SEND, sizeof kRead, kRead);
+    ASSERT_EQ(peer.Read(2), "sh") << k;
+    ASSERT_TRUE(peer.Send(Block(k)));
+    ASSERT_TRUE(hLinkReply->Wait(2000)) << k;
+    expected += Block(k);
+  }
+  Post(link, WM_RJ45_CAPTURE, 0);
+  EXPECT_TRUE(std::string(block.begin(), block.end()) == expected);
+
+  for (int k = 0; k < 64; ++k) {
+    Post(link, WM_RJ45_SEND, kCaptureBlockSize, block.data() + 128 * k);
+    ASSERT_EQ(peer.Read(128), expected.substr(128 * k, 128)) << k;
+    ASSERT_TRUE(peer.Send("\xFF"));
+    ASSERT_TRUE(hLinkReply->Wait(2000)) << k;
+  }
+  Post(link, WM_RJ45_COMMAND, 0x80);
+  EXPECT_EQ(peer.Read(1), "\x80");
+  Post(link, WM_RJ45_COMMAND, 0x181);  // only the low 8 bits go out
+  EXPECT_EQ(peer.Read(2, 200), "\x81");
+
+  Hangup(link);
+  EXPECT_TRUE(peer.SeesEnd());
+  const std::string text = DottedText(server.address());
+  EXPECT_EQ(debug_.Text(),
+            "Calling " + text + "\n" + text + " joined the meeting\nHangup by myself\n");
+  EXPECT_FALSE(Post(link, WM_RJ45_SEND, 0));  // the object is gone
+}
+
+struct IgnoredReply {
+  const char* name;
+  bool capture;
+  std::vector<std::string> pieces;  // sent apart, with a pause between
+};
+void PrintTo(const IgnoredReply& c, std::ostream* os) { *os << c.name; }
+
+class LinkIgnoredReplyTest : public LinkTest, public ::testing::WithParamInterface<IgnoredReply> {};
+
+TEST_P(LinkIgnoredReplyTest, SignalsNothingAndLinkGoesOn) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  Peer peer;
+  CRj45Thread* link = Open(server, &peer);
+  std::vector<std::uint8_t> buffer(8192, 0);
+  if (GetParam().capture) Post(link, WM_RJ45_CAPTURE, buffer.size(), buffer.data());
+  Post(link, WM_RJ45_COMMAND, 's');
+  ASSERT_EQ(peer.Read(1), "s");  // the link has taken the capture request by now
+
+  for (const std::string& piece : GetParam().pieces) {
+    ASSERT_TRUE(peer.Send(piece));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(hLinkReply->Wait(200));
+
+  // The answer the mode expects still counts, and a dropped chunk left nothing behind.
+  ASSERT_TRUE(peer.Send(GetParam().capture ? Block(1) : std::string("\xFF")));
+  EXPECT_TRUE(hLinkReply->Wait(2000));
+  if (GetParam().capture) {
+    Post(link, WM_RJ45_CAPTURE, 0);
+    Hangup(link);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 128), Block(1));
+    EXPECT_EQ(buffer[128], 0);
+  } else {
+    Hangup(link);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LinkIgnoredReplyTest,
+    ::testing::Values(
+        IgnoredReply{"CaptureSplitBlock", true, {Block(0).substr(0, 100), Block(0).substr(100)}},
+        IgnoredReply{"CaptureJoinedBlocks", true, {Block(0) + Block(0)}},
+        IgnoredReply{"CaptureAckByte", true, {"\xFF"}},
+        IgnoredReply{"NoCaptureBlock", false, {Block(0)}},
+        IgnoredReply{"NoCaptureTwoAckBytes", false, {"\xFF\xFF"}},
+        IgnoredReply{"NoCaptureOtherByte", false, {"\xFE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, CaptureOnAgainStartsAtTheNewBuffer) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  Peer peer;
+  CRj45Thread* link = Open(server, &peer);
+  std::vector<std::uint8_t> first(8192, 0), second(8192, 0);
+  Post(link, WM_RJ45_CAPTURE, first.size(), first.data());
+  ASSERT_TRUE(peer.Send(Block(1)));
+  ASSERT_TRUE(hLinkReply->Wait(2000));
+  Post(link, WM_RJ45_CAPTURE, second.size(), second.data());
+  Post(link, WM_RJ45_COMMAND, 's');
+  ASSERT_EQ(peer.Read(1), "s");
+  ASSERT_TRUE(peer.Send(Block(2)));
+  ASSERT_TRUE(hLinkReply->Wait(2000));
+  Hangup(link);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 128), Block(1));
+  EXPECT_EQ(first[128], 0);
+  EXPECT_EQ(std::string(second.begin(), second.begin() + 128), Block(2));
+}
+
+TEST_F(LinkTest, CaptureBlockPastTheBufferEndIsDropped) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  Peer peer;
+  CRj45Thread* link = Open(server, &peer);
+  std::array<std::uint8_t, 256> memory;
+  memory.fill(0xAA);
+  Post(link, WM_RJ45_CAPTURE, 200, memory.data());  // room for one block and a bit
+  ASSERT_TRUE(peer.Send(Block(1)));
+  ASSERT_TRUE(hLinkReply->Wait(2000));
+  ASSERT_TRUE(peer.Send(Block(2)));
+  EXPECT_FALSE(hLinkReply->Wait(200));
+  Hangup(link);
+  EXPECT_EQ(std::string(memory.begin(), memory.begin() + 128), Block(1));
+  EXPECT_TRUE(std::all_of(memory.begin() + 128, memory.end(), [](auto b) { return b == 0xAA; }));
+}
+
+TEST_F(LinkTest, RefusedConnectGivesNoReplyAndHangupStillCloses) {
+  const std::uint32_t address = TestAddress();
+  SetPeer(address, ClosedPort(address));
+  hLinkReply->Set();  // a late reply of an earlier link must not count
+  CRj45Thread* link = CRj45Thread::Start();
+  ASSERT_NE(link, nullptr);
+  const std::string refused = DottedText(address) + " 处没有应用程序应答\n";
+  ASSERT_TRUE(Eventually([&] { return debug_.Text().find(refused) != std::string::npos; }));
+  EXPECT_FALSE(hLinkReply->Wait(100));
+  Post(link, WM_RJ45_COMMAND, 0x80);  // dropped: there is no connection
+  Hangup(link);
+  EXPECT_FALSE(hLinkReply->IsSet());
+}
+
+TEST_F(LinkTest, HangupWhileConnectingEndsTheLink) {
+  // A listener whose backlog is full drops further connection requests, so the link's connect
+  // stays under way.
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress(), 0, 0));
+  std::vector<Fd> fillers;
+  for (int i = 0; i < 4; ++i) fillers.push_back(server.Connect());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  SetPeer(server.address(), server.port());
+  CRj45Thread* link = CRj45Thread::Start();
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(hLinkReply->Wait(300));
+  Hangup(link);
+  EXPECT_FALSE(hLinkReply->IsSet());
+  EXPECT_EQ(debug_.Text(), "Calling " + DottedText(server.address()) + "\n");
+}
+
+TEST_F(LinkTest, AfterPeerClosesRequestsAreDropped) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  Peer peer;
+  CRj45Thread* link = Open(server, &peer);
+  peer.Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  static const char kRead[] = {'s', 'h'};
+  EXPECT_TRUE(Post(link, WM_RJ45_SEND, sizeof kRead, kRead));  // the thread stays alive
+  EXPECT_FALSE(hLinkReply->Wait(200));
+  Hangup(link);
+  EXPECT_EQ(debug_.Text().find("Hangup by myself"), std::string::npos);
+}
+
+TEST_F(LinkTest, LoaderVariantUsesItsOwnAddressAndPhonePort) {
+  LoopbackServer phone;
+  ASSERT_TRUE(phone.Listen(TestAddress(2), kPhonePort));
+  SetPeer(TestAddress(3), ClosedPort(TestAddress(3)));  // the loader never reads this
+  SetLinkVariantLoader(phone.address());
+  CRj45Thread* link = CRj45Thread::Start();
+  ASSERT_NE(link, nullptr);
+  Peer peer = phone.Accept();
+  ASSERT_TRUE(peer.valid());
+  ASSERT_TRUE(hLinkReply->Wait(2000));
+  std::string request(181, 'q');
+  Post(link, WM_RJ45_SEND, 181, request.data());  // more than the loader's buffer: refused
+  Post(link, WM_RJ45_SEND, 180, request.data());
+  EXPECT_EQ(peer.Read(181, 300), std::string(180, 'q'));
+  Hangup(link);
+}
+
+}  // namespace

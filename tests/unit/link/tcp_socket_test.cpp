@@ -1,0 +1,204 @@
+// CTcpSocket against a loopback peer: connect outcomes, the output queue, what arrives and in
+// which pieces, and how the connection ends.
+#include "link/tcp_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/link_config.h"
+#include "link/winsock_init.h"
+#include "loopback_server.h"
+#include "platform/debug_out.h"
+#include "socket_owner.h"
+
+using namespace linktest;
+
+namespace {
+
+class TcpSocketTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetLinkVariantTelvira(); }
+
+  // Connects owner's socket to server; returns the accepted peer.
+  Peer Connect(SocketOwner& owner, LoopbackServer& server) {
+    EXPECT_TRUE(owner.Call(server.address(), server.port()));
+    Peer peer = server.Accept();
+    EXPECT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
+    return peer;
+  }
+
+  DebugSink debug_;
+};
+
+TEST_F(TcpSocketTest, StartUpReportsAndEnds) {
+  ASSERT_TRUE(WinSock2Init());
+  WinSock2Free();
+  EXPECT_EQ(debug_.Text(), "WinSock2 Init\nWinSock2 Free\n");
+}
+
+TEST_F(TcpSocketTest, RefusedConnectIsReportedAndStartsNoThread) {
+  const std::uint32_t address = TestAddress();
+  const std::uint16_t port = ClosedPort(address);
+  SocketOwner owner;
+  ASSERT_TRUE(owner.Call(address, port));
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
+  const std::string peer = DottedText(address);
+  EXPECT_EQ(debug_.Text(), "Calling " + peer + "\n" + peer + " 处没有应用程序应答\n");
+  EXPECT_EQ(owner.Notices()[0].value, 0u);  // OnConnect's result
+  EXPECT_FALSE(owner.WaitFor(WM_SOCKET_CLOSE, 100));
+  EXPECT_FALSE(owner.Write("sh"));  // closed by the failed connect
+}
+
+TEST_F(TcpSocketTest, PortZeroMeansPhonePort) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress(1), kPhonePort));
+  SocketOwner owner;
+  ASSERT_TRUE(owner.Call(server.address(), 0));
+  Peer peer = server.Accept();
+  ASSERT_TRUE(peer.valid());
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
+  EXPECT_EQ(owner.Notices()[0].value, htonl(server.address()));
+  EXPECT_NE(debug_.Text().find(DottedText(server.address()) + " joined the meeting\n"),
+            std::string::npos);
+}
+
+TEST_F(TcpSocketTest, DataWrittenBeforeConnectGoesOutInOrder) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  ASSERT_TRUE(owner.Call(server.address(), server.port()));
+  // Both go in before the owner's thread has even seen the connect complete.
+  EXPECT_TRUE(owner.Write("first,"));
+  EXPECT_TRUE(owner.Write("second"));
+  Peer peer = server.Accept();
+  EXPECT_EQ(peer.Read(12), "first,second");
+}
+
+TEST_F(TcpSocketTest, WriteWithoutConnectionQueuesNothing) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  EXPECT_FALSE(owner.Write("never"));  // never prepared
+  Peer peer = Connect(owner, server);
+  owner.Run([&] { owner.socket().Close(); });
+  EXPECT_FALSE(owner.Write("late"));
+  EXPECT_TRUE(peer.SeesEnd());
+  owner.Run([&] { owner.socket().Close(); });  // a second Close finds nothing to release
+}
+
+struct VariantCase {
+  const char* name;
+  bool loader;
+  std::size_t capacity;
+};
+void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
+
+class TcpSocketVariantTest : public TcpSocketTest,
+                             public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(TcpSocketVariantTest, SendLongerThanDataBufferIsRefused) {
+  if (GetParam().loader) SetLinkVariantLoader(TestAddress());
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  const std::size_t capacity = GetParam().capacity;
+  EXPECT_FALSE(owner.Write(std::string(capacity + 1, 'x')));
+  EXPECT_TRUE(owner.Write(std::string(capacity, 'y')));
+  EXPECT_EQ(peer.Read(capacity + 1, 300), std::string(capacity, 'y'));
+}
+
+TEST_P(TcpSocketVariantTest, BurstArrivesInChunksOfAtMostTheReadSize) {
+  if (GetParam().loader) SetLinkVariantLoader(TestAddress());
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  std::string burst;
+  for (int i = 0; i < 5000; ++i) burst += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(peer.Send(burst));
+  ASSERT_TRUE(Eventually([&] { return owner.Received().size() >= burst.size(); }));
+  EXPECT_EQ(owner.Received(), burst);
+  for (const Notice& n : owner.Notices())
+    if (n.msg == WM_SOCKET_DATA) {
+      EXPECT_LE(n.data.size(), GetParam().capacity - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TcpSocketVariantTest,
+                         ::testing::Values(VariantCase{"Telvira", false, 1536},
+                                           VariantCase{"Loadmule", true, 180}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TcpSocketTest, SendThatWouldBlockKeepsOrderAndLosesNothing) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  // Far more than the socket buffers hold while the peer is not reading, so sends block and
+  // partly succeed along the way.
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) {
+    std::string request(1536, static_cast<char>(i % 251));
+    std::memcpy(request.data(), &i, sizeof i);
+    ASSERT_TRUE(owner.Write(request));
+    expected += request;
+  }
+  std::string got = peer.Read(expected.size(), 10000);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+}
+
+TEST_F(TcpSocketTest, FinalDataComesBeforeTheClose) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  const std::string last(4000, 'z');  // more than one receive's worth
+  ASSERT_TRUE(peer.Send(last));
+  peer.Close();
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE));
+  std::vector<Notice> notices = owner.Notices();
+  EXPECT_EQ(notices.back().msg, WM_SOCKET_CLOSE);
+  EXPECT_EQ(notices.back().value, htonl(server.address()));
+  EXPECT_EQ(owner.Received(), last);
+  EXPECT_FALSE(owner.Write("after"));
+}
+
+struct EndCase {
+  const char* name;
+  bool reset;
+  const char* text;  // what the I/O thread reports as it ends
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class TcpSocketEndTest : public TcpSocketTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TcpSocketEndTest, EndOfConnectionPostsClose) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  debug_.Clear();
+  if (std::string(GetParam().name) == "Hangup")
+    owner.Run([&] { owner.socket().Hangup(); });
+  else if (GetParam().reset)
+    peer.Reset();
+  else
+    peer.Close();
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE));
+  EXPECT_EQ(debug_.Text(), GetParam().text);
+  if (peer.valid()) {
+    EXPECT_TRUE(peer.SeesEnd());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TcpSocketEndTest,
+                         ::testing::Values(EndCase{"Hangup", false, "Hangup by myself\n"},
+                                           EndCase{"PeerCloses", false, ""},
+                                           EndCase{"PeerResets", true, "Socket aborted\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
