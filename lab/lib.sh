@@ -173,7 +173,8 @@ EOF
 }
 
 # lab_start_phonesim PHONESIM STATE PHONES [phonesim options...]: starts phonesim in the
-# phones namespace and waits until every listener is up. Sets LAB_PHONESIM_PID.
+# phones namespace and waits until every listener is up. Sets LAB_PHONESIM_PID. With
+# LAB_DETACH=1 phonesim gets a session of its own, so it outlives the terminal of lab/up.
 lab_start_phonesim() {
   local exe=$1 state=$2 phones=$3
   shift 3
@@ -183,8 +184,11 @@ lab_start_phonesim() {
   fi
   mkdir -p "$state" || return 1
   rm -f "$state/ready"
-  # `ip netns exec` execs the program, so $! is phonesim itself.
-  ip netns exec "$LAB_PHONES_NS" "$exe" --state "$state" --phones "$phones" \
+  local detach=()
+  [ "${LAB_DETACH:-0}" = 1 ] && detach=(setsid)
+  # `ip netns exec` and setsid (never a group leader here) exec the program, so $! is
+  # phonesim itself.
+  "${detach[@]}" ip netns exec "$LAB_PHONES_NS" "$exe" --state "$state" --phones "$phones" \
     --ready-file "$state/ready" "$@" </dev/null >>"$state/phonesim.log" 2>&1 &
   LAB_PHONESIM_PID=$!
   local i
