@@ -1,0 +1,259 @@
+// Loading configuration files: the update log file byte for byte (time stamps normalised),
+// the messages in order, the phone table and the states of File > Open, Update Setting and
+// Update FirmWare, for fixtures that each show one situation.
+#include "config/config_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "../platform/temp_dir.h"
+#include "config_test_support.h"
+#include "globals/telvira_globals.h"
+#include "platform/registry.h"
+#include "scripted_ui_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSyntaxMessage = "CSV file syntax check error!\nPlease check update log file!";
+
+std::string RejectedMessage(const std::string& file) {
+  return "Phone config file(" + file + ") error! \nPlease check the log file(" +
+         "LogYY-MM-DD-hh-mm-ss.txt)!";
+}
+std::string HeaderMessage(const std::string& file) {
+  return "Read file(" + file +
+         ") head part flag error!! Please use create template function create a new config "
+         "file!";
+}
+
+class LoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    ResetTelviraGlobals();
+    strStartDir = start_.path().string() + "/";
+  }
+  void TearDown() override {
+    WaitForPass2();
+    ResetTelviraGlobals();
+    unsetenv("TELVIRA_HKCU");
+  }
+  void Load(const fs::path& file) {
+    host_.ChooseNext(file.string());
+    OnFileOpen(host_);
+    WaitForPass2();
+  }
+  std::vector<fs::path> LogFiles() const {
+    std::vector<fs::path> logs;
+    for (auto& e : fs::directory_iterator(start_.path()))
+      if (e.path().filename().string().rfind("Log", 0) == 0) logs.push_back(e.path());
+    return logs;
+  }
+  void RemoveLogs() {
+    for (auto& p : LogFiles()) fs::remove(p);
+  }
+  // The one update log file of the load, normalised.
+  std::string LogText() const {
+    auto logs = LogFiles();
+    if (logs.size() != 1) return "<" + std::to_string(logs.size()) + " log files>";
+    return NormaliseTimes(ReadBytes(logs[0]));
+  }
+  std::vector<std::string> NormalisedMessages() const {
+    std::vector<std::string> texts;
+    for (const auto& t : host_.Texts()) texts.push_back(NormaliseTimes(t));
+    return texts;
+  }
+
+  TempDir start_, hive_;
+  ScriptedUiHost host_;
+};
+
+TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> messages;
+    int rows;
+    bool updateSetting;
+    bool updateFirmware;
+  };
+  const Case cases[] = {
+      {"rejected-lines", {RejectedMessage("rejected-lines.csv")}, 3, true, true},
+      {"bad-values", {kSyntaxMessage}, 24, false, true},
+      {"duplicates", {kSyntaxMessage}, 11, false, true},
+      {"time-zone-values", {kSyntaxMessage}, 7, false, true},
+      {"rejected-and-duplicate",
+       {RejectedMessage("rejected-and-duplicate.csv"), kSyntaxMessage},
+       2,
+       false,
+       true},
+      {"zero-byte-in-password", {RejectedMessage("zero-byte-in-password.csv")}, 2, true, true},
+      {"spreadsheet-saved", {}, 4, true, true},
+      {"two-number-lines", {}, 2, true, true},
+      {"only-header", {}, 0, false, false},
+      {"all-lines-rejected", {RejectedMessage("all-lines-rejected.csv")}, 0, false, false},
+      {"heading-before-number-line",
+       {HeaderMessage("heading-before-number-line.csv")},
+       0,
+       false,
+       false},
+      {"heading-in-other-wording",
+       {HeaderMessage("heading-in-other-wording.csv")},
+       0,
+       false,
+       false},
+      {"only-commas", {HeaderMessage("only-commas.csv")}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ResetTelviraGlobals();
+    strStartDir = start_.path().string() + "/";
+    RemoveLogs();
+    ScriptedUiHost host;
+    host.ChooseNext(ConfigAsset(std::string(c.fixture) + ".csv").string());
+    OnFileOpen(host);
+    WaitForPass2();
+
+    EXPECT_EQ(LogText(), ReadBytes(ConfigAsset(std::string(c.fixture) + ".log")));
+    std::vector<std::string> texts;
+    for (const auto& m : host.Messages()) {
+      texts.push_back(NormaliseTimes(m.text));
+      EXPECT_EQ(m.style, MessageStyle::kError) << m.text;
+    }
+    EXPECT_EQ(texts, c.messages);
+    EXPECT_EQ(phoneTable.RowCount(), c.rows);
+    EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
+    EXPECT_EQ(host.IsEnabled(cmd::kUpdateSetting), c.updateSetting);
+    EXPECT_EQ(host.IsEnabled(cmd::kUpdateFirmware), c.updateFirmware);
+    EXPECT_FALSE(bPass2Running);
+    EXPECT_TRUE(lineNumbers.empty());  // pass 2 frees it
+    if (c.rows > 0) {
+      EXPECT_EQ(workList.size(), static_cast<std::size_t>(c.rows) + 1);
+    }
+    EXPECT_EQ(strConfigFileName, std::string(c.fixture) + ".csv");
+    EXPECT_EQ(fs::path(strLogFilePath).parent_path(), start_.path());
+    EXPECT_EQ(fs::path(strLogFilePath).filename(), strLogFileName);
+  }
+}
+
+TEST_F(LoadTest, CellsKeepTheFileTextAndTheTimeZoneShowsItsName) {
+  Load(ConfigAsset("time-zone-values.csv"));
+  const char* zones[] = {
+      "(GMT+09:00)Tokyo,Osaka,Sapporo", "(GMT+09:00)Tokyo,Osaka,Sapporo", "", "", "",
+      "(GMT-12:00)Eniwetok,Kwajalein",  "(GMT+13:00)Nuku'alofa"};
+  ASSERT_EQ(phoneTable.RowCount(), 7);
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(phoneTable.Cell(r, 26), zones[r]) << r;
+
+  Load(ConfigAsset("bad-values.csv"));
+  // The last row's values pass in the case and form the file gave them.
+  PhoneTable::Row last = phoneTable.GetRow(phoneTable.RowCount() - 1);
+  EXPECT_EQ(last[0], "-");
+  EXPECT_EQ(last[1], "-");
+  EXPECT_EQ(last[14], "Pass Through");
+  EXPECT_EQ(last[15], "5060a");
+  EXPECT_EQ(last[19], "Tone013");
+  EXPECT_EQ(last[20], "g.711u");
+}
+
+TEST_F(LoadTest, RemembersTheChosenFile) {
+  const std::string file = ConfigAsset("spreadsheet-saved.csv").string();
+  Load(file);
+  ASSERT_EQ(host_.Dialogs().size(), 1u);
+  EXPECT_EQ(host_.Dialogs()[0].initialPath, "Template.csv");
+  EXPECT_EQ(host_.Dialogs()[0].filter, "CSVfile|*.csv||");
+  EXPECT_EQ(host_.Dialogs()[0].defaultExtension, "*.csv");
+  EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""), file);
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
+
+  // Cancelling the next dialog changes nothing at all.
+  OnFileOpen(host_);
+  WaitForPass2();
+  ASSERT_EQ(host_.Dialogs().size(), 2u);
+  EXPECT_EQ(host_.Dialogs()[1].initialPath, file);
+  EXPECT_EQ(phoneTable.RowCount(), 4);
+  EXPECT_EQ(LogFiles().size(), 1u);
+  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+  EXPECT_TRUE(host_.Messages().empty());
+}
+
+// A file that cannot be opened or read to its end leaves the previous load as it was.
+TEST_F(LoadTest, UnreadableFileChangesNothing) {
+  Load(ConfigAsset("spreadsheet-saved.csv"));
+  RemoveLogs();
+  for (const fs::path& bad :
+       {fs::path("/proc/self/mem"), start_.path(), start_.path() / "missing.csv"}) {
+    SCOPED_TRACE(bad);
+    ScriptedUiHost host;
+    host.EnableCommand(cmd::kUpdateSetting, true);
+    host.ChooseNext(bad.string());
+    OnFileOpen(host);
+    WaitForPass2();
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, "File Sharing Violation Error!");
+    EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
+    EXPECT_EQ(phoneTable.RowCount(), 4);
+    EXPECT_TRUE(LogFiles().empty());
+    EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
+    EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));
+  }
+}
+
+TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
+  Load(ConfigAsset("spreadsheet-saved.csv"));
+  strStartDir = (start_.path() / "gone").string() + "/";
+  ScriptedUiHost host;
+  host.EnableCommand(cmd::kUpdateSetting, true);
+  host.ChooseNext(ConfigAsset("duplicates.csv").string());
+  OnFileOpen(host);
+  WaitForPass2();
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(NormaliseTimes(host.Messages()[0].text), "openLogYY-MM-DD-hh-mm-ss.txtfile error!");
+  EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
+  EXPECT_EQ(phoneTable.RowCount(), 0);
+  EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
+  EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));  // as it was
+  EXPECT_FALSE(fs::exists(start_.path() / "gone"));
+}
+
+// Pass 2 shows its message from its own thread after the log is complete, with the three
+// commands gray until the message is answered; File > Open does nothing meanwhile.
+TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
+  host_.Hold();
+  host_.ChooseNext(ConfigAsset("bad-values.csv").string());
+  OnFileOpen(host_);
+  host_.WaitForMessages(1);
+  EXPECT_TRUE(bPass2Running);
+  EXPECT_FALSE(host_.IsEnabled(cmd::kOpen));
+  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
+  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateFirmware));
+  EXPECT_NE(host_.Messages()[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("bad-values.log")));
+
+  host_.ChooseNext(ConfigAsset("duplicates.csv").string());
+  OnFileOpen(host_);
+  EXPECT_EQ(host_.Dialogs().size(), 1u);
+
+  host_.Release();
+  WaitForPass2();
+  EXPECT_FALSE(bPass2Running);
+  EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
+  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateFirmware));
+  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
+}
+
+TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
+  Load(ConfigAsset("duplicates.csv"));
+  EXPECT_EQ(phoneTable.RowCount(), 11);
+  Load(ConfigAsset("spreadsheet-saved.csv"));
+  EXPECT_EQ(phoneTable.RowCount(), 4);
+  EXPECT_EQ(workList.size(), 5u);
+  EXPECT_EQ(phoneTable.Cell(0, 3), "192.168.1.101");
+  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+}
+
+}  // namespace

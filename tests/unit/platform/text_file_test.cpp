@@ -1,0 +1,129 @@
+// Text files: the writer's CR LF line ends, the reader's LF / CR LF lines (long ones, ones
+// that cross its buffer, zero bytes), and what each refuses to open.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  TextFileReader reader;
+  std::vector<std::string> lines;
+  if (!reader.Open(path)) return {"<not opened>"};
+  std::string line;
+  TextFileReader::Result r;
+  while ((r = reader.ReadLine(line)) == TextFileReader::kLine) lines.push_back(line);
+  if (r == TextFileReader::kError) lines.push_back("<error>");
+  return lines;
+}
+
+TEST(TextFileWriter, TurnsEveryLineFeedIntoCrLf) {
+  TempDir dir;
+  const auto path = dir.path() / "Log.txt";
+  TextFileWriter w;
+  ASSERT_TRUE(w.Open(path, TextFileWriter::kCreate));
+  // A "\r\n" already in the text becomes CR CR LF, as the duplicate report relies on.
+  EXPECT_TRUE(w.Write("a\nb\r\n\nc"));
+  EXPECT_TRUE(w.Close());
+  EXPECT_EQ(ReadBytes(path), "a\r\nb\r\r\n\r\nc");
+}
+
+TEST(TextFileWriter, CreateEmptiesAndAppendNeverCreates) {
+  TempDir dir;
+  const auto path = dir.path() / "Log.txt";
+  TextFileWriter w;
+  EXPECT_FALSE(w.Open(path, TextFileWriter::kAppendExisting));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(w.Write("x"));
+
+  ASSERT_TRUE(w.Open(path, TextFileWriter::kCreate));
+  w.Write("old old old\n");
+  w.Close();
+  ASSERT_TRUE(w.Open(path, TextFileWriter::kCreate));
+  w.Write("new\n");
+  w.Close();
+  ASSERT_TRUE(w.Open(path, TextFileWriter::kAppendExisting));
+  w.Write("more\n");
+  w.Close();
+  EXPECT_EQ(ReadBytes(path), "new\r\nmore\r\n");
+
+  EXPECT_FALSE(w.Open(dir.path(), TextFileWriter::kAppendExisting));
+  EXPECT_FALSE(w.Open(dir.path() / "missing" / "Log.txt", TextFileWriter::kCreate));
+}
+
+TEST(TextFileReader, HandsOutLinesWithoutTheirEnds) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"\n\r\n\n", {"", "", ""}},
+      {"a\rb\r\r\n", {"a\rb\r"}},  // only the CR right before the LF belongs to the end
+      {std::string("x\0y\n\0\n", 6), {std::string("x\0y", 3), std::string(1, '\0')}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const auto path = dir.path() / "in.csv";
+    ASSERT_TRUE(WriteBinaryFile(path, c.bytes));
+    EXPECT_EQ(ReadLines(path), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextFileReader, LinesLongerThanAndAcrossItsBuffer) {
+  TempDir dir;
+  const auto path = dir.path() / "big.csv";
+  std::vector<std::string> lines;
+  std::string bytes;
+  // Many short lines, so that some cross each refill, then one line of 3 MB.
+  for (int i = 0; i < 120000; ++i) lines.push_back("line " + std::to_string(i));
+  lines.push_back(std::string(3 << 20, 'x'));
+  lines.push_back("after");
+  for (const auto& l : lines) bytes += l + "\r\n";
+  ASSERT_TRUE(WriteBinaryFile(path, bytes));
+  EXPECT_TRUE(ReadLines(path) == lines);
+
+  TextFileReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  std::string line;
+  while (reader.ReadLine(line) == TextFileReader::kLine) {
+  }
+  ASSERT_TRUE(reader.Rewind());
+  ASSERT_EQ(reader.ReadLine(line), TextFileReader::kLine);
+  EXPECT_EQ(line, "line 0");
+}
+
+TEST(TextFileReader, RefusesDirectoriesAndMissingFiles) {
+  TempDir dir;
+  TextFileReader reader;
+  EXPECT_FALSE(reader.Open(dir.path()));
+  EXPECT_FALSE(reader.Open(dir.path() / "missing.csv"));
+  std::string line;
+  EXPECT_EQ(reader.ReadLine(line), TextFileReader::kError);
+}
+
+TEST(WriteBinaryFile, WritesBytesAsGiven) {
+  TempDir dir;
+  const auto path = dir.path() / "block.bin";
+  const std::string bytes("\n\r\n\0\xff", 5);
+  ASSERT_TRUE(WriteBinaryFile(path, "longer content first"));
+  ASSERT_TRUE(WriteBinaryFile(path, bytes));
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_FALSE(WriteBinaryFile(dir.path(), bytes));
+}
+
+}  // namespace
