@@ -117,6 +117,7 @@ lab_delete_ns() {
 }
 
 # lab_create ID PHONES: both namespaces, the veth pair, addresses, routes, hosts files.
+# Returns 77 when no namespace can be made at all.
 lab_create() {
   lab_names "$1"
   local phones=$2 addr batch=""
@@ -132,7 +133,11 @@ lab_create() {
     fi
   done
 
-  ip netns add "$LAB_TOOL_NS" || return 1
+  # Root without the right to make namespaces (a plain container) counts as no lab here.
+  if ! ip netns add "$LAB_TOOL_NS" 2>/dev/null; then
+    echo "lab: skipped (needs root and ip netns)"
+    return 77
+  fi
   ip netns add "$LAB_PHONES_NS" || return 1
   # Both ends are made inside their namespaces, so the same name never meets another run's.
   ip link add "$LAB_IF" netns "$LAB_TOOL_NS" type veth peer name "$LAB_IF" netns "$LAB_PHONES_NS" ||
