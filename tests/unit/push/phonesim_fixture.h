@@ -17,7 +17,7 @@
 #include "push/setting_run.h"
 #include "push_test_env.h"
 #include "scripted_ui_host.h"
-#include "session_record.h"
+#include "phonesim/session_record.h"
 
 using Block = std::vector<unsigned char>;
 
