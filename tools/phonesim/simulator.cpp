@@ -76,6 +76,7 @@ struct Simulator::Session {
   Clock::time_point lastDue{};
   Clock::time_point started = Clock::now();
   long long repliesSent = 0;
+  bool rebootStarted = false;
   SessionRecord record;
 };
 
@@ -232,6 +233,12 @@ void Simulator::Pump(std::uint64_t id) {
       session.timer = loop_.At(piece.due, [this, id] { Pump(id); });
       return;
     }
+    // The listener goes before the acknowledgement leaves: a client that connects the moment
+    // it has the acknowledgement must already find the phone rebooting.
+    if (piece.firmwareEnd && piece.sent == 0 && !session.rebootStarted) {
+      session.rebootStarted = true;
+      Reboot(session.phone);
+    }
     const ssize_t n = send(session.fd, piece.bytes.data() + piece.sent,
                            piece.bytes.size() - piece.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
@@ -250,11 +257,9 @@ void Simulator::Pump(std::uint64_t id) {
       return;
     }
     const bool endsReply = piece.endsReply;
-    const bool firmwareEnd = piece.firmwareEnd;
     session.queue.pop_front();
     if (!endsReply) continue;
     ++session.repliesSent;
-    if (firmwareEnd) Reboot(session.phone);
     const long long dropAfter = session.phone.spec.faults.dropAfter;
     if (dropAfter >= 0 && session.repliesSent >= dropAfter) {
       EndSession(id, "dropped");
