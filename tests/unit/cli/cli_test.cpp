@@ -1,0 +1,264 @@
+// telvira-cli as a script sees it: run as a subprocess from a fresh working directory with
+// its own settings hive; exit status, stderr (one line per message box), stdout, and that
+// nothing but the update log file is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../config/config_test_support.h"
+#include "../platform/temp_dir.h"
+#include "config/item_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs telvira-cli with args in the working directory; gives up (and fails) after a minute.
+  CliRun Cli(const std::vector<std::string>& args) {
+    const fs::path outFile = io_.path() / "stdout", errFile = io_.path() / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(cwd_.path().c_str()) != 0) _exit(120);
+      setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
+      setenv("TZ", "UTC0", 1);
+      int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+      std::vector<char*> argv{const_cast<char*>(TELVIRA_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TELVIRA_CLI, argv.data());
+      _exit(122);
+    }
+    CliRun run;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "telvira-cli hung";
+        return run;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadBytes(outFile);
+    run.err = NormaliseTimes(ReadBytes(errFile));
+    return run;
+  }
+  // What the working directory holds, by name.
+  std::vector<std::string> CwdNames() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(cwd_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string OnlyLog() const {
+    auto names = CwdNames();
+    if (names.size() != 1 || names[0].rfind("Log", 0) != 0) return "<no single log>";
+    return NormaliseTimes(ReadBytes(cwd_.path() / names[0]));
+  }
+  std::string Remembered() const {
+    return ReadBytes(hive_.path() / "Brenmark/Telvira/ConfigFile/SrcName");
+  }
+
+  TempDir cwd_, hive_, io_, inputs_;
+};
+
+std::string Asset(const char* name) { return ConfigAsset(name).string(); }
+
+const std::string kSyntax = "CSV file syntax check error!\nPlease check update log file!\n";
+std::string Header(const std::string& file) {
+  return "Read file(" + file +
+         ") head part flag error!! Please use create template function create a new config "
+         "file!\n";
+}
+
+TEST_F(CliTest, ExitStatusMessagesAndSummary) {
+  struct Case {
+    std::string file;
+    int status;
+    std::string err;
+    std::string out;
+    bool log;  // an update log file is created
+  } cases[] = {
+      {fs::path(TELVIRA_ASSETS).parent_path().parent_path() / "examples/fleet.csv", 0, "",
+       "12 phones loaded, Update Setting enabled\n", true},
+      {Asset("spreadsheet-saved.csv"), 0, "", "4 phones loaded, Update Setting enabled\n", true},
+      {Asset("rejected-lines.csv"), 1,
+       "Phone config file(rejected-lines.csv) error! \nPlease check the log "
+       "file(LogYY-MM-DD-hh-mm-ss.txt)!\n",
+       "3 phones loaded, Update Setting enabled\n", true},
+      {Asset("bad-values.csv"), 1, kSyntax, "24 phones loaded, Update Setting disabled\n", true},
+      {Asset("rejected-and-duplicate.csv"), 1,
+       "Phone config file(rejected-and-duplicate.csv) error! \nPlease check the log "
+       "file(LogYY-MM-DD-hh-mm-ss.txt)!\n" +
+           kSyntax,
+       "2 phones loaded, Update Setting disabled\n", true},
+      {Asset("zero-byte-in-password.csv"), 1,
+       "Phone config file(zero-byte-in-password.csv) error! \nPlease check the log "
+       "file(LogYY-MM-DD-hh-mm-ss.txt)!\n",
+       "2 phones loaded, Update Setting enabled\n", true},
+      {Asset("only-header.csv"), 1, "", "0 phones loaded, Update Setting disabled\n", true},
+      {Asset("all-lines-rejected.csv"), 1,
+       "Phone config file(all-lines-rejected.csv) error! \nPlease check the log "
+       "file(LogYY-MM-DD-hh-mm-ss.txt)!\n",
+       "0 phones loaded, Update Setting disabled\n", true},
+      {Asset("heading-before-number-line.csv"), 2, Header("heading-before-number-line.csv"),
+       "0 phones loaded, Update Setting disabled\n", true},
+      {Asset("only-commas.csv"), 2, Header("only-commas.csv"),
+       "0 phones loaded, Update Setting disabled\n", true},
+      {"/proc/self/mem", 2, "File Sharing Violation Error!\n",
+       "0 phones loaded, Update Setting disabled\n", false},
+      {"missing.csv", 2, "telvira-cli: cannot open 'missing.csv': No such file or directory\n",
+       "0 phones loaded, Update Setting disabled\n", false},
+      {"/", 2, "telvira-cli: cannot open '/': Is a directory\n",
+       "0 phones loaded, Update Setting disabled\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (auto& e : fs::directory_iterator(cwd_.path())) fs::remove_all(e.path());
+    CliRun run = Cli({"check", c.file});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, c.out);
+    auto names = CwdNames();
+    if (c.log) {
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_TRUE(names[0].size() == 24 && names[0].rfind("Log", 0) == 0) << names[0];
+    } else {
+      EXPECT_TRUE(names.empty());
+    }
+  }
+}
+
+TEST_F(CliTest, RemembersTheAbsolutePathAndLogsInTheCurrentDirectory) {
+  fs::copy_file(ConfigAsset("duplicates.csv"), cwd_.path() / "fleet.csv");
+  CliRun run = Cli({"check", "fleet.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Remembered(), (cwd_.path() / "fleet.csv").string());
+  auto names = CwdNames();
+  ASSERT_EQ(names.size(), 2u);
+  std::string log = NormaliseTimes(ReadBytes(cwd_.path() / names[0]));
+  std::string golden = ReadBytes(ConfigAsset("duplicates.log"));
+  // The banner names the file as chosen here.
+  for (std::size_t at; (at = golden.find("duplicates.csv")) != std::string::npos;)
+    golden.replace(at, 14, "fleet.csv");
+  EXPECT_EQ(log, golden);
+}
+
+TEST_F(CliTest, PrintTableShowsTheRowsAsTheWindowDoes) {
+  CliRun run = Cli({"check", "--print-table", Asset("print-table.csv")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "-\t-\t\t192.168.1.101\t2001\text2001\t******\t255.255.255.0\t192.168.1.1\tNULL\t\t"
+            "ENABLE\t192.168.1.5\tb\xc3\xbcro.lan\tRFC2833\t5060\t5060\t10000\t184\tTone1\t"
+            "G.711U\t20\t8\tDISABLE\tENABLE\t\t(GMT+09:00)Tokyo,Osaka,Sapporo\tNO\tYES\n"
+            "-\t-\t00:1f:c6:3a:10:02\t192.168.1.102\t2002\text2002\t******\t255.255.255.0\t"
+            "192.168.1.1\t192.168.1.1\t0.0.0.0\tdisable\t\tcaf\xc3\xa9.lan\tPass Through\t5062\t"
+            "5062\t10002\t0\ttone13\tauto\t3\t15\tenable\tdisable\tNULL\t"
+            "(GMT-12:00)Eniwetok,Kwajalein\tyes\tno\n"
+            "2 phones loaded, Update Setting enabled\n");
+}
+
+// Inputs made inside the test: random bytes, one line of 50 MB without and after a header.
+TEST_F(CliTest, LargeAndBinaryInputsEndWithAClearMessage) {
+  std::string binary(1 << 16, '\0');
+  std::mt19937 random(7);
+  for (char& c : binary) c = static_cast<char>(random());
+  const std::string bigLine(50 << 20, '7');
+  const std::string header = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string err;
+    std::string logTail;  // how the update log file ends
+  } cases[] = {
+      {"binary.csv", binary, 2, Header("binary.csv"), "create a new config file!"},
+      {"one-line.csv", bigLine, 2, Header("one-line.csv"), "create a new config file!"},
+      {"big-data-line.csv", header + "-,-," + bigLine + "\r\n", 1,
+       "Phone config file(big-data-line.csv) error! \nPlease check the log "
+       "file(LogYY-MM-DD-hh-mm-ss.txt)!\n",
+       "Line3:\tMAC address(item3) setting value too long!\r\n\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& e : fs::directory_iterator(cwd_.path())) fs::remove_all(e.path());
+    ASSERT_TRUE(std::ofstream(inputs_.path() / c.name, std::ios::binary) << c.bytes);
+    CliRun run = Cli({"check", (inputs_.path() / c.name).string()});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "0 phones loaded, Update Setting disabled\n");
+    std::string log = OnlyLog();
+    EXPECT_TRUE(log.size() >= c.logTail.size() &&
+                log.compare(log.size() - c.logTail.size(), c.logTail.size(), c.logTail) == 0)
+        << log.substr(0, 300);
+  }
+}
+
+TEST_F(CliTest, FileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path file = inputs_.path() / "locked.csv";
+  fs::copy_file(ConfigAsset("spreadsheet-saved.csv"), file);
+  fs::permissions(file, fs::perms::none);
+  CliRun run = Cli({"check", file.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "File Sharing Violation Error!\n");
+  EXPECT_TRUE(CwdNames().empty());
+}
+
+TEST_F(CliTest, UsageHelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // how stdout starts
+    std::string errStart;  // how stderr starts
+  } cases[] = {
+      {{}, 64, "", "usage: telvira-cli COMMAND"},
+      {{"frobnicate"}, 64, "", "telvira-cli: unknown command 'frobnicate'"},
+      {{"check"}, 64, "", "telvira-cli check: FILE is missing"},
+      {{"check", "a.csv", "b.csv"}, 64, "", "telvira-cli check: only one FILE may be given"},
+      {{"check", "--bogus", "a.csv"}, 64, "", "telvira-cli check: unknown option --bogus"},
+      {{"--help"}, 0, "usage: telvira-cli COMMAND", ""},
+      {{"check", "--help"}, 0, "usage: telvira-cli check [--print-table] FILE", ""},
+      {{"--version"}, 0, "telvira-cli 2.2\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart);
+    EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
+    if (c.outStart.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    if (c.errStart.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+  EXPECT_TRUE(CwdNames().empty());
+  EXPECT_FALSE(fs::exists(hive_.path() / "Brenmark"));
+}
+
+}  // namespace
