@@ -55,8 +55,8 @@ class CRj45Thread {
   // then signals hLinkClosed.
   static CRj45Thread* Start();
 
-  // Posts a thread message to the link thread; false when the thread is gone. Safe to call on a
-  // link object that has already deleted itself.
+  // Posts a thread message to the link thread; false when its loop has ended. Callers post only
+  // between Start and their hang-up: after hLinkClosed the object is gone.
   bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   virtual ~CRj45Thread();

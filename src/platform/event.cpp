@@ -5,10 +5,10 @@
 Event::Event(Kind kind, bool initiallySignalled) : kind_(kind), signalled_(initiallySignalled) {}
 
 void Event::Set() {
-  {
-    std::lock_guard lock(mutex_);
-    signalled_ = true;
-  }
+  // Notified under the lock: a waiter that wakes may destroy the event at once (an event on
+  // its stack), so the condition variable must not be touched after the lock is released.
+  std::lock_guard lock(mutex_);
+  signalled_ = true;
   if (kind_ == kAutoReset)
     cond_.notify_one();
   else

@@ -106,7 +106,6 @@ TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
   const std::string text = DottedText(server.address());
   EXPECT_EQ(debug_.Text(),
             "Calling " + text + "\n" + text + " joined the meeting\nHangup by myself\n");
-  EXPECT_FALSE(Post(link, WM_RJ45_SEND, 0));  // the object is gone
 }
 
 struct IgnoredReply {
