@@ -10,17 +10,22 @@ namespace {
 // Splitting stops after this many commas: the item after the last one holds the rest.
 constexpr int kMaxCommas = 30;
 
-// The characters no item from 3 on may hold, in the order they are tested. A zero byte is
-// refused as well: it would cut the value short wherever the text is used as a C string.
-constexpr std::string_view kForbidden("\\+=%#@$\0", 8);
+// The characters no item from 3 on may hold: backslash, "+", "=", "%", "#", "@", "$". A zero
+// byte is refused as well: it would cut the value short wherever the text is used as a C
+// string. One hit is enough, so one pass over the value with a table tells.
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\\+=%#@$\0", 8)) table[c] = true;
+  return table;
+}();
 
 std::string ItemText(int item) {
   return std::string(kItems[item - 1].title) + "(item" + std::to_string(item) + ")";
 }
 
 bool HasForbidden(std::string_view value) {
-  for (char c : kForbidden)
-    if (value.find(c) != std::string_view::npos) return true;
+  for (char c : value)
+    if (kForbidden[static_cast<unsigned char>(c)]) return true;
   return false;
 }
 
