@@ -98,6 +98,9 @@ bool Registry::WriteValue(const std::string& key, const std::string& name, std::
 
 std::optional<std::string> Registry::ReadValue(const std::string& key, const std::string& name) {
   if (!ValidKey(key) || !ValidName(name)) return std::nullopt;
+  // A subkey of that name is no value (its directory would otherwise read as empty).
+  std::error_code ec;
+  if (fs::is_directory(Root() / key / name, ec)) return std::nullopt;
   std::ifstream in(Root() / key / name, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream data;

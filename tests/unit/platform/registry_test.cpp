@@ -82,6 +82,10 @@ TEST_F(RegistryTest, ValuesKeepTheirBytesAndTheLastWriteWins) {
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/Peer", "IPAddress"), bytes);
   EXPECT_TRUE(fs::is_regular_file(dir_.path() / "Brenmark/Telvira/Peer/IPAddress"));
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/Peer", "Missing"), std::nullopt);
+  // A subkey is not a value: reading it gives nothing, and a profile read its default.
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira", "Peer"), std::nullopt);
+  ASSERT_TRUE(Registry::CreateKey("Brenmark/Telvira/ConfigFile/SrcName"));
+  EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", "Template.csv"), "Template.csv");
   EXPECT_TRUE(LeftoverTemps().empty());
 }
 
