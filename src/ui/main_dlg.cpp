@@ -14,6 +14,7 @@
 #include "push/setting_run.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
+#include "ui/command_ids.h"
 #include "ui/main_menus.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/update_setting_dlg.h"
@@ -35,16 +36,16 @@ CMainDlg::CMainDlg()
   SetClientSize(ConvertDialogToPixels(wxSize(361, 243)));
 
   // The menus' command handlers first: a run command arriving before Init has nothing to do.
-  Bind(wxEVT_MENU, &CMainDlg::OnFileOpen, this, cmd::kOpen);
-  Bind(wxEVT_MENU, &CMainDlg::OnFileClose, this, cmd::kClose);
-  Bind(wxEVT_MENU, &CMainDlg::OnExit, this, cmd::kExit);
+  Bind(wxEVT_MENU, &CMainDlg::OnFileOpen, this, WxId(cmd::kOpen));
+  Bind(wxEVT_MENU, &CMainDlg::OnFileClose, this, WxId(cmd::kClose));
+  Bind(wxEVT_MENU, &CMainDlg::OnExit, this, WxId(cmd::kExit));
   for (int id : {cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kUpdateAllSetting,
                  cmd::kUpdateAllFirmware, cmd::kUpdateFailureSetting, cmd::kUpdateFailureFirmware,
                  cmd::kUpdateSelectedSetting, cmd::kUpdateSelectedFirmware})
-    Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, id);
-  Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, cmd::kCreateTemplate);
-  Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, cmd::kAbout);
-  Bind(wxEVT_MENU, &CMainDlg::OnHelp, this, cmd::kHelp);
+    Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, WxId(id));
+  Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, WxId(cmd::kCreateTemplate));
+  Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, WxId(cmd::kAbout));
+  Bind(wxEVT_MENU, &CMainDlg::OnHelp, this, WxId(cmd::kHelp));
   Bind(wxEVT_SIZE, &CMainDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CMainDlg::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainDlg::OnClose, this);
@@ -160,7 +161,7 @@ void CMainDlg::OnFileClose(wxCommandEvent&) {
 void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
 
 void CMainDlg::OnRunCommand(wxCommandEvent& event) {
-  const std::optional<RunCommand> run = RunCommandFor(event.GetId());
+  const std::optional<RunCommand> run = RunCommandFor(CommandOf(event.GetId()));
   if (!run) return;
   StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost,
                   [this](UpdateSettingOptions& options) {

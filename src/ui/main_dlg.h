@@ -27,7 +27,7 @@ class CMainDlg : public wxFrame {
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
 
   // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
-  // Returns the chosen command, or wxID_NONE.
+  // Returns the chosen entry's wx id (see command_ids.h), or wxID_NONE.
   std::function<int(wxMenu& menu, const wxPoint& where)> choosePopupCommand;
 
  private:

@@ -3,24 +3,25 @@
 #include <wx/menu.h>
 
 #include "platform/ui_host.h"
+#include "ui/command_ids.h"
 
 wxMenuBar* CreateMainMenuBar() {
   auto* file = new wxMenu;
-  file->Append(cmd::kOpen, "&Open");
-  file->Append(cmd::kClose, "&Close");
+  file->Append(WxId(cmd::kOpen), "&Open");
+  file->Append(WxId(cmd::kClose), "&Close");
   file->AppendSeparator();
-  file->Append(cmd::kExit, "&Exit");
+  file->Append(WxId(cmd::kExit), "&Exit");
 
   auto* tools = new wxMenu;
-  tools->Append(cmd::kUpdateSetting, "Update &Setting");
-  tools->Append(cmd::kUpdateFirmware, "Update &FirmWare");
+  tools->Append(WxId(cmd::kUpdateSetting), "Update &Setting");
+  tools->Append(WxId(cmd::kUpdateFirmware), "Update &FirmWare");
   tools->AppendSeparator();
-  tools->Append(cmd::kCreateTemplate, "Create &Template");
+  tools->Append(WxId(cmd::kCreateTemplate), "Create &Template");
 
   auto* help = new wxMenu;
-  help->Append(cmd::kAbout, "&About");
+  help->Append(WxId(cmd::kAbout), "&About");
   help->AppendSeparator();
-  help->Append(cmd::kHelp, "&Help");
+  help->Append(WxId(cmd::kHelp), "&Help");
 
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
@@ -31,13 +32,13 @@ wxMenuBar* CreateMainMenuBar() {
 
 wxMenu* CreateContextMenu() {
   auto* menu = new wxMenu;
-  menu->Append(cmd::kUpdateAllSetting, "update all setting");
-  menu->Append(cmd::kUpdateAllFirmware, "update all firmware");
+  menu->Append(WxId(cmd::kUpdateAllSetting), "update all setting");
+  menu->Append(WxId(cmd::kUpdateAllFirmware), "update all firmware");
   menu->AppendSeparator();
-  menu->Append(cmd::kUpdateFailureSetting, "update failure setting");
-  menu->Append(cmd::kUpdateFailureFirmware, "update failure firmware");
+  menu->Append(WxId(cmd::kUpdateFailureSetting), "update failure setting");
+  menu->Append(WxId(cmd::kUpdateFailureFirmware), "update failure firmware");
   menu->AppendSeparator();
-  menu->Append(cmd::kUpdateSelectedSetting, "update selected setting");
-  menu->Append(cmd::kUpdateSelectedFirmware, "update selected firmware");
+  menu->Append(WxId(cmd::kUpdateSelectedSetting), "update selected setting");
+  menu->Append(WxId(cmd::kUpdateSelectedFirmware), "update selected firmware");
   return menu;
 }

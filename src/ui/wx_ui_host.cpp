@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "commands/chooser_filter.h"
+#include "ui/command_ids.h"
 #include "ui/display_text.h"
 
 namespace {
@@ -105,7 +106,8 @@ MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style)
 void WxUiHost::EnableHere(int command, bool enable) {
   wxMenuBar* bar = menuBar_ ? menuBar_() : nullptr;
   // Commands of the context menu have no place on the menu bar.
-  if (bar != nullptr && bar->FindItem(command) != nullptr) bar->Enable(command, enable);
+  const int id = WxId(command);
+  if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, enable);
 }
 
 void WxUiHost::EnableCommand(int command, bool enable) {

@@ -1,0 +1,142 @@
+#include "gui_harness.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ui/command_ids.h"
+
+MessageAnswer ScriptedAnswerer::Answer(wxWindow*, const std::string& text, MessageStyle style) {
+  messages.push_back({text, style});
+  if (onMessage) onMessage(messages.back());
+  if (answers.empty())
+    return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+  MessageAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedAnswerer::ChooseOpenFile(wxWindow*,
+                                                            const std::string& initialPath,
+                                                            const std::string& wildcard) {
+  chooserCalls.push_back({initialPath, wildcard});
+  if (fileChoices.empty()) return std::nullopt;
+  std::optional<std::string> choice = fileChoices.front();
+  fileChoices.pop_front();
+  return choice;
+}
+
+std::vector<std::string> ScriptedAnswerer::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& m : messages) texts.push_back(m.text);
+  return texts;
+}
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  for (int waited = 0;; waited += 5) {
+    Pump();
+    if (done()) return true;
+    if (waited >= timeoutMs) return false;
+    wxMilliSleep(5);
+  }
+}
+
+void SendCommand(wxWindow& window, int command) {
+  wxCommandEvent event(wxEVT_MENU, WxId(command));
+  event.SetEventObject(&window);
+  window.ProcessWindowEvent(event);
+}
+
+bool MenuEnabled(wxFrame& frame, int command) {
+  Pump();
+  wxMenuBar* bar = frame.GetMenuBar();
+  const int id = WxId(command);
+  return bar != nullptr && bar->FindItem(id) != nullptr && bar->IsEnabled(id);
+}
+
+void PressKey(wxWindow& target, int keyCode) {
+  wxKeyEvent event(wxEVT_CHAR_HOOK);
+  event.m_keyCode = keyCode;
+  event.SetEventObject(&target);
+  target.ProcessWindowEvent(event);
+}
+
+void ClickButton(wxWindow& dialog, int id) {
+  wxWindow* button = dialog.FindWindow(id);
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button != nullptr ? button : &dialog);
+  (button != nullptr ? button : &dialog)->ProcessWindowEvent(event);
+}
+
+namespace {
+
+class ScriptHook : public wxModalDialogHook {
+ public:
+  std::function<void(wxDialog&)> script;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (!script) return wxID_NONE;
+    auto run = std::move(script);
+    script = nullptr;
+    dialog->CallAfter([dialog, run] {
+      run(*dialog);
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+ScriptHook& Hook() {
+  static ScriptHook* hook = [] {
+    auto* h = new ScriptHook;
+    h->Register();
+    return h;
+  }();
+  return *hook;
+}
+
+}  // namespace
+
+void OnNextModalDialog(std::function<void(wxDialog&)> script) { Hook().script = std::move(script); }
+
+std::string SaveScreenshot(wxWindow& window, const std::string& fileName) {
+  window.Raise();
+  window.Refresh();
+  window.Update();
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    wxMilliSleep(20);
+  }
+  const char* dir = std::getenv("TELVIRA_GUI_SHOTS");
+  std::filesystem::path folder = dir != nullptr && *dir ? dir : TELVIRA_GUI_SHOTS;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string path = (folder / fileName).string();
+  // The screen's picture of the window: what the user would see, menu bar and all.
+  const wxRect rect = window.GetScreenRect();
+  const wxString crop = wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y);
+  const std::string command =
+      "import -window root -crop " + crop.ToStdString() + " +repage '" + path + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  return path;
+}
+
+std::string AssetPath(const std::string& relative) {
+  return std::string(TELVIRA_ASSETS) + "/" + relative;
+}

@@ -1,0 +1,64 @@
+#include "main_window_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "config/config_load.h"
+#include "globals/telvira_globals.h"
+#include "push/setting_run.h"
+#include "ui/phone_list_ctrl.h"
+#include "ui/wx_ui_host.h"
+
+void MainWindowTest::SetUp() {
+  ResetTelviraGlobals();
+  std::string dir = (std::filesystem::temp_directory_path() / "telvira-gui-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  work = dir;
+  start = work / "start";
+  std::filesystem::create_directories(start);
+  std::filesystem::create_directories(work / "hkcu");
+  ::setenv("TELVIRA_HKCU", (work / "hkcu").c_str(), 1);
+  ASSERT_EQ(::chdir(start.c_str()), 0);
+
+  window = new CMainDlg();
+  window->Host().SetAnswerer(&answerer);
+  ASSERT_TRUE(window->Init({}));
+  window->Move(0, 0);
+  window->Show();
+  Pump();
+}
+
+void MainWindowTest::TearDown() {
+  // Nothing may outlive the window that it reports to.
+  WaitUntil([] { return !bBusy && !bPass2Running; }, 60000);
+  WaitForPass2();
+  WaitForSettingRun();
+  if (window != nullptr) {
+    bBusy = false;
+    window->Close(true);
+    WaitUntil([] { return pMainDlg == nullptr; }, 5000);
+  }
+  ResetTelviraGlobals();
+  std::error_code ec;
+  ::chdir("/");
+  std::filesystem::remove_all(work, ec);
+}
+
+void MainWindowTest::Load(const std::string& path) {
+  answerer.fileChoices.push_back(path);
+  SendCommand(*window, cmd::kOpen);
+  ASSERT_TRUE(WaitUntil([] { return !bPass2Running.load(); }, 30000));
+  WaitForPass2();
+  Pump();
+}
+
+void MainWindowTest::Select(const std::vector<int>& rows) {
+  CPhoneListCtrl& list = window->PhoneList();
+  for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED);
+  for (int row : rows) list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  Pump();
+}
+
+std::string MainWindowTest::Shown(int row, int column) const {
+  return window->PhoneList().GetItemText(row, column).utf8_string();
+}

@@ -1,0 +1,255 @@
+// The main window: start-up, loading, File > Close, closing while a run is in progress, the
+// work lists of the failed and selected commands and the context menu.
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+
+#include "config/item_table.h"
+#include "globals/telvira_globals.h"
+#include "main_window_fixture.h"
+#include "platform/registry.h"
+#include "ui/command_ids.h"
+#include "ui/phone_list_ctrl.h"
+
+namespace {
+
+constexpr int kSixCommands[] = {cmd::kOpen,          cmd::kClose,          cmd::kExit,
+                                cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate};
+const char* const kBusy = "update processing, pls wait...";
+const char* const kNoLoader =
+    "Can't find program:Loadmule \nPls check if you have correct version tool!";
+
+std::vector<int> WorkListEntries() {
+  if (workList.empty()) return {};
+  return std::vector<int>(workList.begin() + 1, workList.begin() + 1 + workList[0]);
+}
+
+TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
+  EXPECT_EQ(window->GetTitle(), "Telvira Version2.2");
+  EXPECT_TRUE(window->GetIcon().IsOk());
+  EXPECT_EQ(pMainDlg, window);
+  EXPECT_EQ(strStartDir, std::filesystem::current_path().string() + "/");
+  EXPECT_TRUE(Registry::KeyExists("Brenmark/Mulestate/Log"));
+
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate, cmd::kAbout, cmd::kHelp})
+    EXPECT_TRUE(MenuEnabled(*window, c)) << c;
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
+
+  wxMenuBar* bar = window->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(bar->GetLabel(WxId(cmd::kUpdateFirmware)), "Update &FirmWare");
+
+  CPhoneListCtrl& list = window->PhoneList();
+  EXPECT_EQ(list.GetId(), 1327);
+  EXPECT_EQ(list.GetItemCount(), 0);
+  EXPECT_TRUE(list.HasFlag(wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES));
+  EXPECT_FALSE(list.HasFlag(wxLC_SINGLE_SEL));
+  ASSERT_EQ(list.GetColumnCount(), kItemCount);
+  for (int c = 0; c < kItemCount; ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+    ASSERT_TRUE(list.GetColumn(c, column));
+    EXPECT_EQ(column.GetText(), kItems[c].title) << c;
+    EXPECT_EQ(list.GetColumnWidth(c), kItems[c].width) << c;
+    EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_CENTRE) << c;
+  }
+  EXPECT_EQ(list.GetColumnWidth(6), 160);
+  SaveScreenshot(*window, "startup.png");
+}
+
+TEST_F(MainWindowTest, TableKeepsTwentyPixelsToEverySideOnResize) {
+  for (wxSize size : {wxSize(900, 500), wxSize(400, 300), wxSize(1200, 700)}) {
+    window->SetClientSize(size);
+    ASSERT_TRUE(WaitUntil([&] { return window->GetClientSize() == size; }, 3000));
+    const wxRect list = window->PhoneList().GetRect();
+    const wxSize client = window->GetClientSize();
+    EXPECT_EQ(list, wxRect(20, 20, client.x - 40, client.y - 40)) << size.x << "x" << size.y;
+  }
+}
+
+TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text;
+  ASSERT_EQ(answerer.chooserCalls.size(), 1u);
+  EXPECT_EQ(answerer.chooserCalls[0].initialPath, "Template.csv");
+  EXPECT_EQ(answerer.chooserCalls[0].wildcard, "CSVfile (*.csv)|*.csv");
+
+  ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
+  EXPECT_EQ(Shown(0, 0), "-");
+  EXPECT_EQ(Shown(2, 3), "192.168.1.103");
+  EXPECT_EQ(Shown(1, 26), "(GMT+09:00)Tokyo,Osaka,Sapporo");
+  // The password is masked on the screen only; the phone still gets the real one.
+  EXPECT_EQ(Shown(0, 6), "******");
+  EXPECT_EQ(phoneTable.Cell(0, 6), "tq4Rw8zN");
+  for (int c : kSixCommands) EXPECT_TRUE(MenuEnabled(*window, c)) << c;
+
+  // The next Open starts with the file chosen last; cancelling it changes nothing.
+  SendCommand(*window, cmd::kOpen);
+  Pump();
+  ASSERT_EQ(answerer.chooserCalls.size(), 2u);
+  EXPECT_EQ(answerer.chooserCalls[1].initialPath, AssetPath("gui/fleet-of-three.csv"));
+  EXPECT_EQ(window->PhoneList().GetItemCount(), 3);
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
+  SaveScreenshot(*window, "loaded.png");
+}
+
+TEST_F(MainWindowTest, LoadWhosePass2FailsKeepsUpdateSettingGray) {
+  Load(AssetPath("gui/duplicate-ip-address.csv"));
+  ASSERT_EQ(answerer.messages.size(), 1u);
+  EXPECT_EQ(answerer.messages[0].text,
+            "CSV file syntax check error!\nPlease check update log file!");
+  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kError);
+  EXPECT_EQ(window->PhoneList().GetItemCount(), 3);
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateFirmware));
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kOpen));
+}
+
+TEST_F(MainWindowTest, FileCloseEmptiesTheTableAndGraysTheUpdates) {
+  SendCommand(*window, cmd::kClose);  // harmless on an empty table
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
+  const std::vector<int> listBefore = workList;
+
+  SendCommand(*window, cmd::kClose);
+  Pump();
+  EXPECT_EQ(window->PhoneList().GetItemCount(), 0);
+  EXPECT_TRUE(phoneTable.Empty());
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate})
+    EXPECT_TRUE(MenuEnabled(*window, c)) << c;
+  EXPECT_EQ(workList, listBefore);
+  EXPECT_TRUE(answerer.messages.empty());
+}
+
+TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
+  bBusy = true;
+  PressKey(window->PhoneList(), WXK_ESCAPE);
+  SendCommand(*window, cmd::kExit);
+  EXPECT_FALSE(window->Close());  // the close box
+  PressKey(window->PhoneList(), WXK_RETURN);
+  Pump();
+  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kBusy, kBusy, kBusy}));
+  for (const auto& m : answerer.messages) EXPECT_EQ(m.style, MessageStyle::kPlain);
+  EXPECT_EQ(pMainDlg, window);
+  EXPECT_FALSE(window->IsBeingDeleted());
+
+  // Once the run is over Esc closes the window, and the state log key goes with it.
+  bBusy = false;
+  PressKey(window->PhoneList(), WXK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  window = nullptr;
+  EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
+  EXPECT_EQ(answerer.messages.size(), 3u);
+}
+
+TEST_F(MainWindowTest, EnterDoesNothing) {
+  PressKey(window->PhoneList(), WXK_RETURN);
+  PressKey(*window, WXK_NUMPAD_ENTER);
+  Pump();
+  EXPECT_EQ(pMainDlg, window);
+  EXPECT_TRUE(answerer.messages.empty());
+}
+
+TEST_F(MainWindowTest, FailedCommandsTakeTheRowsWhoseLastUpdateFailed) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  phoneTable.SetCell(0, 0, "Success: Config");
+  phoneTable.SetCell(1, 0, "Fail: Config");
+  phoneTable.SetCell(2, 0, "-");
+  Pump();
+  EXPECT_EQ(Shown(1, 0), "Fail: Config");
+
+  wxString caption;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    caption = dialog.GetTitle();
+    ClickButton(dialog, wxID_CANCEL);
+  });
+  SendCommand(*window, cmd::kUpdateFailureSetting);
+  EXPECT_EQ(caption, "Update Setting Option");
+  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+  EXPECT_FALSE(bBusy);
+
+  phoneTable.SetCell(1, 0, "SUCCESS: CONFIG");
+  bool dialogOpened = false;
+  OnNextModalDialog([&](wxDialog&) { dialogOpened = true; });
+  SendCommand(*window, cmd::kUpdateFailureSetting);
+  SendCommand(*window, cmd::kUpdateFailureFirmware);
+  EXPECT_FALSE(dialogOpened);
+  OnNextModalDialog(nullptr);
+  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{"there haven't any failure state phone!",
+                                                        "there haven't any failure state phone!"}));
+}
+
+TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  SendCommand(*window, cmd::kUpdateSelectedSetting);
+  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
+
+  Select({2, 0});
+  OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
+  SendCommand(*window, cmd::kUpdateSelectedSetting);
+  EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 2}));
+
+  // The firmware commands need the loader beside the program; the test program has none.
+  Select({1});
+  SendCommand(*window, cmd::kUpdateSelectedFirmware);
+  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+  SendCommand(*window, cmd::kUpdateFirmware);
+  EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(answerer.Texts(),
+            (std::vector<std::string>{"you haven't select any phone!", kNoLoader, kNoLoader}));
+  EXPECT_FALSE(bBusy);
+}
+
+TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
+  std::vector<std::string> labels;
+  int shown = 0;
+  window->choosePopupCommand = [&](wxMenu& menu, const wxPoint&) {
+    ++shown;
+    labels.clear();
+    for (wxMenuItem* item : menu.GetMenuItems())
+      labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().utf8_string());
+    return WxId(cmd::kUpdateSelectedFirmware);
+  };
+  auto rightClick = [&] {
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, window->PhoneList().GetId(),
+                             window->PhoneList().ClientToScreen(wxPoint(30, 30)));
+    event.SetEventObject(&window->PhoneList());
+    window->PhoneList().ProcessWindowEvent(event);
+    Pump();
+  };
+
+  rightClick();  // empty table: no menu, no message
+  EXPECT_EQ(shown, 0);
+
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  bPass2Running = true;
+  rightClick();
+  bPass2Running = false;
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(answerer.messages.empty());
+
+  Select({1});
+  rightClick();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"update all setting", "update all firmware", "-",
+                                      "update failure setting", "update failure firmware", "-",
+                                      "update selected setting", "update selected firmware"}));
+  // The chosen entry arrives as a normal command.
+  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kNoLoader}));
+  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+
+  bBusy = true;
+  rightClick();
+  bBusy = false;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kNoLoader, kBusy}));
+}
+
+}  // namespace
