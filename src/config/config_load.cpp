@@ -50,10 +50,10 @@ void OnFileOpen(UiHost& ui) {
   JoinPass2();
   outcome = {};
 
-  // 1. The load's start time names its update log file.
+  // The load's start time names its update log file.
   const std::string logName = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr)) + ".txt";
 
-  // 2. Choose the file, starting from the one chosen last time.
+  // Choose the file, starting from the one chosen last time.
   const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
   std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, "CSVfile|*.csv||", "*.csv");
   if (!chosen) {
@@ -61,11 +61,10 @@ void OnFileOpen(UiHost& ui) {
     return;
   }
 
-  // 3.
   Profile::WriteString("ConfigFile", "SrcName", *chosen);
   ui.EnableCommand(cmd::kOpen, false);
 
-  // 4. The whole text is read now, so a file that cannot be read to its end changes nothing.
+  // The whole text is read now, so a file that cannot be read to its end changes nothing.
   std::string text;
   if (!ReadConfigFileText(*chosen, text)) {
     outcome.result = LoadOutcome::kOpenFailed;
@@ -74,13 +73,12 @@ void OnFileOpen(UiHost& ui) {
     return;
   }
 
-  // 5.
+  // From here on the previous load is gone.
   phoneTable.Clear();
   strConfigFileName = std::filesystem::path(*chosen).filename().string();
   strLogFileName = logName;
   strLogFilePath = strStartDir + logName;
 
-  // 6.
   TextFileWriter& log = UpdateLogFile();
   if (!log.Open(strLogFilePath, TextFileWriter::kCreate)) {
     outcome.result = LoadOutcome::kLogFailed;
@@ -89,7 +87,7 @@ void OnFileOpen(UiHost& ui) {
     return;
   }
 
-  // 7. The header ends with a heading line after exactly one number line, or with the
+  // The header ends with a heading line after exactly one number line, or with the
   // second number line.
   LineCursor cursor(text);
   std::string_view line;
@@ -113,7 +111,7 @@ void OnFileOpen(UiHost& ui) {
     return;
   }
 
-  // 8. Data lines.
+  // Data lines: each rejected one is reported under one banner with the time it was found.
   outcome.result = LoadOutcome::kLoaded;
   std::vector<PhoneRecord> records;
   std::string message;
@@ -128,7 +126,6 @@ void OnFileOpen(UiHost& ui) {
   std::string().swap(text);  // the rows need the room
   outcome.acceptedLines = static_cast<int>(records.size());
 
-  // 9.
   if (outcome.rejectedLines > 0) {
     log.Write("\n\n");
     if (records.empty()) log.Close();
@@ -137,11 +134,11 @@ void OnFileOpen(UiHost& ui) {
                    MessageStyle::kError);
   }
 
-  // 10.
+  // The message comes first, then the accepted lines become rows.
   if (!records.empty()) InsertPhoneRows(std::move(records));
   outcome.rowLines = lineNumbers;
 
-  // 11.
+  // No phone: nothing for pass 2 to check and nothing to update.
   if (phoneTable.Empty()) {
     log.Close();
     ui.EnableCommand(cmd::kOpen, true);
@@ -150,7 +147,7 @@ void OnFileOpen(UiHost& ui) {
     return;
   }
 
-  // 12. No run may start while pass 2 runs: it is the log's only writer until it closes it.
+  // No run may start while pass 2 runs: it is the log's only writer until it closes it.
   workList.assign(static_cast<std::size_t>(phoneTable.RowCount()) + 1, 0);
   ui.EnableCommand(cmd::kUpdateSetting, false);
   ui.EnableCommand(cmd::kUpdateFirmware, false);
