@@ -1,0 +1,110 @@
+// telvira-cli push end to end on loopback phones: its exit statuses, what it prints per phone,
+// and the refusals before anything is sent. Loopback rows fail the file's checks, so the pushes
+// here use --force and leave the settings part out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "phonesim_fixture.h"
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+};
+
+class CliPushTest : public ExchangeTest {
+ protected:
+  void SetUp() override {
+    ExchangeTest::SetUp();
+    std::string text =
+        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\n"
+        "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,"
+        "Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,"
+        "Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF "
+        "Relay,SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset "
+        "volume,Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware\n";
+    for (int phone : {kHealthy, kRefusing, kHealthy2}) {
+      text += "-,-," + Mac(phone) + "," + Addr(phone) + ",100" + std::to_string(phone) + ",id" +
+              std::to_string(phone) +
+              ",pw,255.255.255.0,192.168.1.1,NULL,NULL,ENABLE,,NULL,RFC2833,5060,5060,10000,0,"
+              "Tone1,G.711U,20,8,DISABLE,ENABLE,NULL,61,NO,NO\n";
+    }
+    WriteBinaryFile(dir_ / "fleet.csv", text);
+    WriteBinaryFile(dir_ / "book.csv", "VoIP_FDB\nPhone#\n,,,,,,,,,,,Front Desk,2001\n");
+    WriteBinaryFile(dir_ / "fdb.csv", "VoIP_FDB\nPhone#\n2001,192.168.1.101\n");
+  }
+
+  CliRun Run(const std::string& args) {
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" TELVIRA_CLI_EXE "' push " + args + " 2>/dev/null";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      run.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  std::string Line(int phone, const std::string& status) const {
+    return Addr(phone) + "  " + Mac(phone) + "  " + status + "\n";
+  }
+};
+
+TEST_F(CliPushTest, RefusalsBeforeAnythingIsSent) {
+  struct Case {
+    std::string args;
+    int status;
+  };
+  for (const Case& c : {
+           Case{"", 64}, Case{"--parts", 64}, Case{"--parts config,phone fleet.csv", 64},
+           Case{"--parts phonebook fleet.csv", 64}, Case{"--lines 3,x fleet.csv", 64},
+           Case{"--lines 0 fleet.csv", 64}, Case{"--bogus fleet.csv", 64},
+           Case{"fleet.csv other.csv", 64},
+           Case{"--force --lines 4,9 fleet.csv", 64},  // line 9 holds no phone
+           Case{"missing.csv", 2}, Case{"--force --parts fdb --address missing.csv fleet.csv", 2},
+           Case{"--force --parts phonebook --address fdb.csv fleet.csv", 2},
+           Case{"--force --parts fdb --address fleet.csv fleet.csv", 2},  // no header
+           Case{"fleet.csv", 1},  // the loopback rows fail the checks
+       }) {
+    EXPECT_EQ(Run(c.args).status, c.status) << c.args;
+  }
+  usleep(100 * 1000);
+  for (int phone : {kHealthy, kHealthy2}) {
+    EXPECT_TRUE(phonesim::ReadSessions(State(), Addr(phone)).empty()) << phone;
+  }
+}
+
+TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
+  CliRun run = Run("--force --parts phonebook,fdb --address book.csv fleet.csv");
+  EXPECT_EQ(run.status, 2);  // book.csv has no FDB entry
+
+  WriteBinaryFile(dir_ / "both.csv",
+                  "VoIP_FDB\nPhone#\n2001,192.168.1.101,,,,,,,,,,Front Desk,2001\n");
+  run = Run("--force --parts phonebook,fdb --address both.csv fleet.csv");
+  EXPECT_EQ(run.status, 1);
+  const std::string head = Line(kHealthy, "Success: PhoneBook&FDB") +
+                           Line(kRefusing, "Fail: PhoneBook&FDB") +
+                           Line(kHealthy2, "Success: PhoneBook&FDB") +
+                           "3 phones on CSVFile together.\n2 update success!\n1 Failed!\n"
+                           "Please check update Log file!\nResults table: " +
+                           dir_.string() + "/Update";
+  EXPECT_EQ(run.out.substr(0, head.size()), head);
+
+  run = Run("--force --parts phonebook --address book.csv --lines 5,3 fleet.csv");
+  EXPECT_EQ(run.status, 0);
+  const std::string selected = Line(kHealthy, "Success: PhoneBook") +
+                               Line(kHealthy2, "Success: PhoneBook") +
+                               "2 phones on CSVFile together.\n2 update success!\n0 Failed!\n"
+                               "Please check update Log file!\nResults table: ";
+  EXPECT_EQ(run.out.substr(0, selected.size()), selected);
+}
+
+}  // namespace
