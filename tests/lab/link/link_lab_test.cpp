@@ -1,0 +1,232 @@
+// The link as the setting run and the loader drive it, against phonesim's phones in the lab.
+// Phones: .101 and .109-.110 healthy, .102 refuses, .103 is silent, .104 splits its replies,
+// .105 answers 300 ms late, .106 drops the connection after 10 replies, .107 never
+// acknowledges the commit, .108 keeps accepting connections after a firmware image.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/link_config.h"
+#include "link/rj45_thread.h"
+#include "phonesim/session_record.h"
+#include "platform/debug_out.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr int kConnectMs = 2000;
+constexpr int kReplyMs = 10000;
+// Long enough for any healthy reply in the lab, short enough to keep the missing ones cheap.
+constexpr int kMissingReplyMs = 1500;
+
+const char kReadRequest[] = {'s', 'h'};
+
+std::uint32_t HostOrder(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return ntohl(a.s_addr);
+}
+
+class LinkLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* state = std::getenv("TELVIRA_LAB_STATE");
+    if (!state) GTEST_SKIP() << "runs inside the network lab (lab/with-lab)";
+    state_ = state;
+    char dir[] = "/tmp/telvira-linklab-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    hkcu_ = dir;
+    setenv("TELVIRA_HKCU", dir, 1);
+    SetLinkVariantTelvira();
+    CreateLinkEvents();
+  }
+  void TearDown() override {
+    if (state_.empty()) return;
+    CloseLinkEvents();
+    SetLinkVariantTelvira();
+    unsetenv("TELVIRA_HKCU");
+    std::filesystem::remove_all(hkcu_);
+  }
+
+  // Hands the phone to the link through the profile, as the setting run does, and starts it.
+  CRj45Thread* Open(const char* phone) {
+    EXPECT_TRUE(Profile::WriteInt("Peer", "IPAddress", HostOrder(phone)));
+    EXPECT_TRUE(Profile::WriteInt("Peer", "Port", kPhonePort));
+    CRj45Thread* link = CRj45Thread::Start();
+    EXPECT_NE(link, nullptr);
+    return link;
+  }
+  void Close(CRj45Thread* link) {
+    ASSERT_TRUE(link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0));
+    ASSERT_TRUE(hLinkClosed->Wait(5000)) << "the link thread did not end";
+  }
+
+  // Posts n read requests, each after the previous reply; returns how many were answered.
+  int Read(CRj45Thread* link, int n, int waitMs = kReplyMs) {
+    for (int i = 0; i < n; ++i) {
+      link->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest,
+                              reinterpret_cast<LPARAM>(kReadRequest));
+      if (!hLinkReply->Wait(waitMs)) return i;
+    }
+    return n;
+  }
+  // Writes the block in 64 chunks; returns how many were acknowledged.
+  int WriteChunks(CRj45Thread* link, const std::vector<std::uint8_t>& block) {
+    for (int k = 0; k < phonesim::kChunkCount; ++k) {
+      link->PostThreadMessage(WM_RJ45_SEND, phonesim::kChunkSize,
+                              reinterpret_cast<LPARAM>(block.data() + k * phonesim::kChunkSize));
+      if (!hLinkReply->Wait(kReplyMs)) return k;
+    }
+    return phonesim::kChunkCount;
+  }
+
+  std::string state_;
+  std::filesystem::path hkcu_;
+  DebugSink debug_;
+};
+
+TEST_F(LinkLab, ReadsWholeBlockAndWritesItBackWithCommit) {
+  const char* phone = "192.168.1.101";
+  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
+  CRj45Thread* link = Open(phone);
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  EXPECT_EQ(Read(link, phonesim::kChunkCount), phonesim::kChunkCount);
+  link->PostThreadMessage(WM_RJ45_CAPTURE, 0, 0);
+  Close(link);
+  std::vector<unsigned char> stored;
+  ASSERT_TRUE(phonesim::ReadStoredBlock(state_, phone, stored));
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), block.begin()));
+
+  for (std::size_t i = 640; i < 700; ++i) block[i] ^= 0x5A;  // the patch
+  link = Open(phone);
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  EXPECT_EQ(WriteChunks(link, block), phonesim::kChunkCount);
+  link->PostThreadMessage(WM_RJ45_COMMAND, 0x80, 0);
+  EXPECT_TRUE(hLinkReply->Wait(kReplyMs));
+  Close(link);
+
+  auto sessions = phonesim::WaitForSessions(state_, phone, 2);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].kind, "read");
+  EXPECT_EQ(sessions[0].outcome, "ok");
+  EXPECT_EQ(sessions[1].kind, "write");
+  EXPECT_EQ(sessions[1].outcome, "ok");
+  EXPECT_TRUE(sessions[1].stored);
+  ASSERT_TRUE(phonesim::ReadStoredBlock(state_, phone, stored));
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), block.begin()));
+}
+
+TEST_F(LinkLab, RefusingPhoneGivesNoConnection) {
+  CRj45Thread* link = Open("192.168.1.102");
+  EXPECT_FALSE(hLinkReply->Wait(kConnectMs));
+  Close(link);
+  EXPECT_NE(debug_.Text().find("192.168.1.102 处没有应用程序应答\n"), std::string::npos);
+}
+
+TEST_F(LinkLab, SilentPhoneConnectsButNeverAnswers) {
+  CRj45Thread* link = Open("192.168.1.103");
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  EXPECT_EQ(Read(link, 1, kMissingReplyMs), 0);
+  Close(link);
+}
+
+TEST_F(LinkLab, SplitRepliesAreNotRecognised) {
+  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
+  CRj45Thread* link = Open("192.168.1.104");
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  EXPECT_EQ(Read(link, 1, kMissingReplyMs), 0);
+  Close(link);
+}
+
+TEST_F(LinkLab, SlowPhoneIsWaitedFor) {
+  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
+  CRj45Thread* link = Open("192.168.1.105");
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Read(link, 3), 3);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  Close(link);
+}
+
+TEST_F(LinkLab, DroppedConnectionLeavesRequestsUnanswered) {
+  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
+  CRj45Thread* link = Open("192.168.1.106");
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  EXPECT_EQ(Read(link, 11, kMissingReplyMs), 10);
+  Close(link);
+  EXPECT_EQ(debug_.Text().find("Hangup by myself"), std::string::npos);  // the phone hung up
+}
+
+TEST_F(LinkLab, MissingCommitAcknowledgementIsAMissingReply) {
+  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0x33);
+  CRj45Thread* link = Open("192.168.1.107");
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  EXPECT_EQ(WriteChunks(link, block), phonesim::kChunkCount);
+  link->PostThreadMessage(WM_RJ45_COMMAND, 0x80, 0);
+  EXPECT_FALSE(hLinkReply->Wait(kMissingReplyMs));
+  Close(link);
+}
+
+// The loader's use: its own address, port 8739, 128-byte blocks, the end byte, then a probe.
+struct FirmwareCase {
+  const char* name;
+  const char* phone;
+  bool probeConnects;
+};
+void PrintTo(const FirmwareCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkLabFirmware : public LinkLab, public ::testing::WithParamInterface<FirmwareCase> {};
+
+TEST_P(LinkLabFirmware, ImageThenEndByteThenProbe) {
+  SetLinkVariantLoader(HostOrder(GetParam().phone));
+  std::vector<std::uint8_t> image(4 * 128);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13);
+  CRj45Thread* link = CRj45Thread::Start();
+  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  for (std::size_t off = 0; off < image.size(); off += 128) {
+    link->PostThreadMessage(WM_RJ45_SEND, 128, reinterpret_cast<LPARAM>(image.data() + off));
+    ASSERT_TRUE(hLinkReply->Wait(kReplyMs)) << off;
+  }
+  link->PostThreadMessage(WM_RJ45_COMMAND, 0x81, 0);
+  EXPECT_TRUE(hLinkReply->Wait(kReplyMs));
+  Close(link);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  link = CRj45Thread::Start();
+  EXPECT_EQ(hLinkReply->Wait(4000), GetParam().probeConnects);
+  Close(link);
+
+  auto sessions = phonesim::WaitForSessions(state_, GetParam().phone, 1);
+  ASSERT_FALSE(sessions.empty());
+  EXPECT_EQ(sessions[0].kind, "firmware");
+  EXPECT_EQ(sessions[0].firmwareSize, image.size());
+  EXPECT_EQ(sessions[0].firmwareCrc, phonesim::Crc32(image.data(), image.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LinkLabFirmware,
+                         ::testing::Values(FirmwareCase{"Rebooting", "192.168.1.109", false},
+                                           FirmwareCase{"NeverReboots", "192.168.1.108", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkLab, WithoutPeerValuesTheLinkCallsTheDefaultAddress) {
+  // 192.168.1.1 has no phone in the lab: the connect fails once the address cannot be resolved.
+  CRj45Thread* link = CRj45Thread::Start();
+  EXPECT_FALSE(hLinkReply->Wait(kConnectMs));
+  const std::string lost = "192.168.1.1 没有在网络上\n";
+  for (int i = 0; i < 100 && debug_.Text().find(lost) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Close(link);
+  EXPECT_EQ(debug_.Text(), "Calling 192.168.1.1\n" + lost);
+}
+
+}  // namespace
