@@ -39,6 +39,12 @@ CHelpDlg::CHelpDlg(wxWindow* parent)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(edit, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 7)).x);
   SetSizerAndFit(sizer);
-  SetEscapeId(wxID_CANCEL);
+  // The window has no buttons; Esc, like the close box, ends it.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE)
+      EndModal(wxID_CANCEL);
+    else
+      event.Skip();
+  });
   CentreOnParent();
 }

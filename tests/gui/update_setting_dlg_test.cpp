@@ -1,0 +1,162 @@
+// The Update Setting Option dialog as Tools > Update Setting opens it, and the About and Help
+// windows.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "globals/telvira_globals.h"
+#include "main_window_fixture.h"
+#include "platform/registry.h"
+#include "ui/command_ids.h"
+
+namespace {
+
+template <typename T>
+T* Control(wxWindow& dialog, int id) {
+  return wxDynamicCast(dialog.FindWindow(id), T);
+}
+
+TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  const std::string address = AssetPath("gui/address-three-entries.csv");
+  bool ran = false;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    ran = true;
+    EXPECT_EQ(dialog.GetId(), 131);
+    EXPECT_EQ(dialog.GetTitle(), "Update Setting Option");
+    wxCheckBox* config = Control<wxCheckBox>(dialog, 1006);
+    wxCheckBox* phoneBook = Control<wxCheckBox>(dialog, 1007);
+    wxCheckBox* fdb = Control<wxCheckBox>(dialog, 1008);
+    wxTextCtrl* path = Control<wxTextCtrl>(dialog, 1014);
+    ASSERT_TRUE(config && phoneBook && fdb && path);
+    EXPECT_EQ(config->GetLabel(), "Update PhoneConfig");
+    EXPECT_EQ(phoneBook->GetLabel(), "Update Address PhoneBook");
+    EXPECT_EQ(fdb->GetLabel(), "Update FDB");
+    EXPECT_TRUE(config->IsEnabled());
+    EXPECT_FALSE(phoneBook->IsEnabled());
+    EXPECT_FALSE(fdb->IsEnabled());
+    EXPECT_FALSE(config->GetValue() || phoneBook->GetValue() || fdb->GetValue());
+    EXPECT_TRUE(path->IsEmpty());
+    EXPECT_FALSE(path->IsEditable());
+    EXPECT_EQ(Control<wxButton>(dialog, 1015)->GetLabel(), "Open Address CSV File");
+    EXPECT_EQ(Control<wxButton>(dialog, 1013)->GetLabel(), "&OK");
+    EXPECT_EQ(Control<wxButton>(dialog, wxID_CANCEL)->GetLabel(), "&Cancel");
+    EXPECT_NE(wxDynamicCast(config->GetParent(), wxStaticBox), nullptr);
+
+    // OK with nothing ticked, and Enter anywhere but on a button, keep the dialog open.
+    ClickButton(dialog, 1013);
+    PressKey(*config, WXK_RETURN);
+    Pump();
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(answerer.Texts(),
+              (std::vector<std::string>{"Pls select which part must be update!"}));
+
+    answerer.fileChoices.push_back(address);
+    ClickButton(dialog, 1015);
+    Pump();
+    EXPECT_TRUE(phoneBook->IsEnabled());
+    EXPECT_TRUE(fdb->IsEnabled());
+    EXPECT_EQ(path->GetValue().utf8_string(), address);
+    ASSERT_EQ(answerer.messages.size(), 2u);
+    EXPECT_EQ(answerer.messages[1].text, "Note:\n\nFdb record count: 3\nPhonebook record count: 3");
+    EXPECT_EQ(answerer.messages[1].style, MessageStyle::kInformation);
+    EXPECT_EQ(answerer.chooserCalls.back().initialPath, "TemplateAddress.csv");
+    EXPECT_EQ(answerer.chooserCalls.back().wildcard, "CSVfile (*.csv)|*.csv");
+
+    config->SetValue(true);
+    SaveScreenshot(dialog, "update-setting-dialog.png");
+    PressKey(*config, WXK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(dialog.IsModal());
+  });
+  SendCommand(*window, cmd::kUpdateSetting);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(bBusy);
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/AddressFile", "SrcName").value_or(""), address);
+}
+
+TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  ASSERT_TRUE(std::filesystem::remove(strLogFilePath));
+  OnNextModalDialog([](wxDialog& dialog) {
+    Control<wxCheckBox>(dialog, 1006)->SetValue(true);
+    ClickButton(dialog, 1013);
+  });
+  SendCommand(*window, cmd::kUpdateAllSetting);
+
+  // The run has started: the six commands are gray before the worker can give them back.
+  wxMenuBar* bar = window->GetMenuBar();
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
+
+  ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
+  const std::string expected = "Open " + strLogFileName + " file error!";
+  ASSERT_TRUE(WaitUntil([&] { return answerer.messages.size() == 1; }));
+  EXPECT_EQ(answerer.messages[0].text, expected);
+  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kError);
+  Pump();
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_TRUE(MenuEnabled(*window, c)) << c;
+  EXPECT_EQ(Shown(0, 0), "-");
+}
+
+TEST_F(MainWindowTest, AboutAndHelp) {
+  bool about = false;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    about = true;
+    EXPECT_EQ(dialog.GetTitle(), "About Telvira");
+    bool version = false;
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* text = wxDynamicCast(child, wxStaticText))
+        version = version || text->GetLabel() == "Telvira version 2.2";
+    EXPECT_TRUE(version);
+    SaveScreenshot(dialog, "about.png");
+    ClickButton(dialog, wxID_OK);
+  });
+  SendCommand(*window, cmd::kAbout);
+  EXPECT_TRUE(about);
+
+  bool help = false;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    help = true;
+    EXPECT_EQ(dialog.GetTitle(), "Telvira Help");
+    wxTextCtrl* edit = Control<wxTextCtrl>(dialog, 1021);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->IsEditable());
+    EXPECT_TRUE(edit->IsMultiLine());
+    // The guide is kept in code page 932; its English command names survive the conversion.
+    EXPECT_NE(edit->GetValue().Find("Update Setting Option"), wxNOT_FOUND);
+    PressKey(*edit, WXK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(dialog.IsModal());
+  });
+  SendCommand(*window, cmd::kHelp);
+  EXPECT_TRUE(help);
+  EXPECT_TRUE(answerer.messages.empty());
+}
+
+TEST(BuildInformation, SlashQuestionMarkShowsOnlyTheBuildInformation) {
+  ScriptedAnswerer answerer;
+  auto* window = new CMainDlg();
+  window->Host().SetAnswerer(&answerer);
+  EXPECT_FALSE(window->Init({"/?"}));
+  ASSERT_EQ(answerer.messages.size(), 1u);
+  EXPECT_EQ(answerer.messages[0].text.rfind("Released info:\n----------------------\nDate:", 0),
+            0u);
+  EXPECT_NE(answerer.messages[0].text.find("\nTime:"), std::string::npos);
+  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kInformation);
+  EXPECT_EQ(pMainDlg, nullptr);
+  EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
+  window->Destroy();
+  Pump();
+}
+
+}  // namespace
