@@ -99,6 +99,11 @@ lab_remove_stale() {
     [ -d "/proc/$pid" ] && continue
     lab_delete_ns "$ns"
   done
+  local dir
+  for dir in "${TMPDIR:-/tmp}"/telv-lab-state-*; do
+    [[ $dir =~ /telv-lab-state-([0-9]+)-[0-9a-f]{4}-[A-Za-z0-9]+$ ]] || continue
+    [ -d "/proc/${BASH_REMATCH[1]}" ] || rm -rf "$dir"
+  done
 }
 
 lab_delete_ns() {
