@@ -1,5 +1,7 @@
 #include "ui/phone_list_ctrl.h"
 
+#include <algorithm>
+
 #include "config/item_table.h"
 #include "globals/telvira_globals.h"
 #include "ui/display_text.h"
@@ -8,6 +10,8 @@ namespace {
 // The list shows the password as this mask; the table keeps the real text for the phone.
 constexpr int kPasswordColumn = 6;
 constexpr const char* kPasswordMask = "******";
+// The average character width, in pixels, of the font the item table's widths were made for.
+constexpr double kDesignCharWidth = 6.0;
 }  // namespace
 
 CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
@@ -15,8 +19,15 @@ CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN |
                      wxTAB_TRAVERSAL) {
   for (int column = 0; column < kItemCount; ++column)
-    InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, kItems[column].width);
+    InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, ColumnWidthFor(column));
   SetItemCount(phoneTable.RowCount());
+}
+
+int CPhoneListCtrl::ColumnWidthFor(int column) const {
+  // The average over the 52 letters, as dialog base units are measured.
+  const int letters = GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").x;
+  const double scale = std::max(1.0, letters / 52.0 / kDesignCharWidth);
+  return static_cast<int>(kItems[column].width * scale + 0.5);
 }
 
 std::vector<int> CPhoneListCtrl::SelectedRows() const {

@@ -15,6 +15,9 @@ class CPhoneListCtrl : public wxListCtrl {
   std::vector<int> SelectedRows() const;
   // The text the list shows for a cell (what the user sees, masked where it must be).
   static wxString DisplayedCell(int row, int column);
+  // A column's width: the item table's pixels, which suit the 6-pixel average character of the
+  // Windows dialog font, widened in proportion for a wider font so that no text is cut.
+  int ColumnWidthFor(int column) const;
 
  protected:
   wxString OnGetItemText(long item, long column) const override;

@@ -53,10 +53,14 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
     column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
     ASSERT_TRUE(list.GetColumn(c, column));
     EXPECT_EQ(column.GetText(), kItems[c].title) << c;
-    EXPECT_EQ(list.GetColumnWidth(c), kItems[c].width) << c;
+    // The item table's widths, in proportion for this font.
+    EXPECT_EQ(list.GetColumnWidth(c), list.ColumnWidthFor(c)) << c;
+    EXPECT_GE(list.GetColumnWidth(c), kItems[c].width) << c;
+    EXPECT_NEAR(static_cast<double>(list.GetColumnWidth(c)) / list.GetColumnWidth(0),
+                static_cast<double>(kItems[c].width) / kItems[0].width, 0.01)
+        << c;
     EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_CENTRE) << c;
   }
-  EXPECT_EQ(list.GetColumnWidth(6), 160);
   SaveScreenshot(*window, "startup.png");
 }
 
