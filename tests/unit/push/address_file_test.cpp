@@ -241,6 +241,8 @@ struct LineCase {
   std::vector<std::array<std::string, 2>> phoneBook;  // name, number
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << "[" << Printable(c.line) << "]"; }
+
 class ParseAddressLine : public testing::TestWithParam<LineCase> {};
 
 std::string Text16(const std::array<char, 16>& t) {

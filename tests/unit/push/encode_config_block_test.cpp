@@ -11,6 +11,7 @@
 #include "config/time_zones.h"
 #include "globals/telvira_globals.h"
 #include "push/config_block.h"
+#include "push_test_env.h"
 
 namespace {
 
@@ -111,6 +112,9 @@ struct EncodeCase {
   std::size_t offset;
   std::vector<std::uint8_t> bytes;  // what the field holds afterwards
 };
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+  *os << "item " << c.item << " [" << Printable(c.value) << "]";
+}
 
 class EncodeItem : public testing::TestWithParam<EncodeCase> {};
 
@@ -174,6 +178,9 @@ struct RefuseCase {
   int item;
   std::string value;
 };
+void PrintTo(const RefuseCase& c, std::ostream* os) {
+  *os << "item " << c.item << " [" << Printable(c.value) << "]";
+}
 
 class RefuseItem : public testing::TestWithParam<RefuseCase> {};
 

@@ -43,6 +43,10 @@ struct PartsCase {
   std::string entries;  // the log after the exchange, stamps normalised
 };
 
+void PrintTo(const PartsCase& c, std::ostream* os) {
+  *os << (c.phoneBook ? "phonebook " : "") << (c.fdb ? "fdb" : "");
+}
+
 class ExchangeParts : public ExchangeTest, public testing::WithParamInterface<PartsCase> {};
 
 TEST_P(ExchangeParts, WritesExactlyTheChosenRegions) {
@@ -119,6 +123,8 @@ struct FailureCase {
   bool message;       // "tcp connection failed" shown
   std::string entry;  // after "STAMP\r\n"; MAC stands for the phone's
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << "phone " << int(c.phone); }
 
 class ExchangeFailure : public ExchangeTest, public testing::WithParamInterface<FailureCase> {};
 

@@ -10,6 +10,7 @@
 
 #include "globals/telvira_globals.h"
 #include "link/rj45_thread.h"
+#include "phonesim/session_record.h"
 #include "phonesim_process.h"
 #include "platform/registry.h"
 #include "push/config_block.h"
@@ -17,7 +18,6 @@
 #include "push/setting_run.h"
 #include "push_test_env.h"
 #include "scripted_ui_host.h"
-#include "phonesim/session_record.h"
 
 using Block = std::vector<unsigned char>;
 

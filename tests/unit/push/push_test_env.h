@@ -13,6 +13,22 @@
 #include "globals/telvira_globals.h"
 #include "platform/text_file.h"
 
+// A case's text as a test name: printable ASCII, other bytes as <NN>, long runs shortened.
+inline std::string Printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (out.size() >= 24) return out + "..." + std::to_string(text.size());
+    if (c >= 0x20 && c < 0x7F && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += std::string("<") + hex[c >> 4] + hex[c & 15] + ">";
+    }
+  }
+  return out;
+}
+
 class PushTestEnv : public testing::Test {
  protected:
   void SetUp() override {
