@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "config/item_table.h"
 #include "globals/telvira_globals.h"
@@ -98,6 +99,17 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   EXPECT_EQ(window->PhoneList().GetItemCount(), 3);
   EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
   SaveScreenshot(*window, "loaded.png");
+}
+
+TEST_F(MainWindowTest, ListFollowsWhatWorkersWriteIntoTheTable) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  std::thread worker([] {
+    phoneTable.SetCell(2, 0, "setting,updating...");
+    phoneTable.AppendRow({});
+  });
+  worker.join();
+  EXPECT_TRUE(WaitUntil([&] { return window->PhoneList().GetItemCount() == 4; }, 3000));
+  EXPECT_EQ(Shown(2, 0), "setting,updating...");
 }
 
 TEST_F(MainWindowTest, LoadWhosePass2FailsKeepsUpdateSettingGray) {
