@@ -194,7 +194,9 @@ int Push(const PushArgs& args, CliUiHost& host) {
       }
       host.SetNextOpenFile(args.addressFile);
       options.OnOpenAddressFile();
-      if (options.AddressPath().empty()) {
+      // A failed load, or one over the limits, leaves both parts disabled.
+      if (options.AddressPath().empty() ||
+          (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled())) {
         dialogStatus = Fail(2, "the address file " + args.addressFile + " could not be loaded");
         return false;
       }
