@@ -14,17 +14,17 @@ std::string ToDialogWildcard(const std::string& filter) {
     }
   }
   parts.push_back(part);
-  // The list ends at the first empty description (the "||" that closes it).
+  // The list ends at the first empty label (the "||" that closes it).
   std::string out;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    const std::string& description = parts[i];
+    const std::string& label = parts[i];
     const std::string& pattern = parts[i + 1];
-    if (description.empty() || pattern.empty()) break;
+    if (label.empty() || pattern.empty()) break;
     if (!out.empty()) out += '|';
-    if (description.find(pattern) != std::string::npos)
-      out += description;
+    if (label.find(pattern) != std::string::npos)
+      out += label;
     else
-      out += description + " (" + pattern + ")";
+      out += label + " (" + pattern + ")";
     out += '|' + pattern;
   }
   if (out.empty()) {

@@ -1,8 +1,8 @@
-// File-chooser filters: the "description|pattern|...||" form that the core passes to
+// File-chooser filters: the "label|pattern|...||" form that the core passes to
 // UiHost::ChooseOpenFile, turned into the wildcard a GTK file dialog takes.
 #pragma once
 #include <string>
 
-// "CSVfile|*.csv||" gives "CSVfile (*.csv)|*.csv". A description that already names its
+// "CSVfile|*.csv||" gives "CSVfile (*.csv)|*.csv". A label that already names its
 // pattern keeps its text; a text without any "|" is taken as a lone pattern.
 std::string ToDialogWildcard(const std::string& filter);
