@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kPhones = 200;
 constexpr int kFirstHost = 31;  // 192.168.1.31 - 192.168.1.230
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i); }
 std::uint32_t HostOrder(int i) { return 0xC0A80100u + static_cast<std::uint32_t>(kFirstHost + i); }

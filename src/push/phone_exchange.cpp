@@ -34,7 +34,10 @@ LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer);
 
 bool PhoneExchange::OpenLink() {
   if (m_pLinkThread != nullptr) return false;
-  Profile::WriteInt("Peer", "Port", kSettingsPort);
+  // Rewriting an unchanged value costs a file replacement per link; reading it back is cheaper.
+  if (Profile::GetInt("Peer", "Port", -1) != kSettingsPort) {
+    Profile::WriteInt("Peer", "Port", kSettingsPort);
+  }
   m_pLinkThread = CRj45Thread::Start();
   // A thread that never started will never signal hLinkClosed: nothing to wait for.
   if (m_pLinkThread == nullptr) return false;
