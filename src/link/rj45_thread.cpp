@@ -4,6 +4,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/spin_wait.h"
+
 Event* hLinkReply = nullptr;
 Event* hLinkClosed = nullptr;
 
@@ -28,6 +30,8 @@ bool CreateLinkEvents() {
   CloseLinkEvents();
   hLinkReply = new Event(Event::kAutoReset);
   hLinkClosed = new Event(Event::kAutoReset);
+  // Replies usually follow a request within tens of microseconds.
+  hLinkReply->SetSpin(kSpinBeforeSleep);
   return true;
 }
 
@@ -39,6 +43,7 @@ void CloseLinkEvents() {
 }
 
 CRj45Thread::CRj45Thread() {
+  m_thread.SetSpin(kSpinBeforeSleep);
   m_thread.OnThreadMessage(WM_RJ45_HANGUP, [this](WPARAM w, LPARAM l) { return OnHangup(w, l); });
   m_thread.OnThreadMessage(WM_RJ45_SEND, [this](WPARAM w, LPARAM l) { return OnSend(w, l); });
   m_thread.OnThreadMessage(WM_RJ45_COMMAND, [this](WPARAM w, LPARAM l) { return OnCommand(w, l); });

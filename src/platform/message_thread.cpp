@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/message_target.h"
+#include "platform/spin_wait.h"
 
 namespace {
 thread_local MessageThread* tCurrent = nullptr;
@@ -64,6 +65,7 @@ bool MessageThread::StartLoop() {
 void MessageThread::Quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
+  pending_.store(true, std::memory_order_release);
   WakeLocked();
 }
 
@@ -75,6 +77,7 @@ bool MessageThread::Enqueue(Message&& message) {
   std::lock_guard lock(mutex_);
   if (ended_) return false;
   queue_.push_back(std::move(message));
+  pending_.store(true, std::memory_order_release);
   WakeLocked();
   return true;
 }
@@ -119,13 +122,16 @@ void MessageThread::Dispatch(Message& message) {
 void MessageThread::Run() {
   std::vector<pollfd> fds;
   std::vector<int> ids;
+  bool spun = false;
   for (;;) {
     std::unique_lock lock(mutex_);
     if (quit_) break;
     if (!queue_.empty()) {
       Message message = std::move(queue_.front());
       queue_.pop_front();
+      if (queue_.empty()) pending_.store(false, std::memory_order_relaxed);
       lock.unlock();
+      spun = false;
       Dispatch(message);
       continue;  // message (and any buffer it carries) is freed here
     }
@@ -135,6 +141,18 @@ void MessageThread::Run() {
       fds.push_back(pollfd{w.fd, w.events, 0});
       ids.push_back(w.id);
     }
+    if (!spun && spin_.count() > 0) {
+      lock.unlock();
+      spun = true;
+      SpinUntil(
+          [&] {
+            return pending_.load(std::memory_order_acquire) ||
+                   (fds.size() > 1 && poll(fds.data() + 1, fds.size() - 1, 0) > 0);
+          },
+          spin_);
+      continue;
+    }
+    spun = false;
     sleeping_ = true;
     lock.unlock();
     int n = poll(fds.data(), fds.size(), -1);

@@ -8,6 +8,8 @@
 // Threads: OnThreadMessage before Start; Start, PostThreadMessage and Quit from any thread;
 // Run, AsyncSelect and CancelAsyncSelect on the thread itself (or after its loop has ended).
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -75,6 +77,9 @@ class MessageThread {
   MessageThread& operator=(const MessageThread&) = delete;
 
   void OnThreadMessage(UINT msg, Handler handler);
+  // Makes the loop stay awake this long for the next message before it sleeps (0, the default:
+  // sleep at once). Before Start.
+  void SetSpin(std::chrono::nanoseconds spin) { spin_ = spin; }
 
   // Starts the thread running body, which normally calls Run(). False when no thread could be
   // started or the queue's wake-up descriptor could not be made.
@@ -119,6 +124,8 @@ class MessageThread {
   std::vector<Watch> watches_;
   int nextWatchId_ = 1;
   bool sleeping_ = false;
+  std::chrono::nanoseconds spin_{0};
+  std::atomic<bool> pending_{false};  // something was queued or Quit was called: stop spinning
   bool quit_ = false;
   bool ended_ = false;
   int wakeFd_ = -1;  // eventfd that a post writes while the loop sleeps in poll

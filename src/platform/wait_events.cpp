@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/spin_wait.h"
+
 PollEvent::PollEvent(Kind kind) : kind_(kind), fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 PollEvent::~PollEvent() {
@@ -51,6 +53,10 @@ void WaitList::Clear() {
 }
 
 int WaitList::Wait(int timeoutMs, short* revents) {
+  bool spin = spin_.count() > 0 && timeoutMs != 0;
+  if (spin) {
+    SpinUntil([this] { return poll(fds_.data(), fds_.size(), 0) != 0; }, spin_);
+  }
   for (;;) {
     int n = poll(fds_.data(), fds_.size(), timeoutMs < 0 ? -1 : timeoutMs);
     if (n < 0) {

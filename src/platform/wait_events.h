@@ -7,6 +7,7 @@
 #pragma once
 #include <poll.h>
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -41,6 +42,8 @@ class WaitList {
   // Changes what a descriptor entry is polled for (0: nothing, the entry then never reports).
   void SetEvents(std::size_t index, short events);
   void Clear();
+  // Makes Wait look without sleeping for up to this long first (0, the default: no spinning).
+  void SetSpin(std::chrono::nanoseconds spin) { spin_ = spin; }
   std::size_t Size() const { return entries_.size(); }
 
   // Waits until an entry is signalled or timeoutMs pass (negative: no limit). Returns the index
@@ -51,4 +54,5 @@ class WaitList {
  private:
   std::vector<pollfd> fds_;
   std::vector<PollEvent*> entries_;  // nullptr for a descriptor entry
+  std::chrono::nanoseconds spin_{0};
 };
