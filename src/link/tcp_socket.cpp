@@ -264,18 +264,18 @@ bool CTcpSocket::EnumNetworkEvents(short revents, NetworkEvents* out) {
   const int avail = BytesPending(m_fd);
   if (avail < 0) return false;
   const bool ended = revents & (POLLRDHUP | POLLHUP | POLLERR);
+  // Reading the pending error clears it, so it is read once and shared out.
+  const int error = (revents & POLLERR) ? PendingSocketError(m_fd) : 0;
   *out = NetworkEvents{};
   if ((revents & POLLIN) && (avail > 0 || !ended)) out->events |= FD_READ;
   if ((revents & POLLOUT) && m_bWriteArmed) {
     out->events |= FD_WRITE;
     ArmWriteEvent(false);
   }
+  if (error == ENETDOWN) out->readError = out->writeError = WSAENETDOWN;
   if (ended && static_cast<std::size_t>(avail) <= ReadSize()) {
     out->events |= FD_CLOSE;
-    if (revents & POLLERR) {
-      const int err = PendingSocketError(m_fd);
-      out->closeError = err ? WsaErrorFromErrno(err) : WSAECONNRESET;
-    }
+    if (revents & POLLERR) out->closeError = error ? WsaErrorFromErrno(error) : WSAECONNRESET;
   }
   return true;
 }
