@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "link/link_config.h"
 #include "platform/debug_out.h"
@@ -158,9 +157,7 @@ std::uint32_t CTcpSocket::OnConnect(LPARAM lParam) {
   m_bCanSend = false;
   ArmWriteEvent(true);  // a connected socket reports FD_WRITE once, as soon as it can send
 
-  try {
-    m_ioThread = std::thread([this] { IoThreadMain(); });
-  } catch (const std::system_error&) {
+  if (!m_ioThread.Start([this] { IoThreadMain(); })) {
     DebugOut("CreateThread() failed in OnConnect()\n");
     Close();
     return 0;
@@ -198,7 +195,7 @@ void CTcpSocket::Hangup() {
 }
 
 void CTcpSocket::WaitForIoThread() {
-  if (m_ioThread.joinable() && m_ioThread.get_id() != std::this_thread::get_id()) m_ioThread.join();
+  if (m_ioThread.Joinable() && !m_ioThread.IsCurrent()) m_ioThread.Join();
 }
 
 void CTcpSocket::Close() {
@@ -207,7 +204,7 @@ void CTcpSocket::Close() {
   m_nSelectId = 0;
 
   // The I/O thread uses the events, the socket and the queue until it returns.
-  if (m_ioThread.joinable()) {
+  if (m_ioThread.Joinable()) {
     Hangup();
     WaitForIoThread();
   }

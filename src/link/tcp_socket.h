@@ -14,11 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "link/socket_messages.h"
 #include "link/wsabuf.h"
 #include "platform/message_target.h"
+#include "platform/pooled_thread.h"
 #include "platform/wait_events.h"
 
 class CTcpSocket {
@@ -72,7 +72,7 @@ class CTcpSocket {
   std::string m_strPeer;
   TargetHandle m_hOwner = 0;
   std::uint16_t m_nPort = 0;
-  std::thread m_ioThread;
+  PooledThread m_ioThread;
   // The socket itself stands for the network event: poll reports its readiness directly.
   std::unique_ptr<PollEvent> m_pOutputEvent;  // auto-reset
   std::unique_ptr<PollEvent> m_pHangupEvent;  // manual-reset

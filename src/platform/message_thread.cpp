@@ -18,12 +18,10 @@ MessageThread::MessageThread() = default;
 
 MessageThread::~MessageThread() {
   Quit();
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();  // the thread is ending itself (an object that deletes itself)
-    else
-      thread_.join();
-  }
+  if (thread_.IsCurrent())
+    thread_.Detach();  // the thread is ending itself (an object that deletes itself)
+  else
+    thread_.Join();
   std::deque<Message> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -39,23 +37,18 @@ void MessageThread::OnThreadMessage(UINT msg, Handler handler) {
 }
 
 bool MessageThread::Start(std::function<void()> body) {
-  if (thread_.joinable() || wakeFd_ >= 0) return false;
+  if (thread_.Joinable() || wakeFd_ >= 0) return false;
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) return false;
-  // The new thread waits for this lock until thread_ is assigned: a body that ends by deleting
+  // The new thread waits for this lock until thread_ holds it: a body that ends by deleting
   // the object that holds this MessageThread must not overtake the assignment.
   std::lock_guard lock(mutex_);
-  try {
-    thread_ = std::thread([this, body = std::move(body)] {
-      { std::lock_guard gate(mutex_); }
-      tCurrent = this;
-      body();
-      tCurrent = nullptr;
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return thread_.Start([this, body = std::move(body)] {
+    { std::lock_guard gate(mutex_); }
+    tCurrent = this;
+    body();
+    tCurrent = nullptr;
+  });
 }
 
 bool MessageThread::StartLoop() {

@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/pooled_thread.h"
 #include "platform/win_types.h"
 
 using LRESULT = std::intptr_t;
@@ -129,5 +129,5 @@ class MessageThread {
   bool quit_ = false;
   bool ended_ = false;
   int wakeFd_ = -1;  // eventfd that a post writes while the loop sleeps in poll
-  std::thread thread_;
+  PooledThread thread_;
 };

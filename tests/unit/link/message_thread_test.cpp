@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/message_target.h"
+#include "platform/pooled_thread.h"
 #include "platform/wait_events.h"
 
 namespace {
@@ -144,6 +146,33 @@ TEST(MessageThread, AsyncSelectCallsBackOnceOnTheThreadUnlessCancelled) {
   EXPECT_EQ(cancelledCalls, 0);
   close(pair[0]);
   close(pair[1]);
+}
+
+TEST(PooledThread, JoinWaitsForTheFunctionAndAParkedThreadIsReused) {
+  std::thread::id first, second;
+  std::atomic<bool> finished{false};
+  {
+    PooledThread t;
+    ASSERT_TRUE(t.Start([&] {
+      EXPECT_FALSE(finished);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      first = std::this_thread::get_id();
+      finished = true;
+    }));
+    EXPECT_FALSE(t.IsCurrent());
+    t.Join();
+    EXPECT_TRUE(finished);  // and first is safe to read
+    EXPECT_FALSE(t.Joinable());
+  }
+  PooledThread again;
+  bool current = false;
+  ASSERT_TRUE(again.Start([&] {
+    second = std::this_thread::get_id();
+    current = again.IsCurrent();
+  }));
+  again.Join();
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(current);
 }
 
 TEST(WaitList, ReportsFirstSignalledInListOrderAndResetsOnlyAutoEvents) {
