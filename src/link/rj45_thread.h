@@ -50,9 +50,9 @@ class CRj45Thread {
  public:
   // Creates a link object and starts its thread, which creates the hidden window that connects.
   // Telvira's link reads the peer from the profile ("Peer"/"IPAddress", "Peer"/"Port");
-  // Loadmule's from its process-wide phone address. Returns nullptr when no thread could be
-  // started (no hLinkClosed follows then). The object deletes itself when its thread ends,
-  // then signals hLinkClosed.
+  // Loadmule's from its process-wide phone address (SetLinkVariantLoader, link_config.h). Returns
+  // nullptr when no thread could be started (no hLinkClosed follows then). The object deletes
+  // itself when its thread ends, then signals hLinkClosed.
   static CRj45Thread* Start();
 
   // Posts a thread message to the link thread; false when its loop has ended. Callers post only
