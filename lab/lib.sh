@@ -51,12 +51,12 @@ lab_int_to_quad() {
   echo "$((($1 >> 24) & 255)).$((($1 >> 16) & 255)).$((($1 >> 8) & 255)).$(($1 & 255))"
 }
 
-# Prints every address of a phones spec (A, A-B, comma lists), one a line; fails on a bad spec.
+# Prints every address of a phone address list (A, A-B, comma lists), one a line; fails on a bad addrs.
 lab_expand_phones() {
-  local spec item first last a
-  IFS=, read -r -a spec <<<"$1"
-  [ ${#spec[@]} -gt 0 ] || return 1
-  for item in "${spec[@]}"; do
+  local addrs item first last a
+  IFS=, read -r -a addrs <<<"$1"
+  [ ${#addrs[@]} -gt 0 ] || return 1
+  for item in "${addrs[@]}"; do
     first=$(lab_quad_to_int "${item%%-*}") || return 1
     last=$(lab_quad_to_int "${item#*-}") || return 1
     [ "$first" -le "$last" ] && [ $((last - first)) -lt 65536 ] || return 1
@@ -128,7 +128,7 @@ lab_create() {
   local phones=$2 addr batch=""
   local addresses
   addresses=$(lab_expand_phones "$phones") || {
-    lab_say "bad phones spec \"$phones\""
+    lab_say "bad phone address list \"$phones\""
     return 1
   }
   for addr in $addresses; do

@@ -20,7 +20,7 @@ namespace bench {
 
 class PhonesimRunner {
  public:
-  // extraArgs: what follows --state DIR --phones SPEC (for example {"--fault", "A=slow:5"}).
+  // extraArgs: what follows --state DIR --phones ADDRS (for example {"--fault", "A=slow:5"}).
   PhonesimRunner(const std::string& exe, const std::string& phones,
                  std::vector<std::string> extraArgs = {}) {
     char dir[] = "/tmp/telvira-bench-phonesim-XXXXXX";

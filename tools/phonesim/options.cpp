@@ -11,12 +11,12 @@
 namespace phonesim {
 
 const char* const kUsage =
-    "Usage: phonesim --state DIR --phones SPEC[,SPEC...] [--port 8739] [--reboot-ms 8000]\n"
+    "Usage: phonesim --state DIR --phones ADDRS[,ADDRS...] [--port 8739] [--reboot-ms 8000]\n"
     "                [--fault ADDR=MODE]... [--ready-file PATH]\n"
     "\n"
     "Simulates one Orvo phone per IPv4 address, each listening on its own address.\n"
     "  --state DIR         per-phone state: DIR/<address>/block.bin and sessions.log\n"
-    "  --phones SPEC       an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
+    "  --phones ADDRS       an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
     "  --port N            TCP port of the configuration and firmware service (8739)\n"
     "  --reboot-ms N       how long a phone accepts no connection after a firmware image (8000)\n"
     "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, silent, split,\n"
@@ -103,7 +103,7 @@ bool ParseFaultMode(const std::string& mode, Faults& faults) {
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   std::vector<std::string> phoneSpecs;
-  std::vector<std::string> faultSpecs;
+  std::vector<std::string> faultEntries;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -137,7 +137,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--phones") {
       phoneSpecs.push_back(value);
     } else if (arg == "--fault") {
-      faultSpecs.push_back(value);
+      faultEntries.push_back(value);
     } else if (arg == "--ready-file") {
       options.readyFile = value;
     } else if (arg == "--port") {
@@ -159,16 +159,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return false;
   }
   if (phoneSpecs.empty()) {
-    error = "--phones SPEC is required";
+    error = "--phones ADDRS is required";
     return false;
   }
 
   std::map<std::uint32_t, std::size_t> index;
   for (const std::string& list : phoneSpecs) {
-    for (const std::string& spec : SplitList(list)) {
+    for (const std::string& addrs : SplitList(list)) {
       std::uint32_t first = 0, last = 0;
-      if (!ParseAddressRange(spec, first, last)) {
-        error = "bad phone address or range \"" + spec + "\"";
+      if (!ParseAddressRange(addrs, first, last)) {
+        error = "bad phone address or range \"" + addrs + "\"";
         return false;
       }
       if (last - first >= kMaxPhones || options.phones.size() + (last - first) >= kMaxPhones) {
@@ -181,16 +181,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
           error = "phone " + AddressText(address) + " is given twice";
           return false;
         }
-        options.phones.push_back(PhoneSpec{address, Faults{}});
+        options.phones.push_back(PhoneSetup{address, Faults{}});
       }
     }
   }
 
-  for (const std::string& spec : faultSpecs) {
-    const std::size_t eq = spec.find('=');
+  for (const std::string& entry : faultEntries) {
+    const std::size_t eq = entry.find('=');
     std::uint32_t first = 0, last = 0;
-    if (eq == std::string::npos || !ParseAddressRange(spec.substr(0, eq), first, last)) {
-      error = "bad --fault \"" + spec + "\" (ADDR=MODE)";
+    if (eq == std::string::npos || !ParseAddressRange(entry.substr(0, eq), first, last)) {
+      error = "bad --fault \"" + entry + "\" (ADDR=MODE)";
       return false;
     }
     for (std::uint64_t a = first; a <= last; ++a) {
@@ -200,8 +200,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 ", which is not one of the phones";
         return false;
       }
-      if (!ParseFaultMode(spec.substr(eq + 1), options.phones[it->second].faults)) {
-        error = "unknown fault mode \"" + spec.substr(eq + 1) + "\"";
+      if (!ParseFaultMode(entry.substr(eq + 1), options.phones[it->second].faults)) {
+        error = "unknown fault mode \"" + entry.substr(eq + 1) + "\"";
         return false;
       }
     }

@@ -18,14 +18,14 @@ struct Faults {
   bool noReboot = false;     // keeps accepting connections after a firmware image
 };
 
-struct PhoneSpec {
+struct PhoneSetup {
   std::uint32_t address = 0;  // host order
   Faults faults;
 };
 
 struct Options {
   std::string stateDir;
-  std::vector<PhoneSpec> phones;
+  std::vector<PhoneSetup> phones;
   int port = 8739;
   int rebootMs = 8000;
   std::string readyFile;

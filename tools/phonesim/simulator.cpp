@@ -47,12 +47,12 @@ std::string PeerText(int fd) {
 }  // namespace
 
 struct Simulator::Phone : SessionHost {
-  Phone(const std::string& stateDir, const PhoneSpec& spec)
-      : spec(spec), store(stateDir, spec.address) {}
+  Phone(const std::string& stateDir, const PhoneSetup& setup)
+      : setup(setup), store(stateDir, setup.address) {}
   bool LoadBlock(Block& block) override { return store.LoadBlock(block); }
   bool StoreBlock(const Block& block) override { return store.StoreBlock(block); }
 
-  PhoneSpec spec;
+  PhoneSetup setup;
   PhoneStore store;
   int listenFd = -1;
   std::uint64_t listenWatch = 0;
@@ -65,7 +65,7 @@ struct Simulator::Session {
       : id(id),
         phone(phone),
         fd(fd),
-        protocol(phone, phone.spec.faults.silent, phone.spec.faults.noCommitAck) {}
+        protocol(phone, phone.setup.faults.silent, phone.setup.faults.noCommitAck) {}
   const std::uint64_t id;
   Phone& phone;
   int fd;
@@ -86,8 +86,8 @@ Simulator::Simulator(EventLoop& loop, Options options)
 Simulator::~Simulator() { Shutdown(); }
 
 bool Simulator::Start(std::string& error) {
-  for (const PhoneSpec& spec : options_.phones) {
-    phones_.push_back(std::make_unique<Phone>(options_.stateDir, spec));
+  for (const PhoneSetup& setup : options_.phones) {
+    phones_.push_back(std::make_unique<Phone>(options_.stateDir, setup));
     Phone& phone = *phones_.back();
     if (!phone.store.Prepare()) {
       error = "cannot create the state folder of " + phone.store.AddressText() + " in " +
@@ -96,7 +96,7 @@ bool Simulator::Start(std::string& error) {
     }
     // A refusing phone has no listener at all, so the kernel answers each connect with a
     // reset.
-    if (!spec.faults.refuse && !OpenListener(phone, error)) return false;
+    if (!setup.faults.refuse && !OpenListener(phone, error)) return false;
   }
   return true;
 }
@@ -113,7 +113,7 @@ bool Simulator::OpenListener(Phone& phone, std::string& error) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(options_.port));
-  addr.sin_addr.s_addr = htonl(phone.spec.address);
+  addr.sin_addr.s_addr = htonl(phone.setup.address);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       listen(fd, SOMAXCONN) != 0) {
     error = "cannot listen on " + where + ": " + std::strerror(errno);
@@ -172,7 +172,7 @@ void Simulator::Accept(Phone& phone) {
       continue;
     }
     sessions_.emplace(id, std::move(session));
-    if (phone.spec.faults.dropAfter == 0) EndSession(id, "dropped");
+    if (phone.setup.faults.dropAfter == 0) EndSession(id, "dropped");
   }
 }
 
@@ -202,7 +202,7 @@ void Simulator::OnSession(std::uint64_t id, std::uint32_t events) {
 // Gives each reply its send times: after the slow delay, never before the reply ahead of it,
 // and as two pieces when the phone splits its replies.
 void Simulator::Queue(Session& session, std::vector<Reply>& replies) {
-  const Faults& faults = session.phone.spec.faults;
+  const Faults& faults = session.phone.setup.faults;
   const auto now = Clock::now();
   for (Reply& reply : replies) {
     auto due = now + milliseconds(faults.slowMs);
@@ -260,7 +260,7 @@ void Simulator::Pump(std::uint64_t id) {
     session.queue.pop_front();
     if (!endsReply) continue;
     ++session.repliesSent;
-    const long long dropAfter = session.phone.spec.faults.dropAfter;
+    const long long dropAfter = session.phone.setup.faults.dropAfter;
     if (dropAfter >= 0 && session.repliesSent >= dropAfter) {
       EndSession(id, "dropped");
       return;
@@ -272,7 +272,7 @@ void Simulator::Pump(std::uint64_t id) {
 // A phone that has taken an image restarts: no listener, so connects are refused, until the
 // reboot time is over.
 void Simulator::Reboot(Phone& phone) {
-  if (phone.spec.faults.noReboot) return;
+  if (phone.setup.faults.noReboot) return;
   CloseListener(phone);
   loop_.Cancel(phone.timer);
   Phone* p = &phone;
@@ -299,7 +299,7 @@ void Simulator::EndSession(std::uint64_t id, const char* outcome) {
   session.protocol.Describe(session.repliesSent, record);
   if (outcome)
     record.outcome = outcome;
-  else if (session.phone.spec.faults.silent)
+  else if (session.phone.setup.faults.silent)
     record.outcome = "silent";
   session.phone.store.AppendSession(record);
   loop_.Cancel(session.timer);

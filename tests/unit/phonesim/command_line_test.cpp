@@ -13,7 +13,7 @@ TEST_F(PhonesimTest, BadCommandLinesAreRefusedWithAReason) {
   };
   const Case cases[] = {
       {{"--phones", p}, "--state DIR is required"},
-      {{"--state", state_}, "--phones SPEC is required"},
+      {{"--state", state_}, "--phones ADDRS is required"},
       {{"--state"}, "--state needs a value"},
       {{"--state", state_, "--phones", "127.0.0.300"}, "bad phone address or range"},
       {{"--state", state_, "--phones", Addr(9) + "-" + Addr(2)}, "bad phone address or range"},
