@@ -88,14 +88,16 @@ bool PooledThread::Start(std::function<void()> fn) {
       return true;
     }
   }
+  // Held before the thread exists: the function may ask IsCurrent() the moment it runs.
+  job_ = job;
   Worker* w = new Worker;
   try {
     std::thread(WorkerMain, w, job).detach();
   } catch (const std::system_error&) {
     delete w;
+    job_.reset();
     return false;
   }
-  job_ = job;
   return true;
 }
 

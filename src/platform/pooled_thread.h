@@ -12,7 +12,8 @@
 class PooledThread {
  public:
   PooledThread() = default;
-  // Detaches when the function is still running (as a thread that frees its own owner does).
+  // Waits for the function to return, except on the thread that runs it (a thread that frees
+  // its own owner), which is left to finish on its own.
   ~PooledThread();
   PooledThread(const PooledThread&) = delete;
   PooledThread& operator=(const PooledThread&) = delete;

@@ -151,9 +151,12 @@ TEST(MessageThread, AsyncSelectCallsBackOnceOnTheThreadUnlessCancelled) {
 TEST(PooledThread, JoinWaitsForTheFunctionAndAParkedThreadIsReused) {
   std::thread::id first, second;
   std::atomic<bool> finished{false};
+  bool firstCurrent = false;
   {
     PooledThread t;
+    // A thread of its own (nothing is parked yet) that asks at once whether it is the runner.
     ASSERT_TRUE(t.Start([&] {
+      firstCurrent = t.IsCurrent();
       EXPECT_FALSE(finished);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       first = std::this_thread::get_id();
@@ -162,6 +165,7 @@ TEST(PooledThread, JoinWaitsForTheFunctionAndAParkedThreadIsReused) {
     EXPECT_FALSE(t.IsCurrent());
     t.Join();
     EXPECT_TRUE(finished);  // and first is safe to read
+    EXPECT_TRUE(firstCurrent);
     EXPECT_FALSE(t.Joinable());
   }
   PooledThread again;
