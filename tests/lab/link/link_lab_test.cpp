@@ -7,13 +7,13 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
+#include "link_test_env.h"
 #include "phonesim/session_record.h"
 #include "platform/debug_out.h"
 #include "platform/registry.h"
@@ -39,20 +39,9 @@ class LinkLab : public ::testing::Test {
     const char* state = std::getenv("TELVIRA_LAB_STATE");
     if (!state) GTEST_SKIP() << "runs inside the network lab (lab/with-lab)";
     state_ = state;
-    char dir[] = "/tmp/telvira-linklab-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    hkcu_ = dir;
-    setenv("TELVIRA_HKCU", dir, 1);
-    SetLinkVariantTelvira();
-    CreateLinkEvents();
+    ASSERT_TRUE(env_.SetUp());
   }
-  void TearDown() override {
-    if (state_.empty()) return;
-    CloseLinkEvents();
-    SetLinkVariantTelvira();
-    unsetenv("TELVIRA_HKCU");
-    std::filesystem::remove_all(hkcu_);
-  }
+  void TearDown() override { env_.TearDown(); }
 
   // Hands the phone to the link through the profile, as the setting run does, and starts it.
   CRj45Thread* Open(const char* phone) {
@@ -87,7 +76,7 @@ class LinkLab : public ::testing::Test {
   }
 
   std::string state_;
-  std::filesystem::path hkcu_;
+  linktest::LinkTestEnv env_;
   DebugSink debug_;
 };
 
@@ -130,42 +119,42 @@ TEST_F(LinkLab, RefusingPhoneGivesNoConnection) {
   EXPECT_NE(debug_.Text().find("192.168.1.102 处没有应用程序应答\n"), std::string::npos);
 }
 
-TEST_F(LinkLab, SilentPhoneConnectsButNeverAnswers) {
-  CRj45Thread* link = Open("192.168.1.103");
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
-  EXPECT_EQ(Read(link, 1, kMissingReplyMs), 0);
-  Close(link);
-}
+// Read requests with capture on against a phone whose fault bends its replies.
+struct ReadFaultCase {
+  const char* name;
+  const char* phone;
+  int requests;
+  int answered;       // how many replies count before the first one that never comes
+  int slowMs;         // the phone's delay per reply
+  bool phoneHangsUp;  // the phone ends the connection, not the link's hang-up
+};
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(LinkLab, SplitRepliesAreNotRecognised) {
-  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
-  CRj45Thread* link = Open("192.168.1.104");
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
-  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
-  EXPECT_EQ(Read(link, 1, kMissingReplyMs), 0);
-  Close(link);
-}
+class LinkLabReadFault : public LinkLab, public ::testing::WithParamInterface<ReadFaultCase> {};
 
-TEST_F(LinkLab, SlowPhoneIsWaitedFor) {
+TEST_P(LinkLabReadFault, MissingRepliesAreTimeOutsNeverHangs) {
+  const ReadFaultCase& c = GetParam();
   std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
-  CRj45Thread* link = Open("192.168.1.105");
+  CRj45Thread* link = Open(c.phone);
   ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
   link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Read(link, 3), 3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  const int waitMs = c.answered == c.requests ? kReplyMs : kMissingReplyMs;
+  EXPECT_EQ(Read(link, c.requests, waitMs), c.answered);
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(c.answered * c.slowMs));
   Close(link);
+  EXPECT_EQ(debug_.Text().find("Hangup by myself") == std::string::npos, c.phoneHangsUp);
 }
 
-TEST_F(LinkLab, DroppedConnectionLeavesRequestsUnanswered) {
-  std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
-  CRj45Thread* link = Open("192.168.1.106");
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
-  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
-  EXPECT_EQ(Read(link, 11, kMissingReplyMs), 10);
-  Close(link);
-  EXPECT_EQ(debug_.Text().find("Hangup by myself"), std::string::npos);  // the phone hung up
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LinkLabReadFault,
+    ::testing::Values(ReadFaultCase{"SilentNeverAnswers", "192.168.1.103", 1, 0, 0, false},
+                      ReadFaultCase{"SplitRepliesAreNotRecognised", "192.168.1.104", 1, 0, 0,
+                                    false},
+                      ReadFaultCase{"SlowPhoneIsWaitedFor", "192.168.1.105", 3, 3, 300, false},
+                      ReadFaultCase{"DroppedAfterTenReplies", "192.168.1.106", 11, 10, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkLab, MissingCommitAcknowledgementIsAMissingReply) {
   std::vector<std::uint8_t> block(phonesim::kBlockSize, 0x33);

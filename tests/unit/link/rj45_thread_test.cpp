@@ -3,13 +3,12 @@
 #include "link/rj45_thread.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
 #include <vector>
 
 #include "link/link_config.h"
+#include "link_test_env.h"
 #include "loopback_server.h"
 #include "platform/debug_out.h"
 #include "platform/registry.h"
@@ -26,32 +25,21 @@ std::string Block(int k) {
 
 class LinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/telvira-link-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    hkcu_ = dir;
-    setenv("TELVIRA_HKCU", dir, 1);
-    SetLinkVariantTelvira();
-    CreateLinkEvents();
-  }
-  void TearDown() override {
-    CloseLinkEvents();
-    SetLinkVariantTelvira();
-    unsetenv("TELVIRA_HKCU");
-    std::filesystem::remove_all(hkcu_);
-  }
+  void SetUp() override { ASSERT_TRUE(env_.SetUp()); }
+  void TearDown() override { env_.TearDown(); }
 
   void SetPeer(std::uint32_t hostOrder, std::uint16_t port) {
     ASSERT_TRUE(Profile::WriteInt("Peer", "IPAddress", hostOrder));
     ASSERT_TRUE(Profile::WriteInt("Peer", "Port", port));
   }
 
-  // Starts a link to server and waits for its connection, as the callers do.
-  CRj45Thread* Open(LoopbackServer& server, Peer* peer) {
-    SetPeer(server.address(), server.port());
+  // Starts a link to the test's loopback peer and waits for its connection, as the callers do.
+  CRj45Thread* Open(Peer* peer) {
+    EXPECT_TRUE(server_.Listen(TestAddress()));
+    SetPeer(server_.address(), server_.port());
     CRj45Thread* link = CRj45Thread::Start();
     EXPECT_NE(link, nullptr);
-    *peer = server.Accept();
+    *peer = server_.Accept();
     EXPECT_TRUE(peer->valid());
     EXPECT_TRUE(hLinkReply->Wait(2000));
     return link;
@@ -66,15 +54,14 @@ class LinkTest : public ::testing::Test {
     return link->PostThreadMessage(msg, w, reinterpret_cast<LPARAM>(l));
   }
 
-  std::filesystem::path hkcu_;
+  LinkTestEnv env_;
+  LoopbackServer server_;
   DebugSink debug_;
 };
 
 TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
   Peer peer;
-  CRj45Thread* link = Open(server, &peer);
+  CRj45Thread* link = Open(&peer);
 
   std::vector<std::uint8_t> block(8192, 0);
   Post(link, WM_RJ45_CAPTURE, block.size(), block.data());
@@ -103,7 +90,7 @@ TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
 
   Hangup(link);
   EXPECT_TRUE(peer.SeesEnd());
-  const std::string text = DottedText(server.address());
+  const std::string text = DottedText(server_.address());
   EXPECT_EQ(debug_.Text(),
             "Calling " + text + "\n" + text + " joined the meeting\nHangup by myself\n");
 }
@@ -118,10 +105,8 @@ void PrintTo(const IgnoredReply& c, std::ostream* os) { *os << c.name; }
 class LinkIgnoredReplyTest : public LinkTest, public ::testing::WithParamInterface<IgnoredReply> {};
 
 TEST_P(LinkIgnoredReplyTest, SignalsNothingAndLinkGoesOn) {
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
   Peer peer;
-  CRj45Thread* link = Open(server, &peer);
+  CRj45Thread* link = Open(&peer);
   std::vector<std::uint8_t> buffer(8192, 0);
   if (GetParam().capture) Post(link, WM_RJ45_CAPTURE, buffer.size(), buffer.data());
   Post(link, WM_RJ45_COMMAND, 's');
@@ -158,10 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, CaptureOnAgainStartsAtTheNewBuffer) {
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
   Peer peer;
-  CRj45Thread* link = Open(server, &peer);
+  CRj45Thread* link = Open(&peer);
   std::vector<std::uint8_t> first(8192, 0), second(8192, 0);
   Post(link, WM_RJ45_CAPTURE, first.size(), first.data());
   ASSERT_TRUE(peer.Send(Block(1)));
@@ -178,10 +161,8 @@ TEST_F(LinkTest, CaptureOnAgainStartsAtTheNewBuffer) {
 }
 
 TEST_F(LinkTest, CaptureBlockPastTheBufferEndIsDropped) {
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
   Peer peer;
-  CRj45Thread* link = Open(server, &peer);
+  CRj45Thread* link = Open(&peer);
   std::array<std::uint8_t, 256> memory;
   memory.fill(0xAA);
   Post(link, WM_RJ45_CAPTURE, 200, memory.data());  // room for one block and a bit
@@ -225,11 +206,36 @@ TEST_F(LinkTest, HangupWhileConnectingEndsTheLink) {
   EXPECT_EQ(debug_.Text(), "Calling " + DottedText(server.address()) + "\n");
 }
 
+struct PeerValues {
+  const char* name;
+  long long addressAbove;  // added to the peer's address
+  long long portAbove;     // added to the peer's port
+};
+void PrintTo(const PeerValues& c, std::ostream* os) { *os << c.name; }
+
+class LinkPeerValuesTest : public LinkTest, public ::testing::WithParamInterface<PeerValues> {};
+
+// Cut down to 32 or 16 bits, each of these would be the test peer itself.
+TEST_P(LinkPeerValuesTest, ValueOutOfRangeConnectsNowhere) {
+  ASSERT_TRUE(server_.Listen(TestAddress()));
+  ASSERT_TRUE(Profile::WriteInt("Peer", "IPAddress", server_.address() + GetParam().addressAbove));
+  ASSERT_TRUE(Profile::WriteInt("Peer", "Port", server_.port() + GetParam().portAbove));
+  CRj45Thread* link = CRj45Thread::Start();
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(server_.Accept(300).valid());
+  EXPECT_FALSE(hLinkReply->Wait(0));
+  Hangup(link);
+  EXPECT_EQ(debug_.Text(), "Peer address or port out of range\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, LinkPeerValuesTest,
+                         ::testing::Values(PeerValues{"AddressAbove32Bits", 1LL << 32, 0},
+                                           PeerValues{"PortAbove16Bits", 0, 1 << 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LinkTest, AfterPeerClosesRequestsAreDropped) {
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
   Peer peer;
-  CRj45Thread* link = Open(server, &peer);
+  CRj45Thread* link = Open(&peer);
   peer.Close();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   static const char kRead[] = {'s', 'h'};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "link/link_config.h"
 #include "link/winsock_init.h"
@@ -95,33 +96,40 @@ struct VariantCase {
 };
 void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
 
+// A connection of the program's variant: its socket takes the data buffer size when it is made.
 class TcpSocketVariantTest : public TcpSocketTest,
-                             public ::testing::WithParamInterface<VariantCase> {};
+                             public ::testing::WithParamInterface<VariantCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().loader) SetLinkVariantLoader(TestAddress());
+    ASSERT_TRUE(server_.Listen(TestAddress()));
+    owner_ = std::make_unique<SocketOwner>();
+    peer_ = Connect(*owner_, server_);
+  }
+  void TearDown() override {
+    owner_.reset();
+    TcpSocketTest::TearDown();
+  }
+
+  LoopbackServer server_;
+  std::unique_ptr<SocketOwner> owner_;
+  Peer peer_;
+};
 
 TEST_P(TcpSocketVariantTest, SendLongerThanDataBufferIsRefused) {
-  if (GetParam().loader) SetLinkVariantLoader(TestAddress());
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
-  SocketOwner owner;
-  Peer peer = Connect(owner, server);
   const std::size_t capacity = GetParam().capacity;
-  EXPECT_FALSE(owner.Write(std::string(capacity + 1, 'x')));
-  EXPECT_TRUE(owner.Write(std::string(capacity, 'y')));
-  EXPECT_EQ(peer.Read(capacity + 1, 300), std::string(capacity, 'y'));
+  EXPECT_FALSE(owner_->Write(std::string(capacity + 1, 'x')));
+  EXPECT_TRUE(owner_->Write(std::string(capacity, 'y')));
+  EXPECT_EQ(peer_.Read(capacity + 1, 300), std::string(capacity, 'y'));
 }
 
 TEST_P(TcpSocketVariantTest, BurstArrivesInChunksOfAtMostTheReadSize) {
-  if (GetParam().loader) SetLinkVariantLoader(TestAddress());
-  LoopbackServer server;
-  ASSERT_TRUE(server.Listen(TestAddress()));
-  SocketOwner owner;
-  Peer peer = Connect(owner, server);
   std::string burst;
   for (int i = 0; i < 5000; ++i) burst += static_cast<char>('a' + i % 26);
-  ASSERT_TRUE(peer.Send(burst));
-  ASSERT_TRUE(Eventually([&] { return owner.Received().size() >= burst.size(); }));
-  EXPECT_EQ(owner.Received(), burst);
-  for (const Notice& n : owner.Notices())
+  ASSERT_TRUE(peer_.Send(burst));
+  ASSERT_TRUE(Eventually([&] { return owner_->Received().size() >= burst.size(); }));
+  EXPECT_EQ(owner_->Received(), burst);
+  for (const Notice& n : owner_->Notices())
     if (n.msg == WM_SOCKET_DATA) {
       EXPECT_LE(n.data.size(), GetParam().capacity - 1);
     }
