@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/plain_client.h"
+#include "config/item_table.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,7 @@ std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i
 std::uint32_t HostOrder(int i) { return 0xC0A80100u + static_cast<std::uint32_t>(kFirstHost + i); }
 
 std::string FleetFile() {
-  std::string text =
-      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\r\n"
-      "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,"
-      "Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,"
-      "Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF Relay,"
-      "SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset volume,"
-      "Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware\r\n";
+  std::string text = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
   for (int i = 0; i < kPhones; ++i) {
     char mac[32];
     std::snprintf(mac, sizeof mac, "00:1f:c6:00:%02x:%02x", i >> 8, i & 255);

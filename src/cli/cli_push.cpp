@@ -31,8 +31,9 @@ constexpr const char* kUsage =
     "                      Open Address CSV File button loads it\n"
     "  --lines N,N,...     only the phones on these lines of FILE\n"
     "  --force             push even when the checks of FILE found errors\n"
-    "Prints one line per phone as it finishes (address, MAC, status), then the summary and the\n"
-    "results table. Message boxes go to stderr and are answered at once.\n"
+    "Prints one line per phone as it finishes (address, MAC, status), then one line of counts\n"
+    "with the update log file, and the results table. Message boxes go to stderr (the run's\n"
+    "summary among them) and are answered at once.\n"
     "Exit status: 0 every phone succeeded; 1 a phone failed, or the checks of FILE failed and\n"
     "--force was not given; 2 FILE or ADDRFILE could not be loaded; 64 usage error.\n";
 
@@ -217,15 +218,19 @@ int Push(const PushArgs& args, CliUiHost& host) {
   if (!started) return dialogStatus != 0 ? dialogStatus : Fail(1, "the setting run did not start");
   WaitForSettingRun();
 
+  // A run that could not open the update log file contacted no phone and wrote no table.
+  const std::string table = LastResultsTablePath();
+  if (table.empty()) return Fail(1, "the setting run stopped before the first phone");
+
   int successes = 0;
   for (int i = 1; i <= list[0]; ++i) {
     if (phoneTable.Cell(list[i], 0).rfind("Success: ", 0) == 0) ++successes;
   }
-  std::printf("%s\n", SettingRunSummary(list[0], successes).c_str());
-  const std::string table = LastResultsTablePath();
-  if (!table.empty() && std::filesystem::exists(table)) {
-    std::printf("Results table: %s\n", table.c_str());
-  }
+  // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
+  // where to look for the reasons, so a terminal does not show the summary twice.
+  std::printf("%d phones: %d succeeded, %d failed (update log: %s)\n", list[0], successes,
+              list[0] - successes, strLogFilePath.c_str());
+  if (std::filesystem::exists(table)) std::printf("Results table: %s\n", table.c_str());
   std::fflush(stdout);
   return successes == list[0] ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/config_load.h"
+#include "config/item_table.h"
 #include "config/time_zones.h"
 #include "globals/telvira_globals.h"
 #include "link/rj45_thread.h"
@@ -98,13 +99,7 @@ std::string FleetLine(int i, const std::string& address) {
 }
 
 std::string FleetFile(const std::vector<Phone>& fleet) {
-  std::string text =
-      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\r\n"
-      "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,"
-      "Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,"
-      "Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF Relay,"
-      "SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset volume,"
-      "Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware\r\n";
+  std::string text = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     text += FleetLine(static_cast<int>(i), fleet[i].address);
   }
@@ -378,11 +373,12 @@ TEST_F(FleetPush, CliPushesTheChosenLines) {
   CliRun run = RunCli(dir_ / "cli1",
                       "--parts fdb --address '" + addresses + "' --lines 10,6 '" + fleet + "'");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.substr(0, run.out.find("Results table: ")),
-            "192.168.1.104  00:1f:c6:00:01:03  Fail: FDB\n"
-            "192.168.1.108  00:1f:c6:00:01:07  Success: FDB\n"
-            "2 phones on CSVFile together.\n1 update success!\n1 Failed!\n"
-            "Please check update Log file!\n");
+  const std::string head =
+      "192.168.1.104  00:1f:c6:00:01:03  Fail: FDB\n"
+      "192.168.1.108  00:1f:c6:00:01:07  Success: FDB\n"
+      "2 phones: 1 succeeded, 1 failed (update log: " +
+      (dir_ / "cli1").string() + "/Log";
+  EXPECT_EQ(run.out.substr(0, head.size()), head);
   EXPECT_NE(run.out.find("Results table: " + (dir_ / "cli1").string() + "/Update"),
             std::string::npos);
 

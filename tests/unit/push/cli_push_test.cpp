@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "config/item_table.h"
 #include "phonesim_fixture.h"
 
 namespace {
@@ -21,13 +23,7 @@ class CliPushTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    std::string text =
-        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\n"
-        "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,"
-        "Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,"
-        "Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF "
-        "Relay,SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset "
-        "volume,Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware\n";
+    std::string text = std::string(kNumberLineText) + "\n" + kHeadingLineText + "\n";
     for (int phone : {kHealthy, kRefusing, kHealthy2}) {
       text += "-,-," + Mac(phone) + "," + Addr(phone) + ",100" + std::to_string(phone) + ",id" +
               std::to_string(phone) +
@@ -52,6 +48,16 @@ class CliPushTest : public ExchangeTest {
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+  }
+  // The update log file of the last run's load: the newest Log*.txt the tool made there.
+  std::string LogPath() const {
+    std::string newest;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("Log", 0) != 0 || name == strLogFileName) continue;
+      if (e.path().string() > newest) newest = e.path().string();
+    }
+    return newest;
   }
   std::string Line(int phone, const std::string& status) const {
     return Addr(phone) + "  " + Mac(phone) + "  " + status + "\n";
@@ -93,17 +99,15 @@ TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
   const std::string head = Line(kHealthy, "Success: PhoneBook&FDB") +
                            Line(kRefusing, "Fail: PhoneBook&FDB") +
                            Line(kHealthy2, "Success: PhoneBook&FDB") +
-                           "3 phones on CSVFile together.\n2 update success!\n1 Failed!\n"
-                           "Please check update Log file!\nResults table: " +
-                           dir_.string() + "/Update";
+                           "3 phones: 2 succeeded, 1 failed (update log: " + LogPath() +
+                           ")\nResults table: " + dir_.string() + "/Update";
   EXPECT_EQ(run.out.substr(0, head.size()), head);
 
   run = Run("--force --parts phonebook --address book.csv --lines 5,3 fleet.csv");
   EXPECT_EQ(run.status, 0);
-  const std::string selected = Line(kHealthy, "Success: PhoneBook") +
-                               Line(kHealthy2, "Success: PhoneBook") +
-                               "2 phones on CSVFile together.\n2 update success!\n0 Failed!\n"
-                               "Please check update Log file!\nResults table: ";
+  const std::string selected =
+      Line(kHealthy, "Success: PhoneBook") + Line(kHealthy2, "Success: PhoneBook") +
+      "2 phones: 2 succeeded, 0 failed (update log: " + LogPath() + ")\nResults table: ";
   EXPECT_EQ(run.out.substr(0, selected.size()), selected);
 }
 

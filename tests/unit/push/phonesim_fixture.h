@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/phonesim_runner.h"
 #include "globals/telvira_globals.h"
 #include "link/rj45_thread.h"
 #include "phonesim/session_record.h"
-#include "phonesim_process.h"
 #include "platform/registry.h"
 #include "push/config_block.h"
 #include "push/phone_exchange.h"
@@ -36,12 +36,11 @@ class ExchangeTest : public PushTestEnv {
     const int pid = getpid();
     prefix_ =
         "127." + std::to_string(20 + pid % 200) + "." + std::to_string((pid / 200) % 250) + ".";
-    phonesim_ = std::make_unique<PhonesimProcess>(
-        (dir_ / "phones").string(),
-        std::vector<std::string>{"--phones", Addr(kHealthy) + "-" + Addr(kHealthy2), "--fault",
-                                 Addr(kRefusing) + "=refuse", "--fault", Addr(kSilent) + "=silent",
-                                 "--fault", Addr(kSplitting) + "=split", "--fault",
-                                 Addr(kNoCommitAck) + "=no-commit-ack"});
+    phonesim_ = std::make_unique<bench::PhonesimRunner>(
+        PHONESIM_EXE, Addr(kHealthy) + "-" + Addr(kHealthy2),
+        std::vector<std::string>{"--fault", Addr(kRefusing) + "=refuse", "--fault",
+                                 Addr(kSilent) + "=silent", "--fault", Addr(kSplitting) + "=split",
+                                 "--fault", Addr(kNoCommitAck) + "=no-commit-ack"});
     ASSERT_TRUE(phonesim_->Ready());
     pUiHost = &ui_;
     ProcessPhoneExchange().SetTimeouts(kShortWaits);
@@ -87,5 +86,5 @@ class ExchangeTest : public PushTestEnv {
 
   ScriptedUiHost ui_;
   std::string prefix_;
-  std::unique_ptr<PhonesimProcess> phonesim_;
+  std::unique_ptr<bench::PhonesimRunner> phonesim_;
 };
