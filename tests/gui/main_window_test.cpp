@@ -65,6 +65,43 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   SaveScreenshot(*window, "startup.png");
 }
 
+TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
+  struct Entry {
+    int command;  // 0: a separator
+    const char* text;
+  };
+  struct Menu {
+    const char* title;
+    std::vector<Entry> entries;
+  };
+  const Menu menus[] = {
+      {"&File", {{cmd::kOpen, "&Open"}, {cmd::kClose, "&Close"}, {0, ""}, {cmd::kExit, "&Exit"}}},
+      {"&Tools",
+       {{cmd::kUpdateSetting, "Update &Setting"},
+        {cmd::kUpdateFirmware, "Update &FirmWare"},
+        {0, ""},
+        {cmd::kCreateTemplate, "Create &Template"}}},
+      {"&Help", {{cmd::kAbout, "&About"}, {0, ""}, {cmd::kHelp, "&Help"}}},
+  };
+  wxMenuBar* bar = window->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
+  for (std::size_t m = 0; m < std::size(menus); ++m) {
+    EXPECT_EQ(bar->GetMenuLabel(m), menus[m].title);
+    const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+    ASSERT_EQ(items.size(), menus[m].entries.size()) << menus[m].title;
+    std::size_t i = 0;
+    for (const wxMenuItem* item : items) {
+      const Entry& want = menus[m].entries[i++];
+      if (want.command == 0) {
+        EXPECT_TRUE(item->IsSeparator()) << menus[m].title << " " << i;
+        continue;
+      }
+      EXPECT_EQ(CommandOf(item->GetId()), want.command) << want.text;
+      EXPECT_EQ(item->GetItemLabel(), want.text) << want.command;
+    }
+  }
+}
+
 TEST_F(MainWindowTest, TableKeepsTwentyPixelsToEverySideOnResize) {
   for (wxSize size : {wxSize(900, 500), wxSize(400, 300), wxSize(1200, 700)}) {
     window->SetClientSize(size);

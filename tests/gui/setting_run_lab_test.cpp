@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   EXPECT_EQ(workList[1], 3);
 
   Select({1});
-  window->SetSize(1500, 330);
+  window->SetSize(1500, 250);  // four rows and no empty half below them
   Pump();
   SaveScreenshot(*window, "main-window.png");
 }
