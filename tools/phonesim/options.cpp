@@ -16,7 +16,7 @@ const char* const kUsage =
     "\n"
     "Simulates one Orvo phone per IPv4 address, each listening on its own address.\n"
     "  --state DIR         per-phone state: DIR/<address>/block.bin and sessions.log\n"
-    "  --phones ADDRS       an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
+    "  --phones ADDRS      an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
     "  --port N            TCP port of the configuration and firmware service (8739)\n"
     "  --reboot-ms N       how long a phone accepts no connection after a firmware image (8000)\n"
     "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, silent, split,\n"
