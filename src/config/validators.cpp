@@ -7,6 +7,34 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The white space that the C library skips before a number.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Scans a dotted text: 7 to 15 characters, numbers below 256 separated by "." or "*", the
+// end of the text counting as one more character that ends the last number. With
+// anyTail the text is done once four numbers are counted and the rest is not examined (the
+// NTP server address); otherwise it must end right after the fourth number.
+bool ScanDottedQuad(std::string_view text, bool anyTail, std::array<int, 4>* numbers) {
+  if (text.size() < 7 || text.size() > 15) return false;
+  std::array<int, 4> found{};
+  int n = 0, k = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && IsDigit(text[i])) {
+      n = n * 10 + (text[i] - '0');
+      if (n >= 256) return false;
+      continue;
+    }
+    found[static_cast<std::size_t>(k++)] = n;
+    n = 0;
+    // Fewer than four numbers would leave the missing ones undetermined: not a quad; and a
+    // fifth number is never allowed.
+    if (k == 4 && (anyTail || i == text.size())) {
+      if (numbers) *numbers = found;
+      return true;
+    }
+    if (k == 4 || i == text.size() || (text[i] != '.' && text[i] != '*')) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 long long DecimalValue(std::string_view text) {
@@ -56,28 +84,7 @@ bool CheckRange(std::string_view text, long long lo, long long hi) {
 bool CheckPortNumber(long long number) { return number >= 1 && number <= 65535; }
 
 bool ParseDottedQuad(std::string_view text, std::array<int, 4>* numbers) {
-  if (text.size() < 7 || text.size() > 15) return false;
-  std::array<int, 4> found{};
-  int n = 0, k = 0;
-  // The end of the text counts as one more character, which ends the last number.
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && IsDigit(text[i])) {
-      n = n * 10 + (text[i] - '0');
-      if (n >= 256) return false;
-      continue;
-    }
-    found[static_cast<std::size_t>(k++)] = n;
-    n = 0;
-    if (i == text.size()) {
-      // Fewer than four numbers would leave the missing ones undetermined: not a quad.
-      if (k != 4) return false;
-      if (numbers) *numbers = found;
-      return true;
-    }
-    if (text[i] != '.' && text[i] != '*') return false;
-    if (k == 4) return false;  // a fifth number is never allowed
-  }
-  return false;
+  return ScanDottedQuad(text, false, numbers);
 }
 
 bool CheckHostAddress(std::string_view text) {
@@ -113,23 +120,5 @@ bool CheckSubnetMask(std::string_view text) {
 }
 
 bool CheckDottedQuad(std::string_view text, std::array<int, 4>* numbers) {
-  if (text.size() < 7 || text.size() > 15) return false;
-  std::array<int, 4> found{};
-  int n = 0, k = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && IsDigit(text[i])) {
-      n = n * 10 + (text[i] - '0');
-      if (n >= 256) return false;
-      continue;
-    }
-    found[static_cast<std::size_t>(k++)] = n;
-    n = 0;
-    // Once four numbers are counted the rest of the text is not examined.
-    if (k == 4) {
-      if (numbers) *numbers = found;
-      return true;
-    }
-    if (i == text.size() || (text[i] != '.' && text[i] != '*')) return false;
-  }
-  return false;
+  return ScanDottedQuad(text, true, numbers);
 }

@@ -3,23 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.h"
-#include "config/update_log_file.h"
-#include "config_test_support.h"
 #include "globals/telvira_globals.h"
+#include "update_log_fixture.h"
 
 namespace {
 
-class CheckPhoneRowTest : public ::testing::Test {
+class CheckPhoneRowTest : public UpdateLogTest {
  protected:
-  void SetUp() override {
-    ResetTelviraGlobals();
-    ASSERT_TRUE(UpdateLogFile().Open(dir_.path() / "Log.txt", TextFileWriter::kCreate));
-  }
-  void TearDown() override {
-    UpdateLogFile().Close();
-    ResetTelviraGlobals();
-  }
   // Runs the check on a one-row table made of the good row with one cell replaced.
   bool CheckWith(int item, const std::string& value) {
     auto items = GoodItems();
@@ -32,11 +22,6 @@ class CheckPhoneRowTest : public ::testing::Test {
     lineNumbers = {42};
     return CheckPhoneRow(0);
   }
-  std::string Log() {
-    UpdateLogFile().Close();
-    return NormaliseTimes(ReadBytes(dir_.path() / "Log.txt"));
-  }
-  TempDir dir_;
 };
 
 TEST_F(CheckPhoneRowTest, ValuesThatPassAndFail) {

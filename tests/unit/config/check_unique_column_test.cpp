@@ -3,23 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.h"
-#include "config/update_log_file.h"
-#include "config_test_support.h"
 #include "globals/telvira_globals.h"
+#include "update_log_fixture.h"
 
 namespace {
 
-class CheckUniqueColumnTest : public ::testing::Test {
+class CheckUniqueColumnTest : public UpdateLogTest {
  protected:
-  void SetUp() override {
-    ResetTelviraGlobals();
-    ASSERT_TRUE(UpdateLogFile().Open(dir_.path() / "Log.txt", TextFileWriter::kCreate));
-  }
-  void TearDown() override {
-    UpdateLogFile().Close();
-    ResetTelviraGlobals();
-  }
   // One row per value in the given column; row i came from line lines[i].
   void Fill(int column, const std::vector<std::string>& values, const std::vector<int>& lines) {
     for (const auto& v : values) {
@@ -29,11 +19,6 @@ class CheckUniqueColumnTest : public ::testing::Test {
     }
     lineNumbers.assign(lines.begin(), lines.end());
   }
-  std::string Log() {
-    UpdateLogFile().Close();
-    return NormaliseTimes(ReadBytes(dir_.path() / "Log.txt"));
-  }
-  TempDir dir_;
 };
 
 TEST_F(CheckUniqueColumnTest, GroupsInOrderOfTheirFirstRows) {

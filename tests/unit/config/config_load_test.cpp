@@ -20,6 +20,12 @@ namespace {
 
 const std::string kSyntaxMessage = "CSV file syntax check error!\nPlease check update log file!";
 
+// Pass 2 grays the update commands and shows its box before it enables anything; a load
+// that stops before the data lines leaves the update commands as they were.
+constexpr const char* kPassedSteps = "-Open -Setting -Firmware +Firmware +Setting +Open";
+constexpr const char* kFailedSteps = "-Open -Setting -Firmware box +Firmware +Open";
+constexpr const char* kHeaderSteps = "-Open box +Open";
+
 std::string RejectedMessage(const std::string& file) {
   return "Phone config file(" + file + ") error! \nPlease check the log file(" +
          "LogYY-MM-DD-hh-mm-ss.txt)!";
@@ -81,33 +87,52 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     int rows;
     bool updateSetting;
     bool updateFirmware;
+    const char* steps;  // boxes and command changes in their order
   };
   const Case cases[] = {
-      {"rejected-lines", {RejectedMessage("rejected-lines.csv")}, 3, true, true},
-      {"bad-values", {kSyntaxMessage}, 24, false, true},
-      {"duplicates", {kSyntaxMessage}, 11, false, true},
-      {"time-zone-values", {kSyntaxMessage}, 7, false, true},
+      {"rejected-lines",
+       {RejectedMessage("rejected-lines.csv")},
+       3,
+       true,
+       true,
+       "-Open box -Setting -Firmware +Firmware +Setting +Open"},
+      {"bad-values", {kSyntaxMessage}, 24, false, true, kFailedSteps},
+      {"duplicates", {kSyntaxMessage}, 11, false, true, kFailedSteps},
+      {"time-zone-values", {kSyntaxMessage}, 7, false, true, kFailedSteps},
       {"rejected-and-duplicate",
        {RejectedMessage("rejected-and-duplicate.csv"), kSyntaxMessage},
        2,
        false,
-       true},
-      {"zero-byte-in-password", {RejectedMessage("zero-byte-in-password.csv")}, 2, true, true},
-      {"spreadsheet-saved", {}, 4, true, true},
-      {"two-number-lines", {}, 2, true, true},
-      {"only-header", {}, 0, false, false},
-      {"all-lines-rejected", {RejectedMessage("all-lines-rejected.csv")}, 0, false, false},
+       true,
+       "-Open box -Setting -Firmware box +Firmware +Open"},
+      {"zero-byte-in-password",
+       {RejectedMessage("zero-byte-in-password.csv")},
+       2,
+       true,
+       true,
+       "-Open box -Setting -Firmware +Firmware +Setting +Open"},
+      {"spreadsheet-saved", {}, 4, true, true, kPassedSteps},
+      {"two-number-lines", {}, 2, true, true, kPassedSteps},
+      {"only-header", {}, 0, false, false, "-Open +Open -Setting -Firmware"},
+      {"all-lines-rejected",
+       {RejectedMessage("all-lines-rejected.csv")},
+       0,
+       false,
+       false,
+       "-Open box +Open -Setting -Firmware"},
       {"heading-before-number-line",
        {HeaderMessage("heading-before-number-line.csv")},
        0,
        false,
-       false},
+       false,
+       kHeaderSteps},
       {"heading-in-other-wording",
        {HeaderMessage("heading-in-other-wording.csv")},
        0,
        false,
-       false},
-      {"only-commas", {HeaderMessage("only-commas.csv")}, 0, false, false},
+       false,
+       kHeaderSteps},
+      {"only-commas", {HeaderMessage("only-commas.csv")}, 0, false, false, kHeaderSteps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -130,6 +155,7 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
     EXPECT_EQ(host.IsEnabled(cmd::kUpdateSetting), c.updateSetting);
     EXPECT_EQ(host.IsEnabled(cmd::kUpdateFirmware), c.updateFirmware);
+    EXPECT_EQ(host.Journal(), c.steps);
     EXPECT_FALSE(bPass2Running);
     EXPECT_TRUE(lineNumbers.empty());  // pass 2 frees it
     if (c.rows > 0) {
@@ -179,6 +205,7 @@ TEST_F(LoadTest, RemembersTheChosenFile) {
   EXPECT_EQ(LogFiles().size(), 1u);
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
   EXPECT_TRUE(host_.Messages().empty());
+  EXPECT_EQ(host_.Journal(), kPassedSteps);  // of the first load only
 }
 
 // A file that cannot be opened or read to its end leaves the previous load as it was.
@@ -200,6 +227,7 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
     EXPECT_TRUE(LogFiles().empty());
     EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
     EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));
+    EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
   }
 }
 
@@ -217,6 +245,7 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   EXPECT_EQ(phoneTable.RowCount(), 0);
   EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
   EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));  // as it was
+  EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
   EXPECT_FALSE(fs::exists(start_.path() / "gone"));
 }
 

@@ -1,6 +1,7 @@
 // A UiHost for tests: the file dialog answers from a script, message boxes are recorded
 // (and may be held open until the test lets them go), command states are tracked from the
-// states of a window that has just opened. Any thread.
+// states of a window that has just opened, and a journal keeps the order of boxes and
+// command changes. Any thread.
 #pragma once
 #include <condition_variable>
 #include <map>
@@ -31,6 +32,7 @@ class ScriptedUiHost : public UiHost {
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override {
     std::unique_lock lock(mutex_);
     messages_.push_back({text, style, std::this_thread::get_id()});
+    journal_ += journal_.empty() ? "box" : " box";
     changed_.notify_all();
     changed_.wait(lock, [this] { return !holdMessages_; });
     return MessageAnswer::kOk;
@@ -38,6 +40,9 @@ class ScriptedUiHost : public UiHost {
   void EnableCommand(int command, bool enable) override {
     std::lock_guard lock(mutex_);
     enabled_[command] = enable;
+    if (!journal_.empty()) journal_ += ' ';
+    journal_ += enable ? '+' : '-';
+    journal_ += CommandName(command);
   }
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
@@ -71,6 +76,12 @@ class ScriptedUiHost : public UiHost {
     std::lock_guard lock(mutex_);
     return dialogs_;
   }
+  // Boxes and command changes in the order they came, e.g. "-Open box +Open": "box" for a
+  // message box, "+" or "-" and the command for enabling or graying it.
+  std::string Journal() const {
+    std::lock_guard lock(mutex_);
+    return journal_;
+  }
   // While held, a message box stays open (its caller blocks) until Release.
   void Hold() {
     std::lock_guard lock(mutex_);
@@ -88,11 +99,25 @@ class ScriptedUiHost : public UiHost {
   }
 
  private:
+  static std::string CommandName(int command) {
+    switch (command) {
+      case cmd::kOpen:
+        return "Open";
+      case cmd::kUpdateSetting:
+        return "Setting";
+      case cmd::kUpdateFirmware:
+        return "Firmware";
+      default:
+        return std::to_string(command);
+    }
+  }
+
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<int, bool> enabled_;
   std::optional<std::string> nextFile_;
   std::vector<Message> messages_;
   std::vector<Dialog> dialogs_;
+  std::string journal_;
   bool holdMessages_ = false;
 };
