@@ -4,6 +4,8 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which declares its base
+#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 #include <wx/window.h>
 
@@ -32,7 +34,9 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
       flags = wxYES_NO | wxICON_QUESTION;
       break;
   }
-  wxMessageDialog box(parent, DisplayText(text), kCaption, flags);
+  // The generic box draws the style's icon; GTK's own message dialog shows none, so an
+  // error would look the same as a note.
+  wxGenericMessageDialog box(parent, DisplayText(text), kCaption, flags);
   switch (box.ShowModal()) {
     case wxID_YES:
       return MessageAnswer::kYes;
