@@ -236,6 +236,12 @@ void CTcpSocket::IoThreadMain() {
     const int which = m_waitList.Wait(-1, &revents);
     if (which == static_cast<int>(kNetworkEntry)) {
       if (!HandleNetworkEvent(revents)) break;
+      // The socket comes first in the wait list, so a peer that never stops sending would keep
+      // a hang-up waiting for ever; once asked to end, end after the chunk just delivered.
+      if (m_pHangupEvent->IsSet()) {
+        DebugOut("Hangup by myself\n");
+        break;
+      }
     } else if (which == static_cast<int>(kOutputEntry)) {
       if (!HandleOutputEvent()) break;
     } else if (which == static_cast<int>(kHangupEntry)) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "link/link_config.h"
 #include "link/winsock_init.h"
@@ -173,6 +175,36 @@ TEST_F(TcpSocketTest, FinalDataComesBeforeTheClose) {
   EXPECT_EQ(notices.back().value, htonl(server.address()));
   EXPECT_EQ(owner.Received(), last);
   EXPECT_FALSE(owner.Write("after"));
+}
+
+TEST_F(TcpSocketTest, HangupEndsTheThreadWhileThePeerKeepsSending) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listen(TestAddress()));
+  SocketOwner owner;
+  Peer peer = Connect(owner, server);
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    const std::string burst(1 << 20, 'f');  // far more per call than a receive takes
+    while (!stop && peer.Send(burst)) {
+    }
+  });
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_DATA));
+  std::size_t seenAtHangup = 0;
+  owner.Run([&] {
+    owner.socket().Hangup();
+    seenAtHangup = owner.Notices().size();
+  });
+  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE, 10000));
+  // Served at once, not after the I/O thread has caught up with the sender (which it may
+  // never do): only the chunks already on their way may follow the hang-up.
+  std::vector<Notice> notices = owner.Notices();
+  const auto chunksAfter =
+      std::count_if(notices.begin() + static_cast<long>(seenAtHangup), notices.end(),
+                    [](const Notice& n) { return n.msg == WM_SOCKET_DATA; });
+  EXPECT_LT(chunksAfter, 100);
+  stop = true;
+  owner.Run([&] { owner.socket().Close(); });  // the peer's next send then fails
+  flood.join();
 }
 
 struct EndCase {
