@@ -1,5 +1,30 @@
 #include "config/phone_table.h"
 
+template <typename Cells>
+PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
+  PackedRow packed;
+  std::size_t size = 0;
+  for (const auto& cell : row) size += cell.size();
+  packed.text.reserve(size);
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    packed.text.append(row[c].data(), row[c].size());
+    packed.ends[c] = static_cast<std::uint32_t>(packed.text.size());
+  }
+  return packed;
+}
+
+std::string_view PhoneTable::PackedRow::CellView(int column) const {
+  const std::size_t c = static_cast<std::size_t>(column);
+  const std::uint32_t begin = c == 0 ? 0 : ends[c - 1];
+  return std::string_view(text).substr(begin, ends[c] - begin);
+}
+
+PhoneTable::Row PhoneTable::PackedRow::Unpack() const {
+  Row row;
+  for (int c = 0; c < kColumns; ++c) row[static_cast<std::size_t>(c)] = CellView(c);
+  return row;
+}
+
 int PhoneTable::RowCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(rows_.size());
@@ -21,7 +46,7 @@ int PhoneTable::AppendRow(Row row) {
   {
     std::lock_guard lock(mutex_);
     index = static_cast<int>(rows_.size());
-    rows_.push_back(std::move(row));
+    rows_.push_back(PackedRow::Pack(row));
   }
   Notify(-1, -1);
   return index;
@@ -30,12 +55,17 @@ int PhoneTable::AppendRow(Row row) {
 void PhoneTable::AppendRows(std::vector<Row> rows) {
   {
     std::lock_guard lock(mutex_);
-    if (rows_.empty()) {
-      rows_ = std::move(rows);
-    } else {
-      rows_.reserve(rows_.size() + rows.size());
-      for (auto& r : rows) rows_.push_back(std::move(r));
-    }
+    rows_.reserve(rows_.size() + rows.size());
+    for (const auto& r : rows) rows_.push_back(PackedRow::Pack(r));
+  }
+  Notify(-1, -1);
+}
+
+void PhoneTable::AppendRows(const std::vector<RowView>& rows) {
+  {
+    std::lock_guard lock(mutex_);
+    rows_.reserve(rows_.size() + rows.size());
+    for (const auto& r : rows) rows_.push_back(PackedRow::Pack(r));
   }
   Notify(-1, -1);
 }
@@ -44,13 +74,13 @@ std::string PhoneTable::Cell(int row, int column) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns)
     return {};
-  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  return std::string(rows_[static_cast<std::size_t>(row)].CellView(column));
 }
 
 PhoneTable::Row PhoneTable::GetRow(int row) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-  return rows_[static_cast<std::size_t>(row)];
+  return rows_[static_cast<std::size_t>(row)].Unpack();
 }
 
 void PhoneTable::SetCell(int row, int column, std::string text) {
@@ -58,7 +88,10 @@ void PhoneTable::SetCell(int row, int column, std::string text) {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns)
       return;
-    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    PackedRow& packed = rows_[static_cast<std::size_t>(row)];
+    Row cells = packed.Unpack();
+    cells[static_cast<std::size_t>(column)] = std::move(text);
+    packed = PackedRow::Pack(cells);
   }
   Notify(row, column);
 }

@@ -4,23 +4,27 @@
 // change on the thread that made it, after the change, without the table's lock held.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PhoneTable {
  public:
   static constexpr int kColumns = 29;
   using Row = std::array<std::string, kColumns>;
+  using RowView = std::array<std::string_view, kColumns>;  // cells that live elsewhere
   // row and column of the changed cell; row -1 means rows were added or removed.
   using Listener = std::function<void(int row, int column)>;
 
   int RowCount() const;
   bool Empty() const;
   void Clear();
-  int AppendRow(Row row);                 // the new row's index
-  void AppendRows(std::vector<Row> rows);  // one notice for the lot
+  int AppendRow(Row row);                             // the new row's index
+  void AppendRows(std::vector<Row> rows);             // one notice for the lot
+  void AppendRows(const std::vector<RowView>& rows);  // copies the cells; one notice
   // A row or column outside the table reads as the empty text.
   std::string Cell(int row, int column) const;
   Row GetRow(int row) const;
@@ -31,9 +35,19 @@ class PhoneTable {
   void RemoveListener(int id);
 
  private:
+  // A row kept as its cells' texts end to end with the offset where each cell ends: a fleet
+  // of 100,000 phones then costs a few hundred bytes a row instead of 29 string objects.
+  struct PackedRow {
+    std::string text;
+    std::array<std::uint32_t, kColumns> ends{};
+    template <typename Cells>
+    static PackedRow Pack(const Cells& row);
+    std::string_view CellView(int column) const;
+    Row Unpack() const;
+  };
   void Notify(int row, int column);
   mutable std::mutex mutex_;
-  std::vector<Row> rows_;
+  std::vector<PackedRow> rows_;
   std::mutex listenerMutex_;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListenerId_ = 1;
