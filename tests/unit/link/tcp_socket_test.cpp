@@ -189,19 +189,19 @@ TEST_F(TcpSocketTest, HangupEndsTheThreadWhileThePeerKeepsSending) {
     }
   });
   ASSERT_TRUE(owner.WaitFor(WM_SOCKET_DATA));
+  // The hang-up only signals an event, so it is given here; the job queued right after it
+  // marks which notices were posted before it and which after.
+  owner.socket().Hangup();
   std::size_t seenAtHangup = 0;
-  owner.Run([&] {
-    owner.socket().Hangup();
-    seenAtHangup = owner.Notices().size();
-  });
+  owner.Run([&] { seenAtHangup = owner.Notices().size(); });
   ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE, 10000));
   // Served at once, not after the I/O thread has caught up with the sender (which it may
-  // never do): only the chunks already on their way may follow the hang-up.
+  // never do): only the chunk already on its way may follow the hang-up.
   std::vector<Notice> notices = owner.Notices();
   const auto chunksAfter =
       std::count_if(notices.begin() + static_cast<long>(seenAtHangup), notices.end(),
                     [](const Notice& n) { return n.msg == WM_SOCKET_DATA; });
-  EXPECT_LT(chunksAfter, 100);
+  EXPECT_LE(chunksAfter, 2);
   stop = true;
   owner.Run([&] { owner.socket().Close(); });  // the peer's next send then fails
   flood.join();
