@@ -79,6 +79,7 @@ CTcpSocket::~CTcpSocket() { Close(); }
 bool CTcpSocket::Prepare() {
   m_pOutputEvent = std::make_unique<PollEvent>(PollEvent::kAutoReset);
   m_pHangupEvent = std::make_unique<PollEvent>(PollEvent::kManualReset);
+  m_bHangupAsked = false;
   return m_pOutputEvent->Valid() && m_pHangupEvent->Valid();
 }
 
@@ -191,7 +192,9 @@ bool CTcpSocket::Write(const void* data, std::size_t len) {
 }
 
 void CTcpSocket::Hangup() {
-  if (m_pHangupEvent) m_pHangupEvent->Set();
+  if (!m_pHangupEvent) return;
+  m_bHangupAsked = true;
+  m_pHangupEvent->Set();
 }
 
 void CTcpSocket::WaitForIoThread() {
@@ -238,7 +241,7 @@ void CTcpSocket::IoThreadMain() {
       if (!HandleNetworkEvent(revents)) break;
       // The socket comes first in the wait list, so a peer that never stops sending would keep
       // a hang-up waiting for ever; once asked to end, end after the chunk just delivered.
-      if (m_pHangupEvent->IsSet()) {
+      if (m_bHangupAsked) {
         DebugOut("Hangup by myself\n");
         break;
       }

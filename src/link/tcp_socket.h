@@ -8,6 +8,7 @@
 // Close and destruction; Write may be called from any thread; HandleNetworkEvent and
 // HandleOutputEvent run on the I/O thread.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -76,8 +77,11 @@ class CTcpSocket {
   // The socket itself stands for the network event: poll reports its readiness directly.
   std::unique_ptr<PollEvent> m_pOutputEvent;  // auto-reset
   std::unique_ptr<PollEvent> m_pHangupEvent;  // manual-reset
-  WaitList m_waitList;                        // socket, output event, hang-up event
-  MessageThread* m_pSelectThread = nullptr;   // watches the connect until OnConnect
+  // Set with the hang-up event, so the I/O thread can see it between two reads without a
+  // system call.
+  std::atomic<bool> m_bHangupAsked{false};
+  WaitList m_waitList;                       // socket, output event, hang-up event
+  MessageThread* m_pSelectThread = nullptr;  // watches the connect until OnConnect
   int m_nSelectId = 0;
   bool m_bWriteArmed = false;  // I/O thread: FD_WRITE is reported when the socket is writable
   bool m_bCanSend = false;     // I/O thread only

@@ -26,11 +26,6 @@ void PollEvent::Reset() {
   (void)n;  // fails with EAGAIN when not signalled, which is the wanted state
 }
 
-bool PollEvent::IsSet() const {
-  pollfd p{fd_, POLLIN, 0};
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
-}
-
 std::size_t WaitList::AddEvent(PollEvent* event) {
   fds_.push_back(pollfd{event->Fd(), POLLIN, 0});
   entries_.push_back(event);

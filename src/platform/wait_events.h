@@ -25,8 +25,6 @@ class PollEvent {
   Kind GetKind() const { return kind_; }
   void Set();
   void Reset();
-  // True when signalled at this moment; consumes nothing.
-  bool IsSet() const;
 
  private:
   const Kind kind_;
