@@ -195,10 +195,15 @@ int Push(const PushArgs& args, CliUiHost& host) {
       }
       host.SetNextOpenFile(args.addressFile);
       options.OnOpenAddressFile();
-      // A failed load, or one over the limits, leaves both parts disabled.
-      if (options.AddressPath().empty() ||
-          (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled())) {
+      // A failed load leaves no path; one over the limits, or without entries, leaves both
+      // parts disabled.
+      if (options.AddressPath().empty()) {
         dialogStatus = Fail(2, "the address file " + args.addressFile + " could not be loaded");
+        return false;
+      }
+      if (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled()) {
+        dialogStatus = Fail(2, "the address file " + args.addressFile +
+                                   " gives no phone-book or FDB entries to push");
         return false;
       }
       if ((args.phoneBook && !options.IsPhoneBookEnabled()) ||
