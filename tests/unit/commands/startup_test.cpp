@@ -12,27 +12,12 @@
 #include "commands/main_window_life.h"
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
+#include "../platform/temp_dir.h"
 #include "scripted_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "telvira-commands-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 TEST(CheckFirmwareLoader, MissingLoaderIsToldWithItsName) {
   TempDir dir;
