@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/program_life.h"
+#include "app/program_life.h"
 #include "ui/main_dlg.h"
 #include "ui/wx_ui_host.h"
 

@@ -5,10 +5,10 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include "commands/build_info.h"
-#include "commands/main_window_life.h"
-#include "commands/main_window_rules.h"
-#include "commands/run_commands.h"
+#include "app/build_info.h"
+#include "app/main_window_life.h"
+#include "app/main_window_rules.h"
+#include "app/run_commands.h"
 #include "config/config_load.h"
 #include "globals/telvira_globals.h"
 #include "push/setting_run.h"

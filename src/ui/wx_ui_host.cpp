@@ -9,7 +9,7 @@
 #include <wx/thread.h>
 #include <wx/window.h>
 
-#include "commands/chooser_filter.h"
+#include "app/chooser_filter.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
 

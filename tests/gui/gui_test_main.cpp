@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/program_life.h"
+#include "app/program_life.h"
 #include "ui/wx_ui_host.h"
 
 namespace {

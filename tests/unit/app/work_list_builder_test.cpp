@@ -1,4 +1,4 @@
-#include "commands/work_list_builder.h"
+#include "app/work_list_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/chooser_filter.h"
+#include "app/chooser_filter.h"
 
 #include <vector>
 

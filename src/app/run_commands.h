@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/work_list_builder.h"
+#include "app/work_list_builder.h"
 
 class UiHost;
 class UpdateSettingOptions;

@@ -1,4 +1,4 @@
-#include "commands/firmware_loader_check.h"
+#include "app/firmware_loader_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

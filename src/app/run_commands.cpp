@@ -1,6 +1,6 @@
-#include "commands/run_commands.h"
+#include "app/run_commands.h"
 
-#include "commands/firmware_loader_check.h"
+#include "app/firmware_loader_check.h"
 #include "globals/telvira_globals.h"
 #include "platform/ui_host.h"
 #include "push/setting_run.h"

@@ -1,4 +1,4 @@
-#include "commands/run_commands.h"
+#include "app/run_commands.h"
 
 #include <gtest/gtest.h>
 

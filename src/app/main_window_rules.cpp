@@ -1,4 +1,4 @@
-#include "commands/main_window_rules.h"
+#include "app/main_window_rules.h"
 
 #include "globals/telvira_globals.h"
 #include "platform/ui_host.h"

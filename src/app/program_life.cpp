@@ -1,4 +1,4 @@
-#include "commands/program_life.h"
+#include "app/program_life.h"
 
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"

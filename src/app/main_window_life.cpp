@@ -1,4 +1,4 @@
-#include "commands/main_window_life.h"
+#include "app/main_window_life.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "commands/build_info.h"
+#include "app/build_info.h"
 
 bool IsBuildInfoSwitch(const std::vector<std::string>& arguments) {
   std::string line;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "commands/build_info.h"
-#include "commands/chooser_filter.h"
-#include "commands/firmware_loader_check.h"
-#include "commands/main_window_life.h"
+#include "app/build_info.h"
+#include "app/chooser_filter.h"
+#include "app/firmware_loader_check.h"
+#include "app/main_window_life.h"
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
 #include "../platform/temp_dir.h"
