@@ -5,12 +5,17 @@
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
 
-void OnMainWindowOpened() {
-  Registry::CreateKey(kStateLogKey);
+std::string CurrentDirectoryWithSlash() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  strStartDir = dir;
+  if (ec || dir.empty()) return {};
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void OnMainWindowOpened() {
+  Registry::CreateKey(kStateLogKey);
+  strStartDir = CurrentDirectoryWithSlash();
 }
 
 void OnMainWindowDestroyed() {

@@ -1,8 +1,13 @@
 // What the main window does to the shared state when it opens and when it is destroyed,
 // apart from its widgets. UI thread.
 #pragma once
+#include <string>
 
 inline constexpr const char* kStateLogKey = "Brenmark/Mulestate/Log";
+
+// The current directory with one "/" after it (the start directory of loads and runs); empty
+// when it cannot be found.
+std::string CurrentDirectoryWithSlash();
 
 // Creates the state log key if it is missing (a failure is not reported) and records
 // strStartDir: the current directory with one "/" after it.

@@ -3,7 +3,6 @@
 #include "app/firmware_loader_check.h"
 #include "globals/telvira_globals.h"
 #include "platform/ui_host.h"
-#include "push/setting_run.h"
 
 std::optional<RunCommand> RunCommandFor(int command) {
   switch (command) {
@@ -26,14 +25,21 @@ std::optional<RunCommand> RunCommandFor(int command) {
   }
 }
 
-bool StartRunCommand(RunCommand command, const std::vector<int>& selectedRows, UiHost& host,
-                     const SettingDialog& settingDialog) {
+std::unique_ptr<SettingRun> StartRunCommand(RunCommand command,
+                                            const std::vector<int>& selectedRows, UiHost& host,
+                                            const SettingDialog& settingDialog,
+                                            std::function<void()> wake) {
   // The commands are grayed while a run or pass 2 is active; a command that still arrives
   // (a key binding, a queued event) must not start a second worker over shared state.
-  if (bBusy || bPass2Running) return false;
-  if (!BuildWorkList(command.choice, selectedRows, host)) return false;
-  if (command.kind == RunKind::kSetting) return StartSettingRun(host, settingDialog);
+  if (bBusy || bPass2Running) return nullptr;
+  if (!BuildWorkList(command.choice, selectedRows, host)) return nullptr;
+  if (command.kind == RunKind::kSetting) {
+    auto run = std::make_unique<SettingRun>(host);
+    run->Events().SetWake(std::move(wake));
+    if (!run->Start(settingDialog)) return nullptr;
+    return run;
+  }
   // The firmware run starts only once its loader is there to be started.
-  if (!CheckFirmwareLoader(host)) return false;
-  return false;
+  CheckFirmwareLoader(host);
+  return nullptr;
 }

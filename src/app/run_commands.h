@@ -3,13 +3,14 @@
 // its kind. UI thread.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/setting_run.h"
 #include "app/work_list_builder.h"
 
 class UiHost;
-class UpdateSettingOptions;
 
 enum class RunKind { kSetting, kFirmware };
 
@@ -21,11 +22,10 @@ struct RunCommand {
 // The run a command number starts; nothing for any other command.
 std::optional<RunCommand> RunCommandFor(int command);
 
-// Shows the Update Setting Option dialog over the options; false when it ended with Cancel.
-using SettingDialog = std::function<bool(UpdateSettingOptions&)>;
-
 // Builds the work list and, when it is not empty, starts the run: a setting run after the
-// dialog ended with OK; a firmware run only once the loader program is present. True when a
-// run was started.
-bool StartRunCommand(RunCommand command, const std::vector<int>& selectedRows, UiHost& host,
-                     const SettingDialog& settingDialog);
+// dialog ended with OK; a firmware run only once the loader program is present. wake is the
+// run's event wake-up (RunEventQueue::SetWake). The started run, or nullptr when none started.
+std::unique_ptr<SettingRun> StartRunCommand(RunCommand command,
+                                            const std::vector<int>& selectedRows, UiHost& host,
+                                            const SettingDialog& settingDialog,
+                                            std::function<void()> wake = {});

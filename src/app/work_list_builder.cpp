@@ -44,10 +44,22 @@ bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHos
       break;
   }
 
-  // Each load makes room for its rows; a table filled some other way still gets room here.
-  if (workList.size() < static_cast<std::size_t>(rows) + 1)
-    workList.resize(static_cast<std::size_t>(rows) + 1);
-  workList[0] = static_cast<int>(picked.size());
-  std::copy(picked.begin(), picked.end(), workList.begin() + 1);
+  SetWorkList(picked);
   return true;
+}
+
+std::vector<int> RowsOnLines(const std::vector<std::int32_t>& rowLines,
+                             const std::set<std::int32_t>& lines) {
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < rowLines.size(); ++row)
+    if (lines.empty() || lines.count(rowLines[row]) != 0) rows.push_back(static_cast<int>(row));
+  return rows;
+}
+
+void SetWorkList(const std::vector<int>& rows) {
+  // Each load makes room for its rows; a table filled some other way still gets room here.
+  const std::size_t needed = std::max(rows.size(), static_cast<std::size_t>(phoneTable.RowCount()));
+  if (workList.size() < needed + 1) workList.resize(needed + 1);
+  workList[0] = static_cast<int>(rows.size());
+  std::copy(rows.begin(), rows.end(), workList.begin() + 1);
 }

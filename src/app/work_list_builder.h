@@ -1,6 +1,8 @@
 // Building the work list of a run: all rows, the rows whose last update failed, or the rows
 // selected in the phone table. UI thread (the selected rows come from the list control).
 #pragma once
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,3 +19,10 @@ bool IsFailedResult(const std::string& resultText);
 // start. An empty table stops without a message; no failed or no selected row stops with the
 // user's message.
 bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHost& host);
+
+// The rows whose configuration-file line (rowLines[row]) is one of lines, in row order; all
+// rows when lines is empty.
+std::vector<int> RowsOnLines(const std::vector<std::int32_t>& rowLines,
+                             const std::set<std::int32_t>& lines);
+// Fills workList with the given rows (entry 0 = count).
+void SetWorkList(const std::vector<int>& rows);

@@ -1,20 +1,22 @@
 // telvira-cli check: loads a configuration file as File > Open would and says how it went.
+#include <getopt.h>
+
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_display.h"
-#include "cli/cli_load.h"
+#include "cli/cli_options.h"
 #include "globals/telvira_globals.h"
 
 namespace {
 
+constexpr const char* kCommand = "check";
 constexpr const char* kUsage =
     "usage: telvira-cli check [--print-table] FILE\n"
     "\n"
     "Loads FILE as File > Open does (update log file in the current directory), showing each\n"
-    "message on stderr and one summary line on stdout.\n"
+    "message on stderr, then one summary line and the update log file on stdout.\n"
     "  --print-table  also print the phone table, one row per line, cells separated by tabs\n"
     "Exit status: 0 all phones loaded and passed; 1 a line was rejected, a check failed or no\n"
     "phone was loaded; 2 FILE could not be opened, has no header, or the update log file\n"
@@ -39,42 +41,48 @@ void PrintTable() {
   }
 }
 
-int UsageError(const char* problem) {
-  std::fprintf(stderr, "telvira-cli check: %s\n%s", problem, kUsage);
-  return 64;
+int ExitStatus(const LoadOutcome& outcome) {
+  if (outcome.result != LoadOutcome::kLoaded) return 2;
+  if (outcome.acceptedLines == 0 || outcome.rejectedLines > 0 || outcome.checksFailed) return 1;
+  return 0;
 }
 
 }  // namespace
 
 int RunCheckCommand(int argc, char** argv) {
+  static const option kOptions[] = {{"print-table", no_argument, nullptr, 't'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
   bool printTable = false;
-  bool optionsDone = false;
-  const char* file = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!optionsDone && (arg == "--help" || arg == "-h")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (!optionsDone && arg == "--print-table") {
-      printTable = true;
-    } else if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-      return UsageError(("unknown option " + std::string(arg)).c_str());
-    } else if (file) {
-      return UsageError("only one FILE may be given");
-    } else {
-      file = argv[i];
+  optind = 0;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        printTable = true;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      default:
+        return UsageError(kCommand, std::string("unknown option ") + argv[optind - 1], kUsage);
     }
   }
-  if (!file) return UsageError("FILE is missing");
+  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
+  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
+  const std::string file = argv[optind];
+  if (const std::string problem = ChosenFileProblem(file); !problem.empty())
+    return Fail(kCommand, 2, problem);
 
   CliUiHost host;
-  const CliLoadResult result = LoadConfigFileForCli(file, host);
+  CliSession session(host);
+  if (!session.Started()) return 2;
+  const LoadOutcome& outcome = session.Load(file);
   if (printTable) PrintTable();
-  std::printf("%d phone%s loaded, Update Setting %s\n", result.phones,
-              result.phones == 1 ? "" : "s", result.updateSettingEnabled ? "enabled" : "disabled");
+  const int phones = phoneTable.RowCount();
+  std::printf("%d phone%s loaded, Update Setting %s\n", phones, phones == 1 ? "" : "s",
+              host.IsEnabled(cmd::kUpdateSetting) ? "enabled" : "disabled");
+  if (!outcome.logPath.empty()) std::printf("Update log: %s\n", outcome.logPath.c_str());
   std::fflush(stdout);
-  return result.exitStatus;
+  return ExitStatus(outcome);
 }

@@ -1,25 +1,25 @@
-// telvira-cli push: loads a configuration file as `check` does, then runs a setting run over
-// its phones (all of them, or those of the given lines), printing each phone as it finishes.
-// The run itself is the window's: the same start, the same option logic, the same reports.
+// telvira-cli push: loads a configuration file as `check` does, then runs the window's setting
+// run over its phones (all of them, or those of the given lines), printing each phone as it
+// finishes. Only the options and the printing are this file's; the run is the app layer's.
+#include <getopt.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "app/setting_run.h"
+#include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_display.h"
-#include "cli/cli_load.h"
-#include "config/config_load.h"
+#include "cli/cli_options.h"
 #include "globals/telvira_globals.h"
-#include "link/rj45_thread.h"
-#include "link/winsock_init.h"
-#include "push/setting_run.h"
+#include "platform/comma_list.h"
 #include "push/update_setting_options.h"
 
 namespace {
 
+constexpr const char* kCommand = "push";
 constexpr const char* kUsage =
     "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force] "
     "FILE\n"
@@ -31,47 +31,24 @@ constexpr const char* kUsage =
     "                      Open Address CSV File button loads it\n"
     "  --lines N,N,...     only the phones on these lines of FILE\n"
     "  --force             push even when the checks of FILE found errors\n"
-    "Prints one line per phone as it finishes (address, MAC, status), then one line of counts\n"
-    "with the update log file, and the results table. Message boxes go to stderr (the run's\n"
-    "summary among them) and are answered at once.\n"
-    "Exit status: 0 every phone succeeded; 1 a phone failed, or the checks of FILE failed and\n"
-    "--force was not given; 2 FILE or ADDRFILE could not be loaded; 64 usage error.\n";
-
-constexpr int kMacColumn = 2;
-constexpr int kAddressColumn = 3;
+    "Prints one line per phone as it finishes (address, MAC, status) and one per rejected line\n"
+    "of FILE, then one line of counts with the update log file, and the results table. Message\n"
+    "boxes go to stderr (the run's summary among them) and are answered at once.\n"
+    "Exit status: 0 every phone succeeded; 1 a phone failed or a line of FILE was rejected, or\n"
+    "the checks of FILE failed and --force was not given; 2 FILE or ADDRFILE could not be\n"
+    "loaded; 64 usage error.\n";
 
 struct PushArgs {
-  bool config = false, phoneBook = false, fdb = false;
+  bool config = true, phoneBook = false, fdb = false;
   std::string addressFile;
-  std::set<long> lines;
+  std::set<std::int32_t> lines;
   bool force = false;
   std::string file;
 };
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "telvira-cli push: %s\n%s", problem.c_str(), kUsage);
-  return 64;
-}
-
-int Fail(int status, const std::string& problem) {
-  std::fprintf(stderr, "telvira-cli push: %s\n", problem.c_str());
-  return status;
-}
-
-std::vector<std::string> SplitCommas(std::string_view text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    items.emplace_back(text.substr(start, comma - start));
-    if (comma == std::string_view::npos) return items;
-    start = comma + 1;
-  }
-}
-
 bool ParseParts(std::string_view text, PushArgs& args, std::string& error) {
   args.config = args.phoneBook = args.fdb = false;
-  for (const std::string& part : SplitCommas(text)) {
+  for (std::string_view part : SplitCommaList(text)) {
     if (part == "config") {
       args.config = true;
     } else if (part == "phonebook") {
@@ -79,201 +56,188 @@ bool ParseParts(std::string_view text, PushArgs& args, std::string& error) {
     } else if (part == "fdb") {
       args.fdb = true;
     } else {
-      error = "unknown part '" + part + "' (config, phonebook or fdb)";
+      error = "unknown part '" + std::string(part) + "' (config, phonebook or fdb)";
       return false;
     }
   }
   return true;
 }
 
-bool ParseLines(std::string_view text, PushArgs& args, std::string& error) {
-  for (const std::string& item : SplitCommas(text)) {
-    long value = 0;
-    bool ok = !item.empty() && item.size() <= 9;
-    for (char c : item) {
-      ok = ok && c >= '0' && c <= '9';
-      value = value * 10 + (c - '0');
-    }
-    if (!ok || value < 1) {
-      error = "bad line number '" + item + "'";
-      return false;
-    }
-    args.lines.insert(value);
-  }
-  return true;
-}
-
-// 0 when the arguments are good; otherwise the exit status (0 is also --help, via `help`).
-int ParseArgs(int argc, char** argv, PushArgs& args, bool& help) {
-  args.config = true;
-  bool optionsDone = false;
+// -1 when the arguments are good; otherwise the exit status (0 after --help).
+int ParseArgs(int argc, char** argv, PushArgs& args) {
+  static const option kOptions[] = {{"parts", required_argument, nullptr, 'p'},
+                                    {"address", required_argument, nullptr, 'a'},
+                                    {"lines", required_argument, nullptr, 'l'},
+                                    {"force", no_argument, nullptr, 'f'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  opterr = 0;
   std::string error;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
-    if (optionsDone || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (!args.file.empty()) return UsageError("only one FILE may be given");
-      args.file = arg;
-    } else if (arg == "--") {
-      optionsDone = true;
-    } else if (arg == "--help" || arg == "-h") {
-      help = true;
-      return 0;
-    } else if (arg == "--force") {
-      args.force = true;
-    } else if (arg == "--parts") {
-      if (!value(v)) return UsageError("--parts needs a LIST");
-      if (!ParseParts(v, args, error)) return UsageError(error);
-    } else if (arg == "--address") {
-      if (!value(v) || v.empty()) return UsageError("--address needs an ADDRFILE");
-      args.addressFile = v;
-    } else if (arg == "--lines") {
-      if (!value(v)) return UsageError("--lines needs line numbers");
-      if (!ParseLines(v, args, error)) return UsageError(error);
-    } else {
-      return UsageError("unknown option " + std::string(arg));
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'p':
+        if (!ParseParts(optarg, args, error)) return UsageError(kCommand, error, kUsage);
+        break;
+      case 'a':
+        if (*optarg == '\0') return UsageError(kCommand, "--address needs an ADDRFILE", kUsage);
+        args.addressFile = optarg;
+        break;
+      case 'l':
+        if (!ParseLineNumbers(optarg, args.lines, error)) return UsageError(kCommand, error, kUsage);
+        break;
+      case 'f':
+        args.force = true;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      case ':':
+        return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a value", kUsage);
+      default:
+        return UsageError(kCommand, std::string("unknown option ") + argv[optind - 1], kUsage);
     }
   }
-  if (args.file.empty()) return UsageError("FILE is missing");
-  if ((args.phoneBook || args.fdb) && args.addressFile.empty()) {
-    return UsageError("the phonebook and fdb parts need --address ADDRFILE");
-  }
-  return 0;
+  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
+  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
+  args.file = argv[optind];
+  if ((args.phoneBook || args.fdb) && args.addressFile.empty())
+    return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
+  return -1;
 }
 
-// Entry 0 the count, then the rows to push in row order; lines that hold no loaded phone are
-// named in missing.
-std::vector<int> BuildWorkList(const PushArgs& args, const LoadOutcome& outcome,
-                               std::vector<long>& missing) {
-  std::vector<int> list{0};
-  std::set<long> found;
-  const int rows = phoneTable.RowCount();
-  for (int row = 0; row < rows; ++row) {
-    const long line = row < static_cast<int>(outcome.rowLines.size()) ? outcome.rowLines[row] : 0;
+// Lines given with --lines that no load of FILE could take as a phone (header, empty lines,
+// past the end): a usage error, found before anything is loaded or written.
+std::string LinesWithoutPhone(const PushArgs& args) {
+  if (args.lines.empty()) return {};
+  const auto phoneLines = PhoneLineNumbers(args.file);
+  if (!phoneLines) return {};  // the load will say what is wrong with the file
+  const std::set<std::int32_t> present(phoneLines->begin(), phoneLines->end());
+  std::string missing;
+  for (std::int32_t line : args.lines)
+    if (present.count(line) == 0) missing += (missing.empty() ? "" : ",") + std::to_string(line);
+  return missing;
+}
+
+// The Update Setting Option dialog as a user who loads the address file and ticks the parts
+// would fill it. status is set when the dialog is left with Cancel for a reason to report.
+bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& options,
+                 int& status) {
+  if (!args.addressFile.empty()) {
+    const std::string file = args.addressFile;
+    if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
+      status = Fail(kCommand, 2, "cannot open address file '" + file + "'");
+      return false;
+    }
+    host.SetNextOpenFile(file);
+    options.OnOpenAddressFile();
+    // A failed load leaves no path; one over the limits, or without entries, leaves both
+    // parts disabled.
+    if (options.AddressPath().empty()) {
+      status = Fail(kCommand, 2, "the address file " + file + " could not be loaded");
+      return false;
+    }
+    if (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled()) {
+      status = Fail(kCommand, 2,
+                    "the address file " + file + " gives no phone-book or FDB entries to push");
+      return false;
+    }
+    const bool noBook = args.phoneBook && !options.IsPhoneBookEnabled();
+    if (noBook || (args.fdb && !options.IsFdbEnabled())) {
+      status = Fail(kCommand, 2,
+                    "the address file " + file + " holds no " +
+                        (noBook ? "phone-book" : "FDB") + " entries");
+      return false;
+    }
+  }
+  options.nUpdateConfig = args.config ? 1 : 0;
+  options.nUpdatePhoneBook = args.phoneBook ? 1 : 0;
+  options.nUpdateFdb = args.fdb ? 1 : 0;
+  return options.OnButtonOk();
+}
+
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The rejected lines of FILE that the run would have covered: phones that are not updated.
+int ReportRejectedLines(const PushArgs& args, const LoadOutcome& outcome) {
+  int count = 0;
+  for (std::int32_t line : outcome.rejectedLineNumbers) {
     if (!args.lines.empty() && args.lines.count(line) == 0) continue;
-    found.insert(line);
-    list.push_back(row);
+    PrintLine("line " + std::to_string(line) + "  not updated: the line was rejected (see " +
+              outcome.logPath + ")\n");
+    ++count;
   }
-  for (long line : args.lines) {
-    if (found.count(line) == 0) missing.push_back(line);
-  }
-  list[0] = static_cast<int>(list.size()) - 1;
-  return list;
+  return count;
 }
 
-// What is left to do after the load; the caller has the link up.
-int Push(const PushArgs& args, CliUiHost& host) {
-  const CliLoadResult load = LoadConfigFileForCli(args.file, host);
-  if (load.exitStatus == 2) return 2;
-  if (load.phones == 0) return Fail(2, "no phone was loaded from " + args.file);
-  if (!load.updateSettingEnabled && !args.force) {
-    return Fail(1, "the checks of " + args.file + " found errors (see " + strLogFileName +
-                       "); nothing was pushed (--force pushes anyway)");
-  }
-
-  std::vector<long> missing;
-  std::vector<int> list = BuildWorkList(args, LastLoadOutcome(), missing);
-  if (!missing.empty()) {
-    std::string text;
-    for (long line : missing) text += (text.empty() ? "" : ",") + std::to_string(line);
-    return UsageError("no phone of " + args.file + " is on line " + text);
-  }
-  workList = list;
-
-  // The dialog's part, as a user who loads the address file and ticks the parts would do it.
-  int dialogStatus = 0;
-  const bool started = StartSettingRun(host, [&](UpdateSettingOptions& options) {
-    if (!args.addressFile.empty()) {
-      if (!std::filesystem::is_regular_file(args.addressFile)) {
-        dialogStatus = Fail(2, "cannot open address file '" + args.addressFile + "'");
-        return false;
-      }
-      host.SetNextOpenFile(args.addressFile);
-      options.OnOpenAddressFile();
-      // A failed load leaves no path; one over the limits, or without entries, leaves both
-      // parts disabled.
-      if (options.AddressPath().empty()) {
-        dialogStatus = Fail(2, "the address file " + args.addressFile + " could not be loaded");
-        return false;
-      }
-      if (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled()) {
-        dialogStatus = Fail(2, "the address file " + args.addressFile +
-                                   " gives no phone-book or FDB entries to push");
-        return false;
-      }
-      if ((args.phoneBook && !options.IsPhoneBookEnabled()) ||
-          (args.fdb && !options.IsFdbEnabled())) {
-        dialogStatus =
-            Fail(2, "the address file " + args.addressFile + " holds no " +
-                        (args.phoneBook && !options.IsPhoneBookEnabled() ? "phone-book" : "FDB") +
-                        " entries");
-        return false;
+// Drains the run's events in one place until it has ended, printing each phone as it ends.
+void FollowRun(SettingRun& run) {
+  for (;;) {
+    run.Events().WaitForEvent(1000);
+    for (const RunEvent& event : run.Events().TakeAll()) {
+      if (event.kind == RunEvent::Kind::kPhoneDone) {
+        PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
+                  DisplayText(event.phone.status) + "\n");
+      } else if (event.kind == RunEvent::Kind::kRunEnded) {
+        run.Finish();
+        return;
       }
     }
-    options.nUpdateConfig = args.config ? 1 : 0;
-    options.nUpdatePhoneBook = args.phoneBook ? 1 : 0;
-    options.nUpdateFdb = args.fdb ? 1 : 0;
-    return options.OnButtonOk();
-  });
-  if (!started) return dialogStatus != 0 ? dialogStatus : Fail(1, "the setting run did not start");
-  WaitForSettingRun();
-
-  // A run that could not open the update log file contacted no phone and wrote no table.
-  const std::string table = LastResultsTablePath();
-  if (table.empty()) return Fail(1, "the setting run stopped before the first phone");
-
-  int successes = 0;
-  for (int i = 1; i <= list[0]; ++i) {
-    if (phoneTable.Cell(list[i], 0).rfind("Success: ", 0) == 0) ++successes;
   }
+}
+
+int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
+  const LoadOutcome& load = session.Load(args.file);
+  if (load.result != LoadOutcome::kLoaded) return 2;
+  const int rejected = ReportRejectedLines(args, load);
+  if (phoneTable.Empty()) {
+    if (rejected > 0) return 1;
+    return Fail(kCommand, 2, "no phone was loaded from " + args.file);
+  }
+  if (!host.IsEnabled(cmd::kUpdateSetting) && !args.force) {
+    return Fail(kCommand, 1,
+                "the checks of " + args.file + " found errors (see " + strLogFileName +
+                    "); nothing was pushed (--force pushes anyway)");
+  }
+  const std::vector<int> rows = RowsOnLines(load.rowLines, args.lines);
+  if (rows.empty()) return rejected > 0 ? 1 : Fail(kCommand, 1, "no phone to push");
+  SetWorkList(rows);
+
+  int dialogStatus = 0;
+  SettingRun run(host);
+  if (!run.Start([&](UpdateSettingOptions& o) { return FillOptions(args, host, o, dialogStatus); }))
+    return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
+  FollowRun(run);
+
+  const RunResult& result = run.Result();
+  // A run that could not open the update log file contacted no phone and wrote no table.
+  if (!result.reachedPhones) return Fail(kCommand, 1, "the setting run stopped before the first phone");
   // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
   // where to look for the reasons, so a terminal does not show the summary twice.
-  std::printf("%d phones: %d succeeded, %d failed (update log: %s)\n", list[0], successes,
-              list[0] - successes, strLogFilePath.c_str());
-  if (std::filesystem::exists(table)) std::printf("Results table: %s\n", table.c_str());
+  const int phones = static_cast<int>(result.phones.size());
+  std::printf("%d phones: %d succeeded, %d failed (update log: %s)\n", phones, result.successes,
+              result.failures, result.logPath.c_str());
+  if (!result.resultsTablePath.empty())
+    std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
-  return successes == list[0] ? 0 : 1;
+  return result.failures == 0 && rejected == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int RunPushCommand(int argc, char** argv) {
   PushArgs args;
-  bool help = false;
-  if (const int status = ParseArgs(argc, argv, args, help); status != 0) return status;
-  if (help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
+  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty())
+    return Fail(kCommand, 2, problem);
+  if (const std::string missing = LinesWithoutPhone(args); !missing.empty())
+    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
 
   CliUiHost host;
-  pUiHost = &host;
-  if (!WinSock2Init()) {
-    host.ShowMessage("Winsock 2.0 failed", MessageStyle::kError);
-    return 2;
-  }
-  if (!CreateLinkEvents()) {
-    WinSock2Free();
-    return Fail(2, "cannot create the link events");
-  }
-  // One line per phone as it finishes: the run writes the time cell right after the status.
-  const int listener = phoneTable.AddListener([](int row, int column) {
-    if (row < 0 || column != 1) return;
-    const std::string line = DisplayText(phoneTable.Cell(row, kAddressColumn)) + "  " +
-                             DisplayText(phoneTable.Cell(row, kMacColumn)) + "  " +
-                             DisplayText(phoneTable.Cell(row, 0)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-  });
-  const int status = Push(args, host);
-  phoneTable.RemoveListener(listener);
-  CloseLinkEvents();
-  WinSock2Free();
-  pUiHost = nullptr;
-  return status;
+  CliSession session(host);
+  if (!session.Started()) return 2;
+  return Push(args, host, session);
 }

@@ -10,27 +10,32 @@
 #include "config/check_phone_row.h"
 #include "config/check_unique_column.h"
 #include "config/config_file_text.h"
+#include "config/header_scan.h"
 #include "config/insert_phone_row.h"
 #include "config/item_table.h"
 #include "config/split_config_line.h"
 #include "config/update_log_file.h"
 #include "globals/telvira_globals.h"
+#include "platform/new_file.h"
 #include "platform/registry.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
 
 namespace {
 
-// Written by pass 1 before pass 2 starts and by pass 2 before it ends; read after the join.
-LoadOutcome outcome;
-std::thread pass2Thread;
-
 constexpr int kIpAddressColumn = 3;
 constexpr int kPhoneNumberColumn = 4;
 constexpr int kDigestIdColumn = 5;
 
-bool Contains(std::string_view line, const char* text) {
-  return line.find(text) != std::string_view::npos;
+// Walks the cursor past the header, counting its lines; false when the text has none.
+bool SkipHeader(LineCursor& cursor, std::int32_t& lineNumber) {
+  HeaderScan scan(kNumberLineText, kHeadingLineText);
+  std::string_view line;
+  while (cursor.Next(line)) {
+    ++lineNumber;
+    if (scan.Feed(line)) return true;
+  }
+  return false;
 }
 
 // A spreadsheet program saves a row it considers used but that holds nothing as a line of
@@ -39,19 +44,16 @@ bool IsEmptyRow(std::string_view line) {
   return line.find_first_not_of(',') == std::string_view::npos;
 }
 
-void JoinPass2() {
-  if (pass2Thread.joinable()) pass2Thread.join();
-}
-
 }  // namespace
 
-void OnFileOpen(UiHost& ui) {
+void ConfigLoad::Open(UiHost& ui) {
   if (bPass2Running) return;
-  JoinPass2();
+  Wait();
+  LoadOutcome& outcome = m_outcome;
   outcome = {};
 
   // The load's start time names its update log file.
-  const std::string logName = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr)) + ".txt";
+  const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
 
   // Choose the file, starting from the one chosen last time.
   const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
@@ -76,29 +78,26 @@ void OnFileOpen(UiHost& ui) {
   // From here on the previous load is gone.
   phoneTable.Clear();
   strConfigFileName = std::filesystem::path(*chosen).filename().string();
-  strLogFileName = logName;
-  strLogFilePath = strStartDir + logName;
 
+  // Another load may have started in this folder within the same second: its log is its own.
   TextFileWriter& log = UpdateLogFile();
-  if (!log.Open(strLogFilePath, TextFileWriter::kCreate)) {
+  const std::optional<std::string> logName = CreateNewTextFile(log, strStartDir, logStem, ".txt");
+  strLogFileName = logName.value_or(logStem + ".txt");
+  strLogFilePath = strStartDir + strLogFileName;
+  if (!logName) {
+    strLogFilePath.clear();
     outcome.result = LoadOutcome::kLogFailed;
     ui.ShowMessage("open" + strLogFileName + "file error!", MessageStyle::kError);
     ui.EnableCommand(cmd::kOpen, true);
     return;
   }
 
-  // The header ends with a heading line after exactly one number line, or with the
-  // second number line.
+  outcome.logPath = strLogFilePath;
+
   LineCursor cursor(text);
   std::string_view line;
   std::int32_t lineNumber = 0;
-  int numberLines = 0;
-  bool header = false;
-  while (!header && cursor.Next(line)) {
-    ++lineNumber;
-    if (Contains(line, kNumberLineText)) ++numberLines;
-    header = (numberLines == 1 && Contains(line, kHeadingLineText)) || numberLines == 2;
-  }
+  const bool header = SkipHeader(cursor, lineNumber);
   if (!header) {
     const std::string error = "Read file(" + strConfigFileName +
                               ") head part flag error!! Please use create template function "
@@ -119,6 +118,7 @@ void OnFileOpen(UiHost& ui) {
     ++lineNumber;
     if (IsEmptyRow(line)) continue;
     if (SplitConfigLine(line, records, message, lineNumber) == 0) continue;
+    outcome.rejectedLineNumbers.push_back(lineNumber);
     if (outcome.rejectedLines++ == 0)
       log.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
     log.Write("Line" + std::to_string(lineNumber) + ":\t" + message + "\n");
@@ -152,10 +152,28 @@ void OnFileOpen(UiHost& ui) {
   ui.EnableCommand(cmd::kUpdateSetting, false);
   ui.EnableCommand(cmd::kUpdateFirmware, false);
   bPass2Running = true;
-  pass2Thread = std::thread([&ui] { CheckPhoneTable(ui); });
+  m_pass2 = std::thread([this, &ui] { m_outcome.checksFailed = !CheckPhoneTable(ui); });
 }
 
-void WaitForPass2() { JoinPass2(); }
+std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path) {
+  std::string text;
+  if (!ReadConfigFileText(path, text)) return std::nullopt;
+  LineCursor cursor(text);
+  std::string_view line;
+  std::int32_t lineNumber = 0;
+  const bool header = SkipHeader(cursor, lineNumber);
+  if (!header) return std::nullopt;
+  std::vector<std::int32_t> lines;
+  while (cursor.Next(line)) {
+    ++lineNumber;
+    if (!IsEmptyRow(line)) lines.push_back(lineNumber);
+  }
+  return lines;
+}
+
+void ConfigLoad::Wait() {
+  if (m_pass2.joinable()) m_pass2.join();
+}
 
 bool CheckPhoneTable(UiHost& ui) {
   const int rows = phoneTable.RowCount();
@@ -174,7 +192,6 @@ bool CheckPhoneTable(UiHost& ui) {
   for (int row = 0; row < rows; ++row)
     if (!CheckPhoneRow(row)) failed = true;
   log.Close();
-  outcome.checksFailed = failed;
 
   if (failed)
     ui.ShowMessage("CSV file syntax check error!\nPlease check update log file!",
@@ -187,5 +204,3 @@ bool CheckPhoneTable(UiHost& ui) {
   bPass2Running = false;
   return !failed;
 }
-
-LoadOutcome LastLoadOutcome() { return outcome; }

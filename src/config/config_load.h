@@ -1,30 +1,18 @@
-// Loading a configuration file (File > Open) in two passes. Pass 1 (OnFileOpen) runs on the
+// Loading a configuration file (File > Open) in two passes. Pass 1 (ConfigLoad::Open) runs on the
 // calling thread, the UI thread in the window: it chooses the file, creates the update log
 // file, finds the header, splits and field-checks every data line and fills the phone table.
 // Pass 2 (CheckPhoneTable) runs on one worker thread: the duplicate and the item value checks.
-// Both reach the user only through the UiHost given to OnFileOpen.
+// Both reach the user only through the UiHost given to Open.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 class UiHost;
 
-// Command 1328. UI thread. Starts pass 2 and returns while it runs (bPass2Running is set
-// until it ends); does nothing while an earlier pass 2 is still running.
-void OnFileOpen(UiHost& ui);
-
-// Waits until a running pass 2 has ended. UI thread; the window calls it only when no
-// message box of pass 2 can be pending (at shutdown, after pass 2 re-enabled File > Open).
-void WaitForPass2();
-
-// Pass 2 over the phone table as it stands: banner, duplicate checks of the IP address,
-// Phone# and digest ID columns, the item value checks of every row, then the message and the
-// command states. Closes the update log file and frees the line-number table. True when
-// nothing failed. The body of the pass-2 thread; tests may call it directly.
-bool CheckPhoneTable(UiHost& ui);
-
-// How the last load ended, for callers that must tell it apart from the messages (the CLI).
-// Read it on the UI thread after WaitForPass2.
+// How a load ended.
 struct LoadOutcome {
   enum Result {
     kNotStarted,  // no load yet
@@ -37,9 +25,41 @@ struct LoadOutcome {
   Result result = kNotStarted;
   int acceptedLines = 0;
   int rejectedLines = 0;
-  bool checksFailed = false;  // pass 2 found a duplicate or a bad value
-  // The configuration-file line of each phone-table row, kept after pass 2 frees its table
-  // (telvira-cli push --lines picks its phones by them).
+  std::vector<std::int32_t> rejectedLineNumbers;  // the lines refused by pass 1, in file order
+  bool checksFailed = false;                      // pass 2 found a duplicate or a bad value
+  // The configuration-file line of each phone-table row, kept after pass 2 frees its table.
   std::vector<std::int32_t> rowLines;
+  std::string logPath;  // the update log file this load created; empty when none
 };
-LoadOutcome LastLoadOutcome();
+
+// One load of a configuration file (command 1328). Open runs pass 1 on the calling thread (the
+// UI thread in the window) and starts pass 2, which runs on its own thread while Open returns;
+// Pass2Running() is true until it has ended. Outcome() is whole once Wait() has returned.
+class ConfigLoad {
+ public:
+  ConfigLoad() = default;
+  ~ConfigLoad() { Wait(); }
+  ConfigLoad(const ConfigLoad&) = delete;
+  ConfigLoad& operator=(const ConfigLoad&) = delete;
+
+  void Open(UiHost& ui);
+  // Waits until pass 2 has ended. UI thread; the window calls it only when no message box of
+  // pass 2 can be pending (at shutdown, after pass 2 re-enabled File > Open).
+  void Wait();
+  const LoadOutcome& Outcome() const { return m_outcome; }
+
+ private:
+  LoadOutcome m_outcome;  // written by pass 1, then by pass 2 until it ends
+  std::thread m_pass2;
+};
+
+// The lines of a configuration file that a load would take as phones (accepted or rejected):
+// the data lines after the header that are not empty. Nothing when the file cannot be read or
+// has no header. Reads only; writes nothing.
+std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path);
+
+// Pass 2 over the phone table as it stands: banner, duplicate checks of the IP address,
+// Phone# and digest ID columns, the item value checks of every row, then the message and the
+// command states. Closes the update log file and frees the line-number table. True when
+// nothing failed. The body of the pass-2 thread; tests may call it directly.
+bool CheckPhoneTable(UiHost& ui);

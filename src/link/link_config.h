@@ -1,12 +1,18 @@
 // The two variants of the link that the two programs build: Telvira's (data buffers of 1536
-// bytes, peer from the profile section "Peer") and Loadmule's (buffers of 180 bytes, peer from
-// the loader's own phone address, port always 8739). Telvira is the variant until a program
+// bytes) and Loadmule's (buffers of 180 bytes, and the loader's own phone address). Telvira is the variant until a program
 // selects the loader's. Set at start-up, before any link exists; read by any thread.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 enum class LinkVariant { kTelvira, kLoadmule };
+
+// Where a link connects: handed to the link by the run that opens it, in the process, so that
+// no other process of the same user (which shares the per-user settings) can redirect it.
+struct LinkPeer {
+  std::uint32_t hostOrderAddress = 0;  // first octet in the most significant byte
+  std::uint16_t port = 0;
+};
 
 inline constexpr std::size_t kTelviraDataBufferSize = 1536;
 inline constexpr std::size_t kLoadmuleDataBufferSize = 180;

@@ -42,7 +42,7 @@ void CloseLinkEvents() {
   hLinkClosed = nullptr;
 }
 
-CRj45Thread::CRj45Thread() {
+CRj45Thread::CRj45Thread(const LinkPeer& peer) : m_peer(peer) {
   m_thread.SetSpin(kSpinBeforeSleep);
   m_thread.OnThreadMessage(WM_RJ45_HANGUP, [this](WPARAM w, LPARAM l) { return OnHangup(w, l); });
   m_thread.OnThreadMessage(WM_RJ45_SEND, [this](WPARAM w, LPARAM l) { return OnSend(w, l); });
@@ -52,11 +52,11 @@ CRj45Thread::CRj45Thread() {
 
 CRj45Thread::~CRj45Thread() = default;
 
-CRj45Thread* CRj45Thread::Start() {
+CRj45Thread* CRj45Thread::Start(const LinkPeer& peer) {
   // Whatever an earlier link left pending must not count as this link's connection.
   if (hLinkReply) hLinkReply->Reset();
 
-  CRj45Thread* link = new (std::nothrow) CRj45Thread;
+  CRj45Thread* link = new (std::nothrow) CRj45Thread(peer);
   if (!link) return nullptr;
   {
     std::lock_guard lock(Live().mutex);
@@ -79,7 +79,7 @@ bool CRj45Thread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   return m_thread.PostThreadMessage(message, wParam, lParam);
 }
 
-bool CRj45Thread::InitInstance() { return m_wndSocket.CreateWnd(); }
+bool CRj45Thread::InitInstance() { return m_wndSocket.CreateWnd(m_peer); }
 
 int CRj45Thread::ExitInstance() { return 0; }
 

@@ -2,7 +2,7 @@
 // with thread messages and two process-wide events (hLinkReply, hLinkClosed).
 //
 // Caller's side (any thread but the link's own):
-//   CRj45Thread* link = CRj45Thread::Start();           // connects to the peer
+//   CRj45Thread* link = CRj45Thread::Start(peer);       // connects to the peer
 //   hLinkReply->Wait(2000)                               // connection up?
 //   link->PostThreadMessage(WM_RJ45_SEND, n, (LPARAM)bytes); hLinkReply->Wait(10000) ...
 //   link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0); hLinkClosed->Wait(); // object is gone
@@ -29,6 +29,7 @@
 #pragma once
 #include <cstdint>
 
+#include "link/link_config.h"
 #include "link/socket_wnd.h"
 #include "platform/event.h"
 #include "platform/message_thread.h"
@@ -48,12 +49,10 @@ void CloseLinkEvents();
 
 class CRj45Thread {
  public:
-  // Creates a link object and starts its thread, which creates the hidden window that connects.
-  // Telvira's link reads the peer from the profile ("Peer"/"IPAddress", "Peer"/"Port");
-  // Loadmule's from its process-wide phone address (SetLinkVariantLoader, link_config.h). Returns
-  // nullptr when no thread could be started (no hLinkClosed follows then). The object deletes
-  // itself when its thread ends, then signals hLinkClosed.
-  static CRj45Thread* Start();
+  // Creates a link object and starts its thread, which creates the hidden window that connects
+  // to peer. Returns nullptr when no thread could be started (no hLinkClosed follows then). The
+  // object deletes itself when its thread ends, then signals hLinkClosed.
+  static CRj45Thread* Start(const LinkPeer& peer);
 
   // Posts a thread message to the link thread; false when its loop has ended. Callers post only
   // between Start and their hang-up: after hLinkClosed the object is gone.
@@ -62,7 +61,7 @@ class CRj45Thread {
   virtual ~CRj45Thread();
 
  protected:
-  CRj45Thread();
+  explicit CRj45Thread(const LinkPeer& peer);
   // On the link thread: creates the hidden window; false ends the thread at once.
   virtual bool InitInstance();
   virtual int ExitInstance();
@@ -74,6 +73,7 @@ class CRj45Thread {
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnCapture(WPARAM wParam, LPARAM lParam);
 
+  LinkPeer m_peer;
   MessageThread m_thread;
   CSocketWnd m_wndSocket;  // destroyed before the thread it is bound to
 };

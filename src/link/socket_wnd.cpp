@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "link/link_config.h"
 #include "link/rj45_thread.h"
-#include "platform/debug_out.h"
-#include "platform/registry.h"
 
 namespace {
 
@@ -25,26 +22,9 @@ CSocketWnd::CSocketWnd() {
 
 CSocketWnd::~CSocketWnd() { MessageTarget::Destroy(); }
 
-bool CSocketWnd::CreateWnd() {
+bool CSocketWnd::CreateWnd(const LinkPeer& peer) {
   if (!Create()) return false;
-
-  std::uint32_t hostOrder;
-  long long port;
-  if (GetLinkVariant() == LinkVariant::kLoadmule) {
-    // The loader's own profile is never read, so nothing it writes there changes its peer.
-    hostOrder = LoaderPeerAddress();
-    port = kPhonePort;
-  } else {
-    long long address = Profile::GetInt("Peer", "IPAddress", kDefaultPeerAddress);
-    port = Profile::GetInt("Peer", "Port", kPhonePort);
-    if (address < 0 || address > 0xFFFFFFFFLL || port < 0 || port > 0xFFFF) {
-      // A value no address or port can be: connect nowhere rather than somewhere truncated.
-      DebugOut("Peer address or port out of range\n");
-      return true;
-    }
-    hostOrder = static_cast<std::uint32_t>(address);
-  }
-  m_tcpSocket.Call(htonl(hostOrder), Handle(), static_cast<std::uint16_t>(port));
+  m_tcpSocket.Call(htonl(peer.hostOrderAddress), Handle(), peer.port);
   return true;
 }
 

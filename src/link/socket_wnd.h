@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/link_config.h"
 #include "link/tcp_socket.h"
 #include "platform/message_target.h"
 
@@ -18,10 +19,10 @@ class CSocketWnd : public MessageTarget {
   CSocketWnd();
   ~CSocketWnd() override;
 
-  // Creates the window on the calling MessageThread and starts connecting to the peer of this
-  // program's link variant. False only when the window itself cannot be created; a connect that
-  // fails at once still leaves a window (with no connection).
-  bool CreateWnd();
+  // Creates the window on the calling MessageThread and starts connecting to peer. False only
+  // when the window itself cannot be created; a connect that fails at once still leaves a
+  // window (with no connection).
+  bool CreateWnd(const LinkPeer& peer);
   // Runs the destruction (hang-up, then waiting for the I/O thread) and unbinds the window.
   void DestroyWindow();
 

@@ -134,9 +134,22 @@ std::string Profile::GetString(const std::string& section, const std::string& en
   return Registry::ReadValue(SectionKey(section), entry).value_or(def);
 }
 
+namespace {
+std::function<void()>& WriteFailureHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void Profile::SetWriteFailureHandler(std::function<void()> handler) {
+  WriteFailureHandler() = std::move(handler);
+}
+
 bool Profile::WriteString(const std::string& section, const std::string& entry,
                           const std::string& value) {
-  return Registry::WriteValue(SectionKey(section), entry, value);
+  const bool written = Registry::WriteValue(SectionKey(section), entry, value);
+  if (!written && WriteFailureHandler()) WriteFailureHandler()();
+  return written;
 }
 
 long long Profile::GetInt(const std::string& section, const std::string& entry, long long def) {

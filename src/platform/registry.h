@@ -5,6 +5,7 @@
 // Key paths use "/" ("Brenmark/Mulestate/Log"); value names are single path components.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,4 +43,8 @@ class Profile {
   // A missing value gives def; a value without leading digits gives 0.
   static long long GetInt(const std::string& section, const std::string& entry, long long def);
   static bool WriteInt(const std::string& section, const std::string& entry, long long value);
+
+  // Called, on the writing thread, after any write of the program's settings failed; the
+  // program uses it to tell the user once. Set at start-up, before other threads write.
+  static void SetWriteFailureHandler(std::function<void()> handler);
 };

@@ -11,7 +11,10 @@ TextFileWriter::~TextFileWriter() { Close(); }
 
 bool TextFileWriter::Open(const std::filesystem::path& path, Mode mode) {
   Close();
-  int flags = O_WRONLY | O_CLOEXEC | (mode == kCreate ? (O_CREAT | O_TRUNC) : O_APPEND);
+  int flags = O_WRONLY | O_CLOEXEC;
+  if (mode == kCreate) flags |= O_CREAT | O_TRUNC;
+  if (mode == kCreateNew) flags |= O_CREAT | O_EXCL;
+  if (mode == kAppendExisting) flags |= O_APPEND;
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return false;
   struct stat st{};
@@ -19,7 +22,7 @@ bool TextFileWriter::Open(const std::filesystem::path& path, Mode mode) {
     ::close(fd);
     return false;
   }
-  file_ = fdopen(fd, mode == kCreate ? "w" : "a");
+  file_ = fdopen(fd, mode == kAppendExisting ? "a" : "w");
   if (!file_) {
     ::close(fd);
     return false;

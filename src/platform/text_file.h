@@ -13,6 +13,7 @@ class TextFileWriter {
   enum Mode {
     kCreate,          // create the file, or empty it when it exists
     kAppendExisting,  // open an existing file at its end; never creates one
+    kCreateNew,       // create the file; fails (errno EEXIST) when it is already there
   };
   TextFileWriter() = default;
   ~TextFileWriter();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/header_scan.h"
 #include "config/validators.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -76,15 +77,12 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   int lineNumber = 0;
   const bool rewound = m_file.Rewind();
 
-  // The header ends with a "Phone#" line while exactly one "VoIP_FDB" line has been seen
-  // (it may be that line itself), or with the second "VoIP_FDB" line.
   std::string line;
   bool headerFound = false;
-  int fdbMarks = 0;
+  HeaderScan header(kFdbMark, kPhoneMark);
   while (rewound && !headerFound && m_file.ReadLine(line) == TextFileReader::kLine) {
     ++lineNumber;
-    if (Contains(line, kFdbMark)) ++fdbMarks;
-    headerFound = (Contains(line, kPhoneMark) && fdbMarks == 1) || fdbMarks == 2;
+    headerFound = header.Feed(line);
   }
   const std::string formatError =
       "Read file(" + m_strAddressFileName + ") error!! Please check the file's format!";

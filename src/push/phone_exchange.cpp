@@ -7,7 +7,6 @@
 
 #include "globals/telvira_globals.h"
 #include "link/rj45_thread.h"
-#include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr long long kSettingsPort = 8739;
 // Each request is answered by the next 128 bytes of the block. The link copies the bytes when
 // it takes the message, so they must outlive the wait: they are static.
 constexpr std::uint8_t kReadRequest[2] = {0x73, 0x68};  // "sh"
@@ -34,11 +32,7 @@ LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer);
 
 bool PhoneExchange::OpenLink() {
   if (m_pLinkThread != nullptr) return false;
-  // Rewriting an unchanged value costs a file replacement per link; reading it back is cheaper.
-  if (Profile::GetInt("Peer", "Port", -1) != kSettingsPort) {
-    Profile::WriteInt("Peer", "Port", kSettingsPort);
-  }
-  m_pLinkThread = CRj45Thread::Start();
+  m_pLinkThread = CRj45Thread::Start(m_peer);
   // A thread that never started will never signal hLinkClosed: nothing to wait for.
   if (m_pLinkThread == nullptr) return false;
   if (hLinkReply->Wait(m_timeouts.connectMs)) return true;
@@ -85,7 +79,8 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
   return true;
 }
 
-int PhoneExchange::UpdatePhoneSetting(int row) {
+int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
+  m_peer = peer;
   const std::string name = phoneTable.Cell(row, kMacColumn);
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
   std::vector<std::uint8_t> block(kConfigBlockSize, 0);
@@ -130,4 +125,6 @@ PhoneExchange& ProcessPhoneExchange() {
   return exchange;
 }
 
-int UpdatePhoneSetting(int row) { return ProcessPhoneExchange().UpdatePhoneSetting(row); }
+int UpdatePhoneSetting(int row, const LinkPeer& peer) {
+  return ProcessPhoneExchange().UpdatePhoneSetting(row, peer);
+}

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "link/link_config.h"
+
 class CRj45Thread;
 
 // Results of UpdatePhoneSetting.
@@ -30,15 +32,17 @@ class PhoneExchange {
 
   void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
 
-  // The whole exchange with the phone of phone-table row `row`, whose address the caller has
-  // already stored as "Peer"/"IPAddress". Returns one of the results above.
-  int UpdatePhoneSetting(int row);
+  // The whole exchange with the phone of phone-table row `row`, reached at peer. Returns one of
+  // the results above.
+  int UpdatePhoneSetting(int row, const LinkPeer& peer);
+  // Where the next links connect.
+  void SetPeer(const LinkPeer& peer) { m_peer = peer; }
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
   bool WriteConfigBlock(const std::uint8_t* block);
-  // Stores the settings port, starts a link thread and waits for its connection. Fails at once
-  // while a link exists.
+  // Starts a link thread to the peer and waits for its connection. Fails at once while a link
+  // exists.
   bool OpenLink();
   // Ends the current link, if any, and waits until it is gone.
   void CloseLink();
@@ -48,10 +52,11 @@ class PhoneExchange {
   bool WaitForReply();
 
   Timeouts m_timeouts;
+  LinkPeer m_peer;
   CRj45Thread* m_pLinkThread = nullptr;
 };
 
 // The exchange the setting run uses (one per process: the link events are process-wide).
 PhoneExchange& ProcessPhoneExchange();
-// ProcessPhoneExchange().UpdatePhoneSetting(row).
-int UpdatePhoneSetting(int row);
+// ProcessPhoneExchange().UpdatePhoneSetting(row, peer).
+int UpdatePhoneSetting(int row, const LinkPeer& peer);

@@ -2,7 +2,7 @@
 #include "push/results_table.h"
 
 #include "globals/telvira_globals.h"
-#include "platform/text_file.h"
+#include "platform/new_file.h"
 
 namespace {
 
@@ -23,12 +23,11 @@ constexpr const char* kHiddenPassword = "******";
 
 }  // namespace
 
-void WriteResultsTable(const std::string& fileName) {
+std::string ResultsTableText(const std::vector<int>& rows) {
   std::string text = kNumberLine;
   text += kResultsHeading;
-  const int count = workList.empty() ? 0 : workList[0];
-  for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i) {
-    const PhoneTable::Row row = phoneTable.GetRow(workList[i]);
+  for (int index : rows) {
+    const PhoneTable::Row row = phoneTable.GetRow(index);
     for (int column = 0; column < PhoneTable::kColumns; ++column) {
       if (column > 0) text += ',';
       if (column == kTimeZoneColumn) {
@@ -41,5 +40,10 @@ void WriteResultsTable(const std::string& fileName) {
     }
     text += "\r\n";
   }
-  WriteBinaryFile(strStartDir + fileName, text);
+  return text;
+}
+
+std::optional<std::string> WriteResultsTable(const std::string& dir, const std::string& stem,
+                                             const std::vector<int>& rows) {
+  return WriteNewBinaryFile(dir, stem, ".csv", ResultsTableText(rows));
 }

@@ -1,10 +1,15 @@
-// WriteResultsTable: the comma-separated table of the work list's rows that a setting or
+// WriteResultsTable: the comma-separated table of a run's work-list rows that a setting or
 // firmware run writes into the start directory when it ends. Called on the run's thread.
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
-// Writes strStartDir + fileName (replacing a file of that name): the number line, the results
-// heading and one line per work-list row in work-list order, each ending "\r\n". The time zone
-// is written in double quotes (its names hold commas) and the digest password as "******".
-// Shows nothing; a file that cannot be written is simply not there.
-void WriteResultsTable(const std::string& fileName);
+// The table's bytes for the given phone-table rows: the number line, the results heading and one
+// line per row in the given order, each ending "\r\n". The time zone is written in double quotes
+// (its names hold commas) and the digest password as "******".
+std::string ResultsTableText(const std::vector<int>& rows);
+// Writes the table into a new file "<stem>.csv" in dir (or "<stem>-2.csv", ... when that name is
+// taken; see new_file.h). Shows nothing; the name used, or nothing when it could not be written.
+std::optional<std::string> WriteResultsTable(const std::string& dir, const std::string& stem,
+                                             const std::vector<int>& rows);

@@ -9,9 +9,9 @@
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
 #include "app/run_commands.h"
+#include "app/settings_warning.h"
 #include "config/config_load.h"
 #include "globals/telvira_globals.h"
-#include "push/setting_run.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
@@ -49,13 +49,18 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_SIZE, &CMainDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CMainDlg::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainDlg::OnClose, this);
+  Bind(wxEVT_MENU_OPEN, &CMainDlg::OnMenuOpen, this);
+  Bind(wxEVT_MENU_CLOSE, &CMainDlg::OnMenuClose, this);
   m_pPhoneList->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
 }
 
 CMainDlg::~CMainDlg() {
   if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
   if (m_bOpened) OnMainWindowDestroyed();
-  if (pUiHost == m_pHost.get()) pUiHost = nullptr;
+  if (pUiHost == m_pHost.get()) {
+    WarnWhenSettingsCannotBeSaved(nullptr);
+    pUiHost = nullptr;
+  }
   if (pMainDlg == this) pMainDlg = nullptr;
 }
 
@@ -67,18 +72,16 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   }
   pMainDlg = this;
   pUiHost = m_pHost.get();
+  WarnWhenSettingsCannotBeSaved(m_pHost.get());
 
-  // Workers write cells on their own threads; the list repaints on the UI thread.
+  // Loads and File > Close change the table on the UI thread; a run's cells reach the list
+  // through its events (DrainRunEvents).
   m_nTableListener = phoneTable.AddListener([this](int row, int) {
-    if (wxThread::IsMain())
-      OnTableChanged(row);
-    else
-      CallAfter([this, row] { OnTableChanged(row); });
+    if (wxThread::IsMain()) OnTableChanged(row);
   });
   OnTableChanged(-1);
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
-  m_pLinkThread = nullptr;
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;
@@ -107,29 +110,64 @@ void CMainDlg::OnSize(wxSizeEvent&) {
   PlacePhoneList();
 }
 
+void CMainDlg::DrainRunEvents() {
+  if (!m_pRun) return;
+  for (const RunEvent& event : m_pRun->Events().TakeAll()) {
+    switch (event.kind) {
+      case RunEvent::Kind::kPhoneStarted:
+      case RunEvent::Kind::kPhoneDone:
+        OnTableChanged(event.phone.row);
+        break;
+      case RunEvent::Kind::kRunEnded:
+        m_pRun->Finish();
+        break;
+    }
+  }
+}
+
+// Only the menu bar's top-level menus are counted; the popup menu is counted around its call.
+void CMainDlg::OnMenuOpen(wxMenuEvent& event) {
+  if (!event.IsPopup()) ++m_nOpenMenus;
+  event.Skip();
+}
+
+void CMainDlg::OnMenuClose(wxMenuEvent& event) {
+  if (!event.IsPopup() && m_nOpenMenus > 0) --m_nOpenMenus;
+  event.Skip();
+}
+
 void CMainDlg::OnCharHook(wxKeyEvent& event) {
-  // Esc is the window's Cancel; Enter (its OK) does nothing.
-  if (event.GetKeyCode() == WXK_ESCAPE) {
+  // Esc is the window's Cancel, but only when no menu is open: then it closes that menu. Enter
+  // (the window's OK) does nothing.
+  if (event.GetKeyCode() == WXK_ESCAPE && m_nOpenMenus == 0) {
     Close();
     return;
   }
   event.Skip();
 }
 
+void CMainDlg::EndRunForForcedClose() {
+  // The run's thread may be waiting for a box that only this thread could show: from now on
+  // every box is answered at once, so waiting for the run can no longer wait for this thread.
+  m_pHost->Detach();
+  m_pRun->RequestStop();
+  m_pRun->Finish();
+}
+
 void CMainDlg::OnClose(wxCloseEvent& event) {
-  if (!MayCloseMainWindow(*m_pHost) && event.CanVeto()) {
+  if (bBusy && event.CanVeto()) {
+    MayCloseMainWindow(*m_pHost);
     event.Veto();
     return;
   }
+  if (m_pRun && m_pRun->Started() && !m_pRun->Finished()) EndRunForForcedClose();
   // Pass 2 of a load may still be checking rows and may still ask the user something: serve
   // it until it ends, so that it never outlives the window it reports to.
   while (bPass2Running) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
-  WaitForPass2();
-  // A run that has just ended may be giving the commands back; its thread ends on its own.
-  WaitForSettingRun();
+  m_load.Wait();
   Destroy();
 }
 
@@ -140,8 +178,10 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
   if (where == wxDefaultPosition) where = ClientToScreen(wxPoint(5, 5));
   std::unique_ptr<wxMenu> menu(CreateContextMenu());
   const wxPoint local = ScreenToClient(where);
+  ++m_nOpenMenus;
   const int chosen = choosePopupCommand ? choosePopupCommand(*menu, local)
                                         : GetPopupMenuSelectionFromUser(*menu, local);
+  --m_nOpenMenus;
   if (chosen == wxID_NONE) return;
   // The chosen command reaches the window as a normal menu command, once the menu is gone.
   CallAfter([this, chosen] {
@@ -151,7 +191,7 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
   });
 }
 
-void CMainDlg::OnFileOpen(wxCommandEvent&) { ::OnFileOpen(*m_pHost); }
+void CMainDlg::OnFileOpen(wxCommandEvent&) { m_load.Open(*m_pHost); }
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
   phoneTable.Clear();
@@ -163,14 +203,17 @@ void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
 void CMainDlg::OnRunCommand(wxCommandEvent& event) {
   const std::optional<RunCommand> run = RunCommandFor(CommandOf(event.GetId()));
   if (!run) return;
-  StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost,
-                  [this](UpdateSettingOptions& options) {
-                    CUpdateSettingDlg dialog(this, options);
-                    m_pHost->SetOwner(&dialog);
-                    const int result = dialog.ShowModal();
-                    m_pHost->SetOwner(nullptr);
-                    return result == wxID_OK;
-                  });
+  auto dialog = [this](UpdateSettingOptions& options) {
+    CUpdateSettingDlg window(this, options);
+    m_pHost->SetOwner(&window);
+    const int result = window.ShowModal();
+    m_pHost->SetOwner(nullptr);
+    return result == wxID_OK;
+  };
+  auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
+  std::unique_ptr<SettingRun> started =
+      StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake);
+  if (started) m_pRun = std::move(started);
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/setting_run.h"
+#include "config/config_load.h"
+
 class CPhoneListCtrl;
-class CRj45Thread;
 class WxUiHost;
 class wxMenu;
+class wxMenuEvent;
 
 class CMainDlg : public wxFrame {
  public:
@@ -26,6 +29,9 @@ class CMainDlg : public wxFrame {
   WxUiHost& Host() { return *m_pHost; }
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
 
+  // The run started last (nullptr before the first); its Result() is whole once it finished.
+  const SettingRun* LastRun() const { return m_pRun.get(); }
+
   // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
   // Returns the chosen entry's wx id (see command_ids.h), or wxID_NONE.
   std::function<int(wxMenu& menu, const wxPoint& where)> choosePopupCommand;
@@ -33,6 +39,12 @@ class CMainDlg : public wxFrame {
  private:
   void PlacePhoneList();
   void OnTableChanged(int row);
+  // The one place where a run's events reach the window: list updates and the run's end.
+  void DrainRunEvents();
+  void OnMenuOpen(wxMenuEvent& event);
+  void OnMenuClose(wxMenuEvent& event);
+  // A close that cannot be refused (the session ends) while a run is active.
+  void EndRunForForcedClose();
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -47,8 +59,10 @@ class CMainDlg : public wxFrame {
 
   std::unique_ptr<WxUiHost> m_pHost;
   CPhoneListCtrl* m_pPhoneList = nullptr;
-  CRj45Thread* m_pLinkThread = nullptr;
+  ConfigLoad m_load;
+  std::unique_ptr<SettingRun> m_pRun;
   int m_nTableListener = 0;
+  int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
   bool m_bOpened = false;
 };
 

@@ -22,7 +22,9 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
   long flags = wxOK;
   switch (style) {
     case MessageStyle::kPlain:
-      flags = wxOK | wxICON_NONE;
+      // No icon flag at all: the generic box draws no icon then, while wxICON_NONE would make
+      // it look one up and fail.
+      flags = wxOK;
       break;
     case MessageStyle::kInformation:
       flags = wxOK | wxICON_INFORMATION;
@@ -63,9 +65,16 @@ std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
 WxUiHost::WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar)
     : window_(window), owner_(window), menuBar_(std::move(menuBar)) {}
 
-WxUiHost::~WxUiHost() {
+WxUiHost::~WxUiHost() { Detach(); }
+
+MessageAnswer WxUiHost::UnshownAnswer(MessageStyle style) {
+  return style == MessageStyle::kQuestion ? MessageAnswer::kNo : MessageAnswer::kOk;
+}
+
+void WxUiHost::Detach() {
+  detached_ = true;
   std::lock_guard lock(pendingMutex_);
-  for (const auto& pending : pending_) Fulfil(*pending, MessageAnswer::kOk);
+  for (const auto& pending : pending_) Fulfil(*pending, UnshownAnswer(pending->style));
   pending_.clear();
 }
 
@@ -89,14 +98,18 @@ MessageAnswer WxUiHost::AnswerHere(const std::string& text, MessageStyle style) 
 }
 
 MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+  if (detached_) return UnshownAnswer(style);
   if (wxThread::IsMain()) return AnswerHere(text, style);
 
   auto pending = std::make_shared<Pending>();
+  pending->style = style;
   {
     std::lock_guard lock(pendingMutex_);
+    if (detached_) return UnshownAnswer(style);
     pending_.insert(pending);
   }
   window_->CallAfter([this, pending, text, style] {
+    if (detached_) return;
     MessageAnswer answer = AnswerHere(text, style);
     Fulfil(*pending, answer);
     std::lock_guard lock(pendingMutex_);
@@ -115,11 +128,14 @@ void WxUiHost::EnableHere(int command, bool enable) {
 }
 
 void WxUiHost::EnableCommand(int command, bool enable) {
+  if (detached_) return;
   if (wxThread::IsMain()) {
     EnableHere(command, enable);
     return;
   }
-  window_->CallAfter([this, command, enable] { EnableHere(command, enable); });
+  window_->CallAfter([this, command, enable] {
+    if (!detached_) EnableHere(command, enable);
+  });
 }
 
 std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPath,

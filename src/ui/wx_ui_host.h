@@ -5,6 +5,7 @@
 #pragma once
 #include <wx/event.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class WxUiHost : public UiHost {
   void SetAnswerer(Answerer* answerer);
   // The window that owns the boxes while a modal dialog of its own is up. UI thread.
   void SetOwner(wxWindow* owner);
+  // The window is going away: every box still waiting is answered (OK, or No for a question),
+  // every later one at once without showing, and commands are no longer touched. Any thread.
+  void Detach();
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
   void EnableCommand(int command, bool enable) override;
@@ -61,16 +65,19 @@ class WxUiHost : public UiHost {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<MessageAnswer> answer;
+    MessageStyle style = MessageStyle::kPlain;
   };
   MessageAnswer AnswerHere(const std::string& text, MessageStyle style);
   void EnableHere(int command, bool enable);
   static void Fulfil(Pending& pending, MessageAnswer answer);
+  static MessageAnswer UnshownAnswer(MessageStyle style);
 
   wxWindow* window_;
   wxWindow* owner_;
   std::function<wxMenuBar*()> menuBar_;
   DialogAnswerer dialogs_;
   Answerer* answerer_ = &dialogs_;
+  std::atomic<bool> detached_{false};
   std::mutex pendingMutex_;
   std::set<std::shared_ptr<Pending>> pending_;
 };

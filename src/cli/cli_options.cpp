@@ -1,0 +1,70 @@
+#include "cli/cli_options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/main_window_life.h"
+#include "app/program_life.h"
+#include "app/settings_warning.h"
+#include "globals/telvira_globals.h"
+#include "platform/comma_list.h"
+
+int UsageError(const char* command, const std::string& problem, const char* usage) {
+  std::fprintf(stderr, "telvira-cli %s: %s\n%s", command, problem.c_str(), usage);
+  return kUsageStatus;
+}
+
+int Fail(const char* command, int status, const std::string& problem) {
+  std::fprintf(stderr, "telvira-cli %s: %s\n", command, problem.c_str());
+  return status;
+}
+
+bool ParseLineNumbers(std::string_view text, std::set<std::int32_t>& lines, std::string& error) {
+  for (std::string_view item : SplitCommaList(text)) {
+    std::int32_t value = 0;
+    bool ok = !item.empty() && item.size() <= 9;
+    for (char c : item) {
+      ok = ok && c >= '0' && c <= '9';
+      if (ok) value = value * 10 + (c - '0');
+    }
+    if (!ok || value < 1) {
+      error = "bad line number '" + std::string(item) + "'";
+      return false;
+    }
+    lines.insert(value);
+  }
+  return true;
+}
+
+std::string ChosenFileProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return "cannot open '" + path + "': " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "cannot open '" + path + "': " + std::strerror(EISDIR);
+  return {};
+}
+
+CliSession::CliSession(CliUiHost& host) : m_host(host) {
+  pUiHost = &host;
+  if (!StartTelvira(host)) return;
+  WarnWhenSettingsCannotBeSaved(&host);
+  strStartDir = CurrentDirectoryWithSlash();
+  m_started = true;
+}
+
+CliSession::~CliSession() {
+  m_load.Wait();
+  WarnWhenSettingsCannotBeSaved(nullptr);
+  if (m_started) StopTelvira();
+  pUiHost = nullptr;
+}
+
+const LoadOutcome& CliSession::Load(const std::string& path) {
+  m_host.SetNextOpenFile(path);
+  m_load.Open(m_host);
+  m_load.Wait();
+  return m_load.Outcome();
+}

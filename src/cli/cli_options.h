@@ -1,0 +1,43 @@
+// What the subcommands share: the usage-error exit, comma lists of line numbers, the start of a
+// session (network layer, link events, start directory) and the load of FILE. Main thread.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_ui_host.h"
+#include "config/config_load.h"
+
+inline constexpr int kUsageStatus = 64;
+
+// Prints "telvira-cli <command>: <problem>" and the usage text to stderr; returns 64.
+int UsageError(const char* command, const std::string& problem, const char* usage);
+// Prints "telvira-cli <command>: <problem>" to stderr; returns status.
+int Fail(const char* command, int status, const std::string& problem);
+
+// "3,7,12": each a line number from 1; false (with the reason) for anything else.
+bool ParseLineNumbers(std::string_view text, std::set<std::int32_t>& lines, std::string& error);
+
+// A file named on the command line must exist and not be a folder, as the file dialog demands.
+// Empty when it may be loaded; otherwise why not.
+std::string ChosenFileProblem(const std::string& path);
+
+// The program's start-up for the CLI, as the window's: program name, network layer, link
+// events, the settings warning, the start directory. Its destructor stops them again.
+class CliSession {
+ public:
+  explicit CliSession(CliUiHost& host);
+  ~CliSession();
+  CliSession(const CliSession&) = delete;
+  CliSession& operator=(const CliSession&) = delete;
+  bool Started() const { return m_started; }
+
+  // Loads path as File > Open does with it chosen; both passes have ended on return.
+  const LoadOutcome& Load(const std::string& path);
+
+ private:
+  CliUiHost& m_host;
+  bool m_started = false;
+  ConfigLoad m_load;
+};

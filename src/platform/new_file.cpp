@@ -1,0 +1,71 @@
+#include "platform/new_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace {
+// A directory holding this many runs of one second is not a place to keep trying.
+constexpr int kMaxSuffix = 10000;
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+}  // namespace
+
+std::string NumberedFileName(const std::string& stem, const std::string& ext, int n) {
+  return n <= 1 ? stem + ext : stem + "-" + std::to_string(n) + ext;
+}
+
+std::optional<std::string> CreateNewTextFile(TextFileWriter& writer,
+                                             const std::filesystem::path& dir,
+                                             const std::string& stem, const std::string& ext) {
+  for (int n = 1; n <= kMaxSuffix; ++n) {
+    const std::string name = NumberedFileName(stem, ext, n);
+    if (writer.Open(dir / name, TextFileWriter::kCreateNew)) return name;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
+                                              const std::string& stem, const std::string& ext,
+                                              std::string_view bytes) {
+  // A temporary name of this process's own; open with the mode a new file gets (umask applies).
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (dir / ("." + stem + ext + "." + std::to_string(::getpid()) + "." +
+                   std::to_string(counter++) + ".tmp"))
+               .string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return std::nullopt;
+  }
+  if (fd < 0) return std::nullopt;
+  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  std::optional<std::string> chosen;
+  if (written && closed) {
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+      const std::string name = NumberedFileName(stem, ext, n);
+      // link never replaces an existing name: the name is claimed exactly when it succeeds.
+      if (::link(temp.c_str(), (dir / name).c_str()) == 0) {
+        chosen = name;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  ::unlink(temp.c_str());
+  return chosen;
+}
