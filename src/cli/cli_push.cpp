@@ -37,9 +37,6 @@ constexpr const char* kUsage =
     "Exit status: 0 every phone succeeded; 1 a phone failed, or the checks of FILE failed and\n"
     "--force was not given; 2 FILE or ADDRFILE could not be loaded; 64 usage error.\n";
 
-constexpr int kMacColumn = 2;
-constexpr int kAddressColumn = 3;
-
 struct PushArgs {
   bool config = false, phoneBook = false, fdb = false;
   std::string addressFile;
@@ -264,8 +261,8 @@ int RunPushCommand(int argc, char** argv) {
   // One line per phone as it finishes: the run writes the time cell right after the status.
   const int listener = phoneTable.AddListener([](int row, int column) {
     if (row < 0 || column != 1) return;
-    const std::string line = DisplayText(phoneTable.Cell(row, kAddressColumn)) + "  " +
-                             DisplayText(phoneTable.Cell(row, kMacColumn)) + "  " +
+    const std::string line = DisplayText(phoneTable.Cell(row, col::kIpAddress)) + "  " +
+                             DisplayText(phoneTable.Cell(row, col::kMac)) + "  " +
                              DisplayText(phoneTable.Cell(row, 0)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

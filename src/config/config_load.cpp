@@ -25,11 +25,7 @@ namespace {
 LoadOutcome outcome;
 std::thread pass2Thread;
 
-constexpr int kIpAddressColumn = 3;
-constexpr int kPhoneNumberColumn = 4;
-constexpr int kDigestIdColumn = 5;
-
-bool Contains(std::string_view line, const char* text) {
+bool Contains(std::string_view line, std::string_view text) {
   return line.find(text) != std::string_view::npos;
 }
 
@@ -96,8 +92,8 @@ void OnFileOpen(UiHost& ui) {
   bool header = false;
   while (!header && cursor.Next(line)) {
     ++lineNumber;
-    if (Contains(line, kNumberLineText)) ++numberLines;
-    header = (numberLines == 1 && Contains(line, kHeadingLineText)) || numberLines == 2;
+    if (Contains(line, NumberLineText())) ++numberLines;
+    header = (numberLines == 1 && Contains(line, HeadingLineText())) || numberLines == 2;
   }
   if (!header) {
     const std::string error = "Read file(" + strConfigFileName +
@@ -169,7 +165,7 @@ bool CheckPhoneTable(UiHost& ui) {
   log.Write(ErrorReportBanner(strConfigFileName));
 
   bool failed = false;
-  for (int column : {kIpAddressColumn, kPhoneNumberColumn, kDigestIdColumn})
+  for (int column : {col::kIpAddress, col::kPhoneNumber, col::kDigestId})
     if (!CheckUniqueColumn(rows, column)) failed = true;
   for (int row = 0; row < rows; ++row)
     if (!CheckPhoneRow(row)) failed = true;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kAddressColumn = 3;
 // The commands that could disturb a run: grayed at its start, enabled at its end.
 constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateFirmware,
                                              cmd::kCreateTemplate, cmd::kOpen,
@@ -110,7 +109,7 @@ void UpdateSettingProc() {
   int successes = 0;
   for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i) {
     const int row = workList[i];
-    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(phoneTable.Cell(row, kAddressColumn)));
+    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(phoneTable.Cell(row, col::kIpAddress)));
     phoneTable.SetCell(row, 0, "setting,updating...");
     const int result = UpdatePhoneSetting(row);
     const std::string when = FormatLocalTime(kReportTimeFormat);
