@@ -30,7 +30,7 @@ std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i
 std::uint32_t HostOrder(int i) { return 0xC0A80100u + static_cast<std::uint32_t>(kFirstHost + i); }
 
 std::string FleetFile() {
-  std::string text = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
+  std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
   for (int i = 0; i < kPhones; ++i) {
     char mac[32];
     std::snprintf(mac, sizeof mac, "00:1f:c6:00:%02x:%02x", i >> 8, i & 255);

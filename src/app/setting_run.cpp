@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kMacColumn = 2;
-constexpr int kAddressColumn = 3;
 // The commands that could disturb a run: grayed at its start, enabled at its end.
 constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateFirmware,
                                              cmd::kCreateTemplate, cmd::kOpen,
@@ -68,8 +66,8 @@ void SettingRun::Finish() {
 PhoneOutcome SettingRun::UpdateOnePhone(int index, int row, const std::string& partLabel) {
   PhoneOutcome phone;
   phone.row = row;
-  phone.address = phoneTable.Cell(row, kAddressColumn);
-  phone.mac = phoneTable.Cell(row, kMacColumn);
+  phone.address = phoneTable.Cell(row, col::kIpAddress);
+  phone.mac = phoneTable.Cell(row, col::kMac);
   m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
 
   if (m_stop) {

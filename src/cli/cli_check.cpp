@@ -22,8 +22,6 @@ constexpr const char* kUsage =
     "phone was loaded; 2 FILE could not be opened, has no header, or the update log file\n"
     "could not be created; 64 usage error.\n";
 
-constexpr int kPasswordColumn = 6;
-
 void PrintTable() {
   const int rows = phoneTable.RowCount();
   std::string line;
@@ -32,9 +30,8 @@ void PrintTable() {
     line.clear();
     for (int c = 0; c < PhoneTable::kColumns; ++c) {
       if (c > 0) line += '\t';
-      // The window never shows the digest password.
-      line += c == kPasswordColumn ? std::string("******")
-                                   : DisplayText(row[static_cast<std::size_t>(c)]);
+      // Shown as the window shows it: never the digest password.
+      line += DisplayText(ShownCellText(c, row[static_cast<std::size_t>(c)]));
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);

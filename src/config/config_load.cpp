@@ -23,13 +23,12 @@
 
 namespace {
 
-constexpr int kIpAddressColumn = 3;
-constexpr int kPhoneNumberColumn = 4;
-constexpr int kDigestIdColumn = 5;
-
 // Walks the cursor past the header, counting its lines; false when the text has none.
 bool SkipHeader(LineCursor& cursor, std::int32_t& lineNumber) {
-  HeaderScan scan(kNumberLineText, kHeadingLineText);
+  // The texts outlive the scan: they are built once.
+  static const std::string numberLine = NumberLineText();
+  static const std::string headingLine = HeadingLineText();
+  HeaderScan scan(numberLine, headingLine);
   std::string_view line;
   while (cursor.Next(line)) {
     ++lineNumber;
@@ -187,7 +186,7 @@ bool CheckPhoneTable(UiHost& ui) {
   log.Write(ErrorReportBanner(strConfigFileName));
 
   bool failed = false;
-  for (int column : {kIpAddressColumn, kPhoneNumberColumn, kDigestIdColumn})
+  for (int column : {col::kIpAddress, col::kPhoneNumber, col::kDigestId})
     if (!CheckUniqueColumn(rows, column)) failed = true;
   for (int row = 0; row < rows; ++row)
     if (!CheckPhoneRow(row)) failed = true;

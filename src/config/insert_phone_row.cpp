@@ -1,22 +1,19 @@
 // Phone records to phone-table rows; see insert_phone_row.h.
 #include "config/insert_phone_row.h"
 
+#include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
 #include "globals/telvira_globals.h"
 
 namespace {
-constexpr int kTimeZoneColumn = 26;
-}
-
-namespace {
 // The row's cells as views into the record (and the time-zone table for column 26).
 PhoneTable::RowView RowViewOf(const PhoneRecord& record) {
   PhoneTable::RowView row = record.Items();
-  std::string_view zone = row[kTimeZoneColumn];
-  row[kTimeZoneColumn] = {};
+  std::string_view zone = row[col::kTimeZone];
+  row[col::kTimeZone] = {};
   if (CheckDigits(zone, 3) && CheckRange(zone, 1, kTimeZoneCount))
-    row[kTimeZoneColumn] = TimeZoneName(static_cast<int>(DecimalValue(zone)));
+    row[col::kTimeZone] = TimeZoneName(static_cast<int>(DecimalValue(zone)));
   return row;
 }
 }  // namespace

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "config/item_table.h"
+
 class PhoneTable {
  public:
-  static constexpr int kColumns = 29;
+  static constexpr int kColumns = kItemCount;
   using Row = std::array<std::string, kColumns>;
   using RowView = std::array<std::string_view, kColumns>;  // cells that live elsewhere
   // row and column of the changed cell; row -1 means rows were added or removed.

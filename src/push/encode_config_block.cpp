@@ -6,16 +6,15 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
 #include "globals/telvira_globals.h"
 #include "push/config_block.h"
 
 namespace {
-
-// Column of item n of the phone record.
-constexpr int Col(int item) { return item - 1; }
 
 void PutByte(std::uint8_t* block, const BlockField& field, unsigned value) {
   block[field.offset] = static_cast<std::uint8_t>(value);
@@ -54,137 +53,128 @@ bool IsNoServer(std::string_view text) {
   return text.empty() || upper == "NULL" || upper == "0.0.0.0";
 }
 
-bool PutDns(std::uint8_t* block, const BlockField& field, std::string_view text) {
+// A checked server address: none at all gives four zero bytes.
+bool PutServer(std::uint8_t* block, const BlockField& field, std::string_view text) {
   if (IsNoServer(text)) {
     PutZeros(block, field);
     return true;
   }
-  return CheckHostAddress(text) && PutQuad(block, field, text);
-}
-
-// ENABLE / DISABLE, in any case; -1 for anything else.
-int EnableValue(std::string_view text) {
-  const std::string upper = UpperCopy(text);
-  if (upper == "ENABLE") return 1;
-  if (upper == "DISABLE") return 0;
-  return -1;
-}
-
-bool PutPortItem(std::uint8_t* block, const BlockField& field, std::string_view text) {
-  const long long port = DecimalValue(text);
-  if (!CheckPortNumber(port)) return false;
-  PutPort(block, field, port);
-  return true;
+  return PutQuad(block, field, text);
 }
 
 }  // namespace
 
+// One step per item, in column order; the item table names each item's step.
 bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row) {
   using namespace block;
-  auto cell = [&row](int item) -> std::string_view { return row[Col(item)]; };
+  auto cell = [&row](int column) -> std::string_view { return row[column]; };
+  // The load's value check of the item, repeated: a row that failed it stays in the table.
+  auto ok = [&row](int column) { return ItemValueOk(column, row[column]); };
+  auto fits = [&row](int column) { return CheckMaxLength(row[column], kItems[column].maxLength); };
 
-  if (!CheckHostAddress(cell(4)) || !PutQuad(block, kIpAddress, cell(4))) return false;
+  // Steps 1 to 4.
+  if (!ok(col::kIpAddress) || !PutQuad(block, kIpAddress, cell(col::kIpAddress))) return false;
+  if (!fits(col::kPhoneNumber)) return false;
+  PutText(block, kPhoneNumber, cell(col::kPhoneNumber));
+  if (!fits(col::kDigestId)) return false;
+  PutText(block, kDigestId, cell(col::kDigestId));
+  if (!fits(col::kDigestPassword)) return false;
+  PutText(block, kDigestPassword, cell(col::kDigestPassword));
 
-  if (!CheckMaxLength(cell(5), 15)) return false;
-  PutText(block, kPhoneNumber, cell(5));
-  if (!CheckMaxLength(cell(6), 32)) return false;
-  PutText(block, kDigestId, cell(6));
-  if (!CheckMaxLength(cell(7), 32)) return false;
-  PutText(block, kDigestPassword, cell(7));
+  // Steps 5 to 8.
+  if (!ok(col::kSubnetMask) || !PutQuad(block, kSubnetMask, cell(col::kSubnetMask))) return false;
+  if (!ok(col::kDefaultGateway) || !PutQuad(block, kDefaultGateway, cell(col::kDefaultGateway)))
+    return false;
+  if (!ok(col::kPrimaryDns) || !PutServer(block, kPrimaryDns, cell(col::kPrimaryDns))) return false;
+  if (!ok(col::kSecondaryDns) || !PutServer(block, kSecondaryDns, cell(col::kSecondaryDns)))
+    return false;
 
-  if (!CheckSubnetMask(cell(8)) || !PutQuad(block, kSubnetMask, cell(8))) return false;
-  if (!CheckHostAddress(cell(9)) || !PutQuad(block, kDefaultGateway, cell(9))) return false;
-  if (!PutDns(block, kPrimaryDns, cell(10))) return false;
-  if (!PutDns(block, kSecondaryDns, cell(11))) return false;
-
-  const int useSipServer = EnableValue(cell(12));
+  // Step 9.
+  const int useSipServer = KeywordCode(kEnableDisable, cell(col::kUseSipServer));
   if (useSipServer < 0) return false;
   PutByte(block, kUseSipServer, static_cast<unsigned>(useSipServer));
 
-  // An empty server address means none, whatever item 12 says.
-  if (cell(13).empty()) {
+  // Step 10. An empty server address means none, whatever item 12 says.
+  if (cell(col::kSipServerAddress).empty()) {
     PutZeros(block, kSipServerAddress);
   } else {
-    if (!CheckMaxLength(cell(13), 40)) return false;
-    PutText(block, kSipServerAddress, cell(13));
+    if (!fits(col::kSipServerAddress)) return false;
+    PutText(block, kSipServerAddress, cell(col::kSipServerAddress));
   }
 
-  if (cell(14).empty() || UpperCopy(cell(14)) == "NULL") {
+  // Step 11.
+  if (cell(col::kSipDomainName).empty() || UpperCopy(cell(col::kSipDomainName)) == "NULL") {
     PutZeros(block, kSipDomainName);
   } else {
-    if (!CheckMaxLength(cell(14), 32)) return false;
-    PutText(block, kSipDomainName, cell(14));
+    if (!fits(col::kSipDomainName)) return false;
+    PutText(block, kSipDomainName, cell(col::kSipDomainName));
   }
 
-  const std::string dtmf = UpperCopy(cell(15));
-  if (dtmf == "PASSTHROUGH" || dtmf == "PASS THROUGH") {
-    PutByte(block, kDtmfRelay, 0);
-  } else if (dtmf == "RFC2833" || dtmf == "RFC 2833") {
-    PutByte(block, kDtmfRelay, 1);
-  } else {
-    return false;
+  // Step 12.
+  const int dtmf = KeywordCode(kDtmfModes, cell(col::kDtmfRelay));
+  if (dtmf < 0) return false;
+  PutByte(block, kDtmfRelay, static_cast<unsigned>(dtmf));
+
+  // Steps 13 to 15.
+  const std::pair<int, BlockField> ports[] = {{col::kSipDestPort, kSipDestPort},
+                                              {col::kSipListenPort, kSipListenPort},
+                                              {col::kRtpPort, kRtpPort}};
+  for (const auto& [column, field] : ports) {
+    if (!ok(column)) return false;
+    PutPort(block, field, DecimalValue(cell(column)));
   }
 
-  if (!PutPortItem(block, kSipDestPort, cell(16))) return false;
-  if (!PutPortItem(block, kSipListenPort, cell(17))) return false;
-  if (!PutPortItem(block, kRtpPort, cell(18))) return false;
+  // Step 16.
+  if (!ok(col::kRtpTos)) return false;
+  PutByte(block, kRtpTos, static_cast<unsigned>(DecimalValue(cell(col::kRtpTos))));
 
-  if (!CheckDigits(cell(19), 3) || !CheckAtMost(cell(19), 255)) return false;
-  PutByte(block, kRtpTos, static_cast<unsigned>(DecimalValue(cell(19))));
+  // Step 17: the check has seen the prefix and the tone's number after it.
+  if (!ok(col::kRingTone)) return false;
+  const long long tone = DecimalValue(cell(col::kRingTone).substr(kRingTonePrefix.size()));
+  PutByte(block, kRingTone, static_cast<unsigned>(tone - 1));
 
-  const std::string tone = UpperCopy(cell(20));
-  if (tone.compare(0, 4, "TONE") != 0) return false;
-  const std::string_view toneNumber = std::string_view(tone).substr(4);
-  if (!CheckDigits(toneNumber, 3) || !CheckRange(toneNumber, 1, 13)) return false;
-  PutByte(block, kRingTone, static_cast<unsigned>(DecimalValue(toneNumber) - 1));
+  // Step 18.
+  int codec = KeywordCode(kCodecs, cell(col::kCodec));
+  if (codec < 0) codec = KeywordCode({&kEncoderOnlyCodec, 1}, cell(col::kCodec));
+  if (codec < 0) return false;
+  PutByte(block, kCodec, static_cast<unsigned>(codec));
 
-  const std::string codec = UpperCopy(cell(21));
-  if (codec == "G.729") {
-    PutByte(block, kCodec, 1);
-  } else if (codec == "G.711U") {
-    PutByte(block, kCodec, 3);
-  } else if (codec == "G.711A") {
-    PutByte(block, kCodec, 4);
-  } else if (codec == "AUTO") {
-    PutByte(block, kCodec, 5);
-  } else {
-    return false;
-  }
+  // Steps 19 and 20.
+  if (!ok(col::kHandsetVolume)) return false;
+  PutByte(block, kHandsetVolume, static_cast<unsigned>(DecimalValue(cell(col::kHandsetVolume))));
+  if (!ok(col::kSpeakerVolume)) return false;
+  PutByte(block, kSpeakerVolume,
+          static_cast<unsigned>(DecimalValue(cell(col::kSpeakerVolume)) + 18));
 
-  if (!CheckDigits(cell(22), -1) || !CheckRange(cell(22), 3, 33)) return false;
-  PutByte(block, kHandsetVolume, static_cast<unsigned>(DecimalValue(cell(22))));
-  if (!CheckDigits(cell(23), -1) || !CheckRange(cell(23), 1, 15)) return false;
-  PutByte(block, kSpeakerVolume, static_cast<unsigned>(DecimalValue(cell(23)) + 18));
-
-  // Built from VAD and AEC alone: whatever else the phone had in this byte is cleared.
-  const int vad = EnableValue(cell(24));
+  // Steps 21 and 22. Built from VAD and AEC alone: whatever else the phone had in this byte
+  // is cleared.
+  const int vad = KeywordCode(kEnableDisable, cell(col::kVad));
   if (vad < 0) return false;
-  const int aec = EnableValue(cell(25));
+  const int aec = KeywordCode(kEnableDisable, cell(col::kAec));
   if (aec < 0) return false;
   PutByte(block, kVoiceFlags, (vad ? kVadEnabled : 0u) | (aec ? kAecEnabled : 0u));
 
-  if (IsNoServer(cell(26))) {
+  // Step 23.
+  if (!ok(col::kNtpServer)) return false;
+  if (IsNoServer(cell(col::kNtpServer))) {
     PutZeros(block, kNtpServer);
   } else {
     // Only the first four numbers of the NTP text are examined, and those are what goes in.
     std::array<int, 4> numbers{};
-    if (!CheckDottedQuad(cell(26), &numbers)) return false;
+    CheckDottedQuad(cell(col::kNtpServer), &numbers);
     PutNumbers(block, kNtpServer, numbers);
   }
 
-  // The cell holds the zone's name; a name the table does not know leaves the phone's zone.
-  if (cell(27).empty()) return false;
-  const int zone = TimeZoneNumber(cell(27));
+  // Step 24. The cell holds the zone's name; a name the table does not know leaves the
+  // phone's zone.
+  if (!ok(col::kTimeZone)) return false;
+  const int zone = TimeZoneNumber(cell(col::kTimeZone));
   if (zone > 0) PutByte(block, kTimeZone, static_cast<unsigned>(zone - 1));
 
-  const std::string useFdb = UpperCopy(cell(28));
-  if (useFdb == "YES") {
-    PutByte(block, kUseFdb, 1);
-  } else if (useFdb == "NO") {
-    PutByte(block, kUseFdb, 0);
-  } else {
-    return false;
-  }
+  // Step 25.
+  const int useFdb = KeywordCode(kYesNo, cell(col::kUseFdb));
+  if (useFdb < 0) return false;
+  PutByte(block, kUseFdb, static_cast<unsigned>(useFdb));
   return true;
 }
 

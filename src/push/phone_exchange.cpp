@@ -20,8 +20,6 @@ namespace {
 constexpr std::uint8_t kReadRequest[2] = {0x73, 0x68};  // "sh"
 constexpr WPARAM kCommitCommand = 0x80;
 
-constexpr int kMacColumn = 2;
-
 void ShowMessage(const std::string& text, MessageStyle style) {
   if (pUiHost != nullptr) pUiHost->ShowMessage(text, style);
 }
@@ -81,7 +79,7 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
 
 int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
-  const std::string name = phoneTable.Cell(row, kMacColumn);
+  const std::string name = phoneTable.Cell(row, col::kMac);
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
   std::vector<std::uint8_t> block(kConfigBlockSize, 0);
 

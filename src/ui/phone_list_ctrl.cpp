@@ -7,9 +7,6 @@
 #include "ui/display_text.h"
 
 namespace {
-// The list shows the password as this mask; the table keeps the real text for the phone.
-constexpr int kPasswordColumn = 6;
-constexpr const char* kPasswordMask = "******";
 // The average character width, in pixels, of the font the item table's widths were made for.
 constexpr double kDesignCharWidth = 6.0;
 }  // namespace
@@ -39,9 +36,7 @@ std::vector<int> CPhoneListCtrl::SelectedRows() const {
 }
 
 wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
-  std::string text = phoneTable.Cell(row, column);
-  if (column == kPasswordColumn && !text.empty()) return kPasswordMask;
-  return DisplayText(text);
+  return DisplayText(ShownCellText(column, phoneTable.Cell(row, column)));
 }
 
 wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {

@@ -4,9 +4,10 @@
 #include <wx/menu.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
-#include "config/item_table.h"
 #include "globals/telvira_globals.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
@@ -20,6 +21,23 @@ constexpr int kSixCommands[] = {cmd::kOpen,          cmd::kClose,          cmd::
 const char* const kBusy = "update processing, pls wait...";
 const char* const kNoLoader =
     "Can't find program:Loadmule \nPls check if you have correct version tool!";
+
+struct ColumnSpec {
+  std::string title;
+  int width;
+};
+
+// The phone table's column titles and widths as users know them (title, tab, width, ...).
+std::vector<ColumnSpec> FixtureColumns() {
+  std::vector<ColumnSpec> columns;
+  std::ifstream in(AssetPath("config/phone-table-columns.tsv"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    columns.push_back({line.substr(0, tab), std::stoi(line.substr(tab + 1))});
+  }
+  return columns;
+}
 
 std::vector<int> WorkListEntries() {
   if (workList.empty()) return {};
@@ -48,17 +66,18 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_TRUE(list.HasFlag(wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES));
   EXPECT_FALSE(list.HasFlag(wxLC_SINGLE_SEL));
-  ASSERT_EQ(list.GetColumnCount(), kItemCount);
-  for (int c = 0; c < kItemCount; ++c) {
+  const std::vector<ColumnSpec> want = FixtureColumns();
+  ASSERT_EQ(list.GetColumnCount(), static_cast<int>(want.size()));
+  for (int c = 0; c < list.GetColumnCount(); ++c) {
+    const ColumnSpec& spec = want[static_cast<std::size_t>(c)];
     wxListItem column;
     column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
     ASSERT_TRUE(list.GetColumn(c, column));
-    EXPECT_EQ(column.GetText(), kItems[c].title) << c;
-    // The item table's widths, in proportion for this font.
-    EXPECT_EQ(list.GetColumnWidth(c), list.ColumnWidthFor(c)) << c;
-    EXPECT_GE(list.GetColumnWidth(c), kItems[c].width) << c;
+    EXPECT_EQ(column.GetText(), spec.title) << c;
+    // The fixture's widths, never narrower and in proportion for this font.
+    EXPECT_GE(list.GetColumnWidth(c), spec.width) << c;
     EXPECT_NEAR(static_cast<double>(list.GetColumnWidth(c)) / list.GetColumnWidth(0),
-                static_cast<double>(kItems[c].width) / kItems[0].width, 0.01)
+                static_cast<double>(spec.width) / want[0].width, 0.01)
         << c;
     EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_CENTRE) << c;
   }

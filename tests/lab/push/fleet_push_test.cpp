@@ -99,7 +99,7 @@ std::string FleetLine(int i, const std::string& address) {
 }
 
 std::string FleetFile(const std::vector<Phone>& fleet) {
-  std::string text = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
+  std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     text += FleetLine(static_cast<int>(i), fleet[i].address);
   }

@@ -187,7 +187,7 @@ TEST_F(CliTest, LargeAndBinaryInputsEndWithAClearMessage) {
   std::mt19937 random(7);
   for (char& c : binary) c = static_cast<char>(random());
   const std::string bigLine(50 << 20, '7');
-  const std::string header = std::string(kNumberLineText) + "\r\n" + kHeadingLineText + "\r\n";
+  const std::string header = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
   struct Case {
     const char* name;
     std::string bytes;

@@ -1,50 +1,116 @@
-// The item table agrees with the header texts and limits; the time-zone lookups go both ways.
+// The item table against what users see (column titles and widths, header lines, shown
+// cells), each item's value check, and the time-zone lookups both ways.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/item_table.h"
 #include "config/time_zones.h"
+#include "config_test_support.h"
 
 namespace {
 
-TEST(ItemTable, HeadingsAndNumbersMakeTheHeaderLines) {
-  std::string headings, numbers;
-  for (int n = 1; n <= kItemCount; ++n) {
-    headings += std::string(n > 1 ? "," : "") + kItems[n - 1].heading;
-    numbers += (n > 1 ? "," : "") + std::to_string(n);
-    EXPECT_LE(std::strlen(kItems[n - 1].title), 29u) << n;
-  }
-  EXPECT_EQ(headings, kHeadingLineText);
-  EXPECT_EQ(numbers, kNumberLineText);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
 }
 
-TEST(ItemTable, LimitsOfTheFieldChecks) {
-  struct Case {
-    int item;
-    const char* title;
-    int max;
-    bool empty;
-  } cases[] = {
-      {3, "MAC address", 17, true},
-      {6, "Digest Authentic ID", 32, false},
-      {7, "Digest Authentic Password", 32, false},
-      {10, "Primary DNS", 15, true},
-      {13, "SIP server IP address", 40, true},
-      {14, "SIP domain name", 32, true},
-      {26, "NTP server address", 15, true},
-      {27, "Time zone", 5, false},
-      {29, "Update firmware", 12, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_STREQ(kItems[c.item - 1].title, c.title);
-    EXPECT_EQ(kItems[c.item - 1].maxLength, c.max) << c.item;
-    EXPECT_EQ(kItems[c.item - 1].emptyAllowed, c.empty) << c.item;
+TEST(ItemTable, ColumnsAreThoseOfTheFixture) {
+  const std::vector<std::string> want = Lines(ReadBytes(ConfigAsset("phone-table-columns.tsv")));
+  ASSERT_EQ(want.size(), static_cast<std::size_t>(kItemCount));
+  for (int c = 0; c < kItemCount; ++c) {
+    const ItemInfo& item = kItems[c];
+    const std::string got = std::string(item.title) + "\t" + std::to_string(item.width) + "\t" +
+                            std::to_string(item.maxLength) + "\t" +
+                            (item.emptyAllowed ? "yes" : "no");
+    EXPECT_EQ(got, want[static_cast<std::size_t>(c)]) << "column " << c;
+    // Messages name an item by its title, and a message line has room for 29 characters.
+    EXPECT_LE(std::strlen(item.title), 29u) << c;
   }
-  int emptyAllowed = 0;
-  for (const ItemInfo& info : kItems) emptyAllowed += info.emptyAllowed;
-  EXPECT_EQ(emptyAllowed, 6);  // items 3, 10, 11, 13, 14 and 26
+}
+
+TEST(ItemTable, HeaderLinesAreThoseOfTheFixture) {
+  const std::vector<std::string> want = Lines(ReadBytes(ConfigAsset("header-lines.txt")));
+  ASSERT_EQ(want.size(), 3u);
+  EXPECT_EQ(NumberLineText(), want[0]);
+  EXPECT_EQ(HeadingLineText(), want[1]);
+  EXPECT_EQ(ResultsHeadingText(), want[2]);
+}
+
+TEST(ItemTable, OnlyANonEmptyPasswordIsMasked) {
+  EXPECT_EQ(ShownCellText(col::kDigestPassword, "secret"), "******");
+  EXPECT_EQ(ShownCellText(col::kDigestPassword, " "), "******");
+  EXPECT_EQ(ShownCellText(col::kDigestPassword, ""), "");
+  EXPECT_EQ(ShownCellText(col::kDigestId, "secret"), "secret");
+  EXPECT_EQ(ShownCellText(col::kMac, ""), "");
+}
+
+// One value each item's check accepts and one it refuses; nullptr: the item has no check and
+// takes any text.
+struct ValueCase {
+  int column;
+  const char* good;
+  const char* bad;
+};
+
+constexpr ValueCase kValueCases[] = {
+    {col::kUpdateResult, "-", nullptr},
+    {col::kUpdateTime, "-", nullptr},
+    {col::kMac, "", nullptr},
+    {col::kIpAddress, "192.168.1.101", "127.0.0.1"},
+    {col::kPhoneNumber, "2001", nullptr},
+    {col::kDigestId, "ext2001", nullptr},
+    {col::kDigestPassword, "pw2001", nullptr},
+    {col::kSubnetMask, "255.255.255.0", "255.0.255.0"},
+    {col::kDefaultGateway, "192.168.1.1", "224.0.0.1"},
+    {col::kPrimaryDns, "null", "dns.example"},
+    {col::kSecondaryDns, "0.0.0.0", "0.0.1.1"},
+    {col::kUseSipServer, "Enable", "ENABLED"},
+    {col::kSipServerAddress, "sip.example", nullptr},
+    {col::kSipDomainName, "voip.lan", nullptr},
+    {col::kDtmfRelay, "Pass Through", "RFC-2833"},
+    {col::kSipDestPort, "65535", "65536"},
+    {col::kSipListenPort, "1", "0"},
+    {col::kRtpPort, "5060a", "-1"},
+    {col::kRtpTos, "255", "0255"},
+    {col::kRingTone, "tone13", "Tone14"},
+    {col::kCodec, "g.711a", "G.729"},
+    {col::kHandsetVolume, "033", "2"},
+    {col::kSpeakerVolume, "15", "0"},
+    {col::kVad, "disable", "off"},
+    {col::kAec, "ENABLE", ""},
+    {col::kNtpServer, "1.2.3.4x", "1.2.3"},
+    {col::kTimeZone, "(GMT+09:00)Tokyo,Osaka,Sapporo", ""},
+    {col::kUseFdb, "yes", "Y"},
+    {col::kUpdateFirmware, "No", "N"},
+};
+
+static_assert(std::size(kValueCases) == kItemCount, "one case per item");
+
+TEST(ItemValueOk, EachItemAcceptsAGoodValueAndRefusesABadOne) {
+  for (const ValueCase& c : kValueCases) {
+    EXPECT_TRUE(ItemValueOk(c.column, c.good)) << c.column << " " << c.good;
+    if (c.bad) {
+      EXPECT_FALSE(ItemValueOk(c.column, c.bad)) << c.column << " " << c.bad;
+    } else {
+      EXPECT_TRUE(ItemValueOk(c.column, "any text, even ###")) << c.column;
+    }
+  }
+}
+
+TEST(KeywordCode, UpperCaseCopyAgainstTheWords) {
+  EXPECT_EQ(KeywordCode(kDtmfModes, "rfc 2833"), 1);
+  EXPECT_EQ(KeywordCode(kDtmfModes, "PassThrough"), 0);
+  EXPECT_EQ(KeywordCode(kCodecs, "Auto"), 5);
+  EXPECT_EQ(KeywordCode(kYesNo, " YES"), -1);  // nothing is trimmed
+  EXPECT_EQ(KeywordCode(kEnableDisable, ""), -1);
 }
 
 TEST(TimeZones, NumbersAndNamesMapBothWays) {

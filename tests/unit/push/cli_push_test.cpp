@@ -23,7 +23,7 @@ class CliPushTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    std::string text = std::string(kNumberLineText) + "\n" + kHeadingLineText + "\n";
+    std::string text = std::string(NumberLineText()) + "\n" + HeadingLineText() + "\n";
     for (int phone : {kHealthy, kRefusing, kHealthy2}) {
       text += "-,-," + Mac(phone) + "," + Addr(phone) + ",100" + std::to_string(phone) + ",id" +
               std::to_string(phone) +

@@ -219,6 +219,16 @@ TEST(EncodeConfigBlock, RefusedAtTheLastItemAfterWritingTheOthers) {
   EXPECT_EQ(block[251], std::uint8_t(251 * 7 + 3));
 }
 
+TEST(EncodeConfigBlock, ItemsThatNeverReachThePhoneAreNotRead) {
+  PhoneTable::Row row = GoodRow();
+  for (int c : {col::kUpdateResult, col::kUpdateTime, col::kMac, col::kUpdateFirmware})
+    row[c] = "garbage that no check would pass ###";
+  Block fromGood = PhoneBlock(), fromGarbage = PhoneBlock();
+  ASSERT_TRUE(EncodeConfigRow(fromGood.data(), GoodRow()));
+  ASSERT_TRUE(EncodeConfigRow(fromGarbage.data(), row));
+  EXPECT_EQ(fromGarbage, fromGood);
+}
+
 TEST(EncodeConfigBlock, ReadsTheRowFromThePhoneTable) {
   phoneTable.Clear();
   phoneTable.AppendRow(GoodRow());
