@@ -1,0 +1,90 @@
+#include "support/phonesim_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/wait_for.h"
+
+extern char** environ;
+
+bool PhonesimRunner::Spawn(const std::string& exe, const std::vector<std::string>& args,
+                           const std::string& logFile) {
+  Stop();
+  exitStatus_ = kRunning;
+  ready_ = false;
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!logFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  const int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) pid_ = -1;
+  return rc == 0;
+}
+
+bool PhonesimRunner::Start(const PhonesimOptions& options, std::chrono::milliseconds timeout) {
+  Stop();
+  work_ = std::make_unique<TempDir>("telvira-phonesim");
+  if (work_->path().empty()) return false;
+  stateDir_ = options.stateDir.empty() ? work_->File("state") : options.stateDir;
+  readyFile_ = work_->File("ready");
+  std::vector<std::string> args{"--state",      stateDir_,      "--phones",
+                                options.phones, "--ready-file", readyFile_};
+  if (options.port != 0) {
+    args.push_back("--port");
+    args.push_back(std::to_string(options.port));
+  }
+  for (const std::string& fault : options.faults) {
+    args.push_back("--fault");
+    args.push_back(fault);
+  }
+  args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+  if (!Spawn(options.exe, args, options.logFile)) return false;
+  // phonesim writes the ready file (by rename, so it is whole) once every listener is up.
+  bool ended = false;
+  WaitFor(
+      [&] {
+        ready_ = access(readyFile_.c_str(), F_OK) == 0;
+        ended = !ready_ && WaitExit(std::chrono::milliseconds(0)) != kRunning;
+        return ready_ || ended;
+      },
+      timeout);
+  return ready_;
+}
+
+bool PhonesimRunner::Signal(int signal) const { return pid_ > 0 && kill(pid_, signal) == 0; }
+
+int PhonesimRunner::WaitExit(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return exitStatus_;
+  WaitFor(
+      [this] {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      },
+      timeout);
+  return pid_ > 0 ? kRunning : exitStatus_;
+}
+
+void PhonesimRunner::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  if (WaitExit(std::chrono::seconds(5)) == kRunning) {
+    kill(pid_, SIGKILL);
+    WaitExit(std::chrono::seconds(5));
+  }
+  ready_ = false;
+}
