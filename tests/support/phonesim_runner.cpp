@@ -1,11 +1,15 @@
 #include "support/phonesim_runner.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "phonesim/options.h"
 #include "support/wait_for.h"
 
 extern char** environ;
@@ -41,6 +45,7 @@ bool PhonesimRunner::Start(const PhonesimOptions& options, std::chrono::millisec
   readyFile_ = work_->File("ready");
   std::vector<std::string> args{"--state",      stateDir_,      "--phones",
                                 options.phones, "--ready-file", readyFile_};
+  port_ = options.port != 0 ? options.port : phonesim::Options{}.port;
   if (options.port != 0) {
     args.push_back("--port");
     args.push_back(std::to_string(options.port));
@@ -77,6 +82,40 @@ int PhonesimRunner::WaitExit(std::chrono::milliseconds timeout) {
       },
       timeout);
   return pid_ > 0 ? kRunning : exitStatus_;
+}
+
+std::optional<std::vector<phonesim::SessionRecord>> PhonesimRunner::SessionsBeforeMarker(
+    const std::string& address, std::chrono::milliseconds timeout) {
+  sockaddr_in phone{};
+  phone.sin_family = AF_INET;
+  phone.sin_port = htons(static_cast<std::uint16_t>(port_));
+  if (inet_pton(AF_INET, address.c_str(), &phone.sin_addr) != 1) return std::nullopt;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&phone), sizeof phone) == 0 &&
+                         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+  close(fd);
+  if (!connected) return std::nullopt;
+  char host[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &local.sin_addr, host, sizeof host);
+  const std::string marker = std::string(host) + ":" + std::to_string(ntohs(local.sin_port));
+  std::vector<phonesim::SessionRecord> before;
+  const bool seen = WaitFor(
+      [&] {
+        before = phonesim::ReadSessions(stateDir_, address);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+          if (before[i].peer == marker) {
+            before.resize(i);
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  if (!seen) return std::nullopt;
+  return before;
 }
 
 void PhonesimRunner::Stop() {

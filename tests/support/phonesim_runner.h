@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "phonesim/session_record.h"
 #include "support/temp_dir.h"
 
 struct PhonesimOptions {
@@ -51,6 +53,12 @@ class PhonesimRunner {
   // The exit status once phonesim has ended within timeout, 128 + n when signal n ended it,
   // kRunning while it still runs.
   int WaitExit(std::chrono::milliseconds timeout);
+  // Connects to the phone at address and hangs up at once, then waits until phonesim has
+  // recorded that marker session. Returns the sessions recorded for the phone before it: a
+  // test that expects nothing to have reached the phone checks that this is empty, without
+  // guessing how long to wait. Nothing when the marker was not recorded within timeout.
+  std::optional<std::vector<phonesim::SessionRecord>> SessionsBeforeMarker(
+      const std::string& address, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // SIGTERM, then SIGKILL if it has not ended within 5 s; reaps it. Nothing when not running.
   void Stop();
 
@@ -58,6 +66,7 @@ class PhonesimRunner {
   std::unique_ptr<TempDir> work_;  // the ready file and the default state folder
   std::string stateDir_;
   std::string readyFile_;
+  int port_ = 0;
   pid_t pid_ = -1;
   int exitStatus_ = kRunning;
   bool ready_ = false;
