@@ -1,7 +1,8 @@
 # telvira_unit_test(NAME SOURCES...): a headless GoogleTest executable, one CTest test per case.
 function(telvira_unit_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE telvira_core GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE telvira_core telvira_test_support GTest::gtest
+                        GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD
                        PROPERTIES LABELS unit TIMEOUT 120)
@@ -12,7 +13,8 @@ endfunction()
 # (for example "--phones 192.168.1.101-192.168.1.130"). Without root it is reported as skipped.
 function(telvira_lab_test name lab_args)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE telvira_core GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE telvira_core telvira_test_support GTest::gtest
+                        GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
   separate_arguments(lab_list UNIX_COMMAND "${lab_args}")
   add_test(NAME ${name}

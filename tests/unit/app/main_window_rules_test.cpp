@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "globals/telvira_globals.h"
-#include "scripted_host.h"
+#include "support/scripted_ui_host.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ class MainWindowRulesTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetTelviraGlobals(); }
   void TearDown() override { ResetTelviraGlobals(); }
-  ScriptedHost host;
+  ScriptedUiHost host;
 };
 
 TEST_F(MainWindowRulesTest, ContextMenu) {
@@ -29,51 +29,51 @@ TEST_F(MainWindowRulesTest, ContextMenu) {
   };
   for (const Case& c : cases) {
     ResetTelviraGlobals();
-    host.messages.clear();
+    host.Clear();
     if (c.rows) phoneTable.AppendRow({});
     bBusy = c.busy;
     bPass2Running = c.pass2;
     EXPECT_EQ(DecideContextMenu(host), c.decision) << c.rows << c.busy << c.pass2;
     if (c.told)
-      EXPECT_EQ(host.messages, (std::vector<std::string>{"update processing, pls wait..."}));
+      EXPECT_EQ(host.Texts(), (std::vector<std::string>{"update processing, pls wait..."}));
     else
-      EXPECT_TRUE(host.messages.empty());
+      EXPECT_TRUE(host.Texts().empty());
   }
 }
 
 TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
   EXPECT_TRUE(MayCloseMainWindow(host));
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.Texts().empty());
   bBusy = true;
   EXPECT_FALSE(MayCloseMainWindow(host));
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"update processing, pls wait..."}));
-  EXPECT_EQ(host.styles[0], MessageStyle::kPlain);
+  EXPECT_EQ(host.Texts(), (std::vector<std::string>{"update processing, pls wait..."}));
+  EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }
 
 TEST_F(MainWindowRulesTest, RunGraysAllSixAndItsEndEnablesThem) {
   ApplyWindowState(host, WindowState::kRunInProgress);
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
-    EXPECT_FALSE(host.enabled.at(c)) << c;
+    EXPECT_EQ(host.Enabled(c), false) << c;
   ApplyWindowState(host, WindowState::kRunEnded);
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
-    EXPECT_TRUE(host.enabled.at(c)) << c;
+    EXPECT_EQ(host.Enabled(c), true) << c;
 }
 
 TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
   // File > Close during pass 2 must not enable Open again; pass 1 leaves the update commands.
   ApplyWindowState(host, WindowState::kAfterClose);
-  EXPECT_EQ(host.enabled,
+  EXPECT_EQ(host.CommandStates(),
             (std::map<int, bool>{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}}));
-  host.enabled.clear();
+  host.Clear();
   ApplyWindowState(host, WindowState::kLoadingPass1);
-  EXPECT_FALSE(host.enabled.count(cmd::kUpdateSetting));
-  EXPECT_FALSE(host.enabled.at(cmd::kOpen));
-  host.enabled.clear();
+  EXPECT_FALSE(host.Enabled(cmd::kUpdateSetting).has_value());
+  EXPECT_EQ(host.Enabled(cmd::kOpen), false);
+  host.Clear();
   ApplyWindowState(host, WindowState::kLoadedFailed);
-  EXPECT_FALSE(host.enabled.at(cmd::kUpdateSetting));
-  EXPECT_TRUE(host.enabled.at(cmd::kUpdateFirmware));
+  EXPECT_EQ(host.Enabled(cmd::kUpdateSetting), false);
+  EXPECT_EQ(host.Enabled(cmd::kUpdateFirmware), true);
 }
 
 }  // namespace

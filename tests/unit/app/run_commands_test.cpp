@@ -5,7 +5,7 @@
 #include "globals/telvira_globals.h"
 #include "push/setting_run.h"
 #include "push/update_setting_options.h"
-#include "scripted_host.h"
+#include "support/scripted_ui_host.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class StartRunCommandTest : public ::testing::Test {
     WaitForSettingRun();
     ResetTelviraGlobals();
   }
-  ScriptedHost host;
+  ScriptedUiHost host;
   int dialogs = 0;
 };
 
@@ -71,8 +71,8 @@ TEST_F(StartRunCommandTest, EmptyWorkListOpensNoDialog) {
   phoneTable.SetCell(1, 0, "Success: Config");
   EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kFailed}, {}, host, dialog));
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"you haven't select any phone!",
-                                                     "there haven't any failure state phone!"}));
+  EXPECT_EQ(host.Texts(), (std::vector<std::string>{"you haven't select any phone!",
+                                                    "there haven't any failure state phone!"}));
 }
 
 TEST_F(StartRunCommandTest, NoRunWhileBusyOrDuringPass2) {
@@ -88,7 +88,7 @@ TEST_F(StartRunCommandTest, NoRunWhileBusyOrDuringPass2) {
 TEST_F(StartRunCommandTest, FirmwareNeedsItsLoader) {
   // The test program's folder holds no loader.
   EXPECT_FALSE(StartRunCommand({RunKind::kFirmware, RunChoice::kAll}, {}, host, {}));
-  EXPECT_EQ(host.messages,
+  EXPECT_EQ(host.Texts(),
             (std::vector<std::string>{"Can't find program:Loadmule \nPls check if you have correct "
                                       "version tool!"}));
   EXPECT_FALSE(bBusy);
@@ -111,7 +111,7 @@ TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
   EXPECT_EQ(workList[1], 1);
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
-    EXPECT_TRUE(host.enabled.at(c)) << c;
+    EXPECT_EQ(host.Enabled(c), true) << c;
 }
 
 }  // namespace

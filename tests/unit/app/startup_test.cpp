@@ -12,8 +12,8 @@
 #include "app/main_window_life.h"
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
-#include "../platform/temp_dir.h"
-#include "scripted_host.h"
+#include "support/scripted_ui_host.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,23 +21,23 @@ namespace {
 
 TEST(CheckFirmwareLoader, MissingLoaderIsToldWithItsName) {
   TempDir dir;
-  ScriptedHost host;
+  ScriptedUiHost host;
   EXPECT_FALSE(CheckFirmwareLoader(host, dir.path()));
   fs::create_directory(dir.path() / "Loadmule");  // a folder is not a program
   EXPECT_FALSE(CheckFirmwareLoader(host, dir.path()));
   EXPECT_FALSE(CheckFirmwareLoader(host, fs::path()));
-  ASSERT_EQ(host.messages.size(), 3u);
-  for (const auto& m : host.messages)
+  ASSERT_EQ(host.Texts().size(), 3u);
+  for (const auto& m : host.Texts())
     EXPECT_EQ(m, "Can't find program:Loadmule \nPls check if you have correct version tool!");
-  EXPECT_EQ(host.styles[0], MessageStyle::kPlain);
+  EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }
 
 TEST(CheckFirmwareLoader, PresentLoaderPasses) {
   TempDir dir;
   std::ofstream(dir.path() / "Loadmule") << "#!/bin/sh\n";
-  ScriptedHost host;
+  ScriptedUiHost host;
   EXPECT_TRUE(CheckFirmwareLoader(host, dir.path()));
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.Texts().empty());
 }
 
 TEST(CheckFirmwareLoader, LooksBesideTheRunningProgram) {

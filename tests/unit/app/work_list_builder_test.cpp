@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "globals/telvira_globals.h"
-#include "scripted_host.h"
+#include "support/scripted_ui_host.h"
 
 namespace {
 
@@ -49,20 +49,20 @@ class BuildWorkListTest : public ::testing::Test {
   std::vector<int> Entries() const {
     return std::vector<int>(workList.begin() + 1, workList.begin() + 1 + workList[0]);
   }
-  ScriptedHost host;
+  ScriptedUiHost host;
 };
 
 TEST_F(BuildWorkListTest, EmptyTableStopsWithoutMessage) {
   for (RunChoice choice : {RunChoice::kAll, RunChoice::kFailed, RunChoice::kSelected})
     EXPECT_FALSE(BuildWorkList(choice, {0}, host));
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.Texts().empty());
 }
 
 TEST_F(BuildWorkListTest, AllTakesEveryRowInOrder) {
   Load({"-", "Success: Config", "Fail: Config"});
   ASSERT_TRUE(BuildWorkList(RunChoice::kAll, {}, host));
   EXPECT_EQ(Entries(), (std::vector<int>{0, 1, 2}));
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.Texts().empty());
 }
 
 TEST_F(BuildWorkListTest, FailedTakesOnlyFailedRows) {
@@ -75,8 +75,8 @@ TEST_F(BuildWorkListTest, FailedTakesOnlyFailedRows) {
 TEST_F(BuildWorkListTest, NoFailedRowIsTold) {
   Load({"-", "-", "Transfer firmware finished!"});
   EXPECT_FALSE(BuildWorkList(RunChoice::kFailed, {}, host));
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"there haven't any failure state phone!"}));
-  EXPECT_EQ(host.styles[0], MessageStyle::kPlain);
+  EXPECT_EQ(host.Texts(), (std::vector<std::string>{"there haven't any failure state phone!"}));
+  EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }
 
 TEST_F(BuildWorkListTest, SelectedRowsComeInAscendingOrder) {
@@ -90,8 +90,8 @@ TEST_F(BuildWorkListTest, NoSelectedRowIsTold) {
   EXPECT_FALSE(BuildWorkList(RunChoice::kSelected, {}, host));
   // A selection that no longer matches the table (rows removed since) selects nothing.
   EXPECT_FALSE(BuildWorkList(RunChoice::kSelected, {7, -1}, host));
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"you haven't select any phone!",
-                                                     "you haven't select any phone!"}));
+  EXPECT_EQ(host.Texts(), (std::vector<std::string>{"you haven't select any phone!",
+                                                    "you haven't select any phone!"}));
 }
 
 TEST_F(BuildWorkListTest, RoomIsMadeWhenTheTableOutgrewTheList) {

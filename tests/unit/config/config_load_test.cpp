@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../platform/temp_dir.h"
 #include "config_test_support.h"
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
-#include "scripted_ui_host.h"
+#include "support/scripted_ui_host.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +25,9 @@ const std::string kSyntaxMessage = "CSV file syntax check error!\nPlease check u
 constexpr const char* kPassedSteps = "-Open -Setting -Firmware +Firmware +Setting +Open";
 constexpr const char* kFailedSteps = "-Open -Setting -Firmware box +Firmware +Open";
 constexpr const char* kHeaderSteps = "-Open box +Open";
+
+// A window that has just opened: Open enabled, the update commands gray.
+const std::map<int, bool> kNewWindow{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}};
 
 std::string RejectedMessage(const std::string& file) {
   return "Phone config file(" + file + ") error! \nPlease check the log file(" +
@@ -42,6 +45,7 @@ class LoadTest : public ::testing::Test {
     setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
     setenv("TZ", "UTC0", 1);
     tzset();
+    host_.SetCommandStates(kNewWindow);
     ResetTelviraGlobals();
     strStartDir = start_.path().string() + "/";
   }
@@ -51,7 +55,7 @@ class LoadTest : public ::testing::Test {
     unsetenv("TELVIRA_HKCU");
   }
   void Load(const fs::path& file) {
-    host_.ChooseNext(file.string());
+    host_.QueueFile(file.string());
     OnFileOpen(host_);
     WaitForPass2();
   }
@@ -140,7 +144,8 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     strStartDir = start_.path().string() + "/";
     RemoveLogs();
     ScriptedUiHost host;
-    host.ChooseNext(ConfigAsset(std::string(c.fixture) + ".csv").string());
+    host.SetCommandStates(kNewWindow);
+    host.QueueFile(ConfigAsset(std::string(c.fixture) + ".csv").string());
     OnFileOpen(host);
     WaitForPass2();
 
@@ -189,18 +194,18 @@ TEST_F(LoadTest, CellsKeepTheFileTextAndTheTimeZoneShowsItsName) {
 TEST_F(LoadTest, RemembersTheChosenFile) {
   const std::string file = ConfigAsset("spreadsheet-saved.csv").string();
   Load(file);
-  ASSERT_EQ(host_.Dialogs().size(), 1u);
-  EXPECT_EQ(host_.Dialogs()[0].initialPath, "Template.csv");
-  EXPECT_EQ(host_.Dialogs()[0].filter, "CSVfile|*.csv||");
-  EXPECT_EQ(host_.Dialogs()[0].defaultExtension, "*.csv");
+  ASSERT_EQ(host_.ChooserCalls().size(), 1u);
+  EXPECT_EQ(host_.ChooserCalls()[0].initialPath, "Template.csv");
+  EXPECT_EQ(host_.ChooserCalls()[0].filter, "CSVfile|*.csv||");
+  EXPECT_EQ(host_.ChooserCalls()[0].defaultExtension, "*.csv");
   EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""), file);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
 
   // Cancelling the next dialog changes nothing at all.
   OnFileOpen(host_);
   WaitForPass2();
-  ASSERT_EQ(host_.Dialogs().size(), 2u);
-  EXPECT_EQ(host_.Dialogs()[1].initialPath, file);
+  ASSERT_EQ(host_.ChooserCalls().size(), 2u);
+  EXPECT_EQ(host_.ChooserCalls()[1].initialPath, file);
   EXPECT_EQ(phoneTable.RowCount(), 4);
   EXPECT_EQ(LogFiles().size(), 1u);
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
@@ -216,8 +221,9 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
        {fs::path("/proc/self/mem"), start_.path(), start_.path() / "missing.csv"}) {
     SCOPED_TRACE(bad);
     ScriptedUiHost host;
+    host.SetCommandStates(kNewWindow);
     host.EnableCommand(cmd::kUpdateSetting, true);
-    host.ChooseNext(bad.string());
+    host.QueueFile(bad.string());
     OnFileOpen(host);
     WaitForPass2();
     ASSERT_EQ(host.Messages().size(), 1u);
@@ -235,8 +241,9 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   Load(ConfigAsset("spreadsheet-saved.csv"));
   strStartDir = (start_.path() / "gone").string() + "/";
   ScriptedUiHost host;
+  host.SetCommandStates(kNewWindow);
   host.EnableCommand(cmd::kUpdateSetting, true);
-  host.ChooseNext(ConfigAsset("duplicates.csv").string());
+  host.QueueFile(ConfigAsset("duplicates.csv").string());
   OnFileOpen(host);
   WaitForPass2();
   ASSERT_EQ(host.Messages().size(), 1u);
@@ -253,9 +260,9 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
 // commands gray until the message is answered; File > Open does nothing meanwhile.
 TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   host_.Hold();
-  host_.ChooseNext(ConfigAsset("bad-values.csv").string());
+  host_.QueueFile(ConfigAsset("bad-values.csv").string());
   OnFileOpen(host_);
-  host_.WaitForMessages(1);
+  ASSERT_TRUE(host_.WaitForMessages(1));
   EXPECT_TRUE(bPass2Running);
   EXPECT_FALSE(host_.IsEnabled(cmd::kOpen));
   EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
@@ -263,9 +270,9 @@ TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   EXPECT_NE(host_.Messages()[0].thread, std::this_thread::get_id());
   EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("bad-values.log")));
 
-  host_.ChooseNext(ConfigAsset("duplicates.csv").string());
+  host_.QueueFile(ConfigAsset("duplicates.csv").string());
   OnFileOpen(host_);
-  EXPECT_EQ(host_.Dialogs().size(), 1u);
+  EXPECT_EQ(host_.ChooserCalls().size(), 1u);
 
   host_.Release();
   WaitForPass2();

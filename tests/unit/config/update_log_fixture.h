@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "../platform/temp_dir.h"
 #include "config/update_log_file.h"
 #include "config_test_support.h"
 #include "globals/telvira_globals.h"
+#include "support/temp_dir.h"
 
 class UpdateLogTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "phonesim_fixture.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(PhonesimTest, WriteThatIsNotOneCommittedWholeBlockStoresNothing) {
       }
       if (c.commit) {
         SendByte(fd, 0x80);
-        ExpectNothingFor(fd, 300, c.name);  // the tool must see that the write failed
+        ExpectNothingBeforeClose(fd, c.name);  // the tool must see that the write failed
       }
     }
     const auto sessions = Sessions(Addr(21), ++count);
@@ -211,12 +212,8 @@ TEST_F(PhonesimTest, FirmwareImageIsAckedThenThePhoneRefusesConnectsForTheReboot
     }
     const auto acked = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectError(Addr(c.host)), ECONNREFUSED) << c.name << ": rebooting";
-    int error = -1;
-    while (error != 0 && std::chrono::steady_clock::now() - acked < std::chrono::seconds(6)) {
-      poll(nullptr, 0, 50);
-      error = ConnectError(Addr(c.host));
-    }
-    EXPECT_EQ(error, 0) << c.name << ": back after the reboot";
+    EXPECT_TRUE(WaitFor([&] { return ConnectError(Addr(c.host)) == 0; }, std::chrono::seconds(6)))
+        << c.name << ": back after the reboot";
     EXPECT_GE(std::chrono::steady_clock::now() - acked, std::chrono::milliseconds(1000)) << c.name;
 
     const auto sessions = Sessions(Addr(c.host), 2);

@@ -28,18 +28,18 @@ TEST_F(PhonesimTest, BadCommandLinesAreRefusedWithAReason) {
   };
   for (const Case& c : cases) {
     unlink(LogPath().c_str());
-    PhonesimProcess sim;
-    ASSERT_TRUE(sim.Start(c.args, LogPath()));
-    EXPECT_EQ(sim.WaitExit(5000), 2) << c.reason;
+    PhonesimRunner sim;
+    ASSERT_TRUE(sim.Spawn(PHONESIM_EXE, c.args, LogPath()));
+    EXPECT_EQ(sim.WaitExit(std::chrono::seconds(5)), 2) << c.reason;
     EXPECT_NE(ReadWholeFile(LogPath()).find(c.reason), std::string::npos)
         << c.reason << " not in: " << ReadWholeFile(LogPath());
   }
 }
 
 TEST_F(PhonesimTest, HelpDescribesTheOptions) {
-  PhonesimProcess sim;
-  ASSERT_TRUE(sim.Start({"--help"}, LogPath()));
-  EXPECT_EQ(sim.WaitExit(5000), 0);
+  PhonesimRunner sim;
+  ASSERT_TRUE(sim.Spawn(PHONESIM_EXE, {"--help"}, LogPath()));
+  EXPECT_EQ(sim.WaitExit(std::chrono::seconds(5)), 0);
   const std::string help = ReadWholeFile(LogPath());
   for (const char* word : {"--state", "--phones", "--port", "--reboot-ms", "--fault",
                            "--ready-file", "drop-after:N", "no-commit-ack", "no-reboot"})
@@ -49,9 +49,9 @@ TEST_F(PhonesimTest, HelpDescribesTheOptions) {
 TEST_F(PhonesimTest, AddressThatIsNotOnThisMachineIsReported) {
   // 192.0.2.1 is reserved for documentation; binding to it fails and sends nothing.
   EXPECT_FALSE(Launch("192.0.2.1"));
-  EXPECT_EQ(sim_->WaitExit(5000), 1);
+  EXPECT_EQ(sim_->WaitExit(std::chrono::seconds(5)), 1);
   EXPECT_NE(ReadWholeFile(LogPath()).find("cannot listen on 192.0.2.1:"), std::string::npos);
-  EXPECT_NE(access((dir_ + "/ready").c_str(), F_OK), 0) << "not ready when a listener failed";
+  EXPECT_NE(access(sim_->ReadyFile().c_str(), F_OK), 0) << "not ready when a listener failed";
 }
 
 TEST_F(PhonesimTest, RangesAndListsServeEveryPhoneOnItsOwnAddress) {
@@ -79,7 +79,7 @@ TEST_F(PhonesimTest, StopSignalEndsCleanlyAndRecordsTheOpenSession) {
       ASSERT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 128);
     }
     ASSERT_TRUE(sim_->Signal(signal));
-    EXPECT_EQ(sim_->WaitExit(3000), 0) << strsignal(signal);
+    EXPECT_EQ(sim_->WaitExit(std::chrono::seconds(3)), 0) << strsignal(signal);
     const auto sessions = phonesim::ReadSessions(state_, phone);
     ASSERT_EQ(sessions.size(), 1u) << strsignal(signal);
     EXPECT_EQ(sessions[0].outcome, "interrupted");

@@ -20,13 +20,13 @@ TEST_F(PhonesimTest, SilentPhoneAcceptsButNeverAnswers) {
   {
     plain_socket::Fd fd = Connect(Addr(42));
     ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
-    ExpectNothingFor(fd, 300, "read request");
+    ExpectNothingBeforeClose(fd, "read request");
   }
   {
     plain_socket::Fd fd = Connect(Addr(42));
     const Bytes chunk(128, 0x11);
     ASSERT_TRUE(plain_socket::SendAll(fd, chunk.data(), chunk.size()));
-    ExpectNothingFor(fd, 300, "chunk");
+    ExpectNothingBeforeClose(fd, "chunk");
   }
   const auto sessions = Sessions(Addr(42), 2);
   ASSERT_EQ(sessions.size(), 2u);
@@ -61,9 +61,8 @@ TEST_F(PhonesimTest, SlowPhoneAnswersAfterItsDelay) {
   std::uint8_t reply[256];
   const auto asked = Clock::now();
   ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
-  EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 150), -1) << "too early";
   EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 5000), 128) << "still one piece";
-  EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(400));
+  EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(400)) << "too early";
 }
 
 TEST_F(PhonesimTest, DroppingPhoneClosesAfterItsReplies) {
@@ -101,13 +100,13 @@ TEST_F(PhonesimTest, PhoneWithoutCommitAckNeitherStoresNorReboots) {
     plain_socket::Fd fd = Connect(Addr(47));
     SendChunks(fd, Bytes(phonesim::kBlockSize, 0x44), 64);
     SendByte(fd, 0x80);
-    ExpectNothingFor(fd, 300, "commit");
+    ExpectNothingBeforeClose(fd, "commit");
   }
   {
     plain_socket::Fd fd = Connect(Addr(48));
     SendChunks(fd, Bytes(256, 0x55), 2);
     SendByte(fd, 0x81);
-    ExpectNothingFor(fd, 300, "end of image");
+    ExpectNothingBeforeClose(fd, "end of image");
   }
   EXPECT_EQ(ConnectError(Addr(48)), 0) << "no reboot without the acknowledgement";
   EXPECT_EQ(StoredBlock(Addr(47)), original);

@@ -1,53 +1,56 @@
-// The fixture of phonesim's tests: a temp state folder, loopback addresses and a port of this
-// test process's own (derived from its pid, so tests that run in parallel never meet), and the
-// client steps of the block read, block write and firmware services.
+// The fixture of phonesim's tests: a temp state folder, the loopback addresses of this test
+// process's own block (so tests that run in parallel never meet), and the client steps of the
+// block read, block write and firmware services.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "phonesim/session_record.h"
-#include "phonesim_process.h"
 #include "plain_socket.h"
+#include "support/loopback_addresses.h"
+#include "support/phonesim_runner.h"
+#include "support/temp_dir.h"
 
 using Bytes = std::vector<std::uint8_t>;
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class PhonesimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/phonesim-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    ASSERT_FALSE(work_.path().empty());
+    dir_ = work_.path().string();
     state_ = dir_ + "/state";
-    const unsigned pid = static_cast<unsigned>(getpid());
-    net_ = "127." + std::to_string(1 + (pid / 256) % 254) + "." + std::to_string(pid % 256) + ".";
-    port_ = 20000 + static_cast<int>(pid % 12000);
   }
 
-  void TearDown() override {
-    sim_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { sim_.reset(); }
 
-  // 127.X.Y.<host>: this test's own /24 of loopback addresses.
-  std::string Addr(int host) const { return net_ + std::to_string(host); }
+  // 127.X.Y.<host>: this test process's own block of loopback addresses.
+  std::string Addr(int host) const { return LoopbackAddressText(host); }
 
+  // Starts phonesim on phones (with extra options) and waits until it listens.
   bool Launch(const std::string& phones, const std::vector<std::string>& extra = {}) {
-    const std::string ready = dir_ + "/ready";
-    unlink(ready.c_str());
-    std::vector<std::string> args{"--state",      state_,   "--phones",
-                                  phones,         "--port", std::to_string(port_),
-                                  "--ready-file", ready};
-    args.insert(args.end(), extra.begin(), extra.end());
-    sim_ = std::make_unique<PhonesimProcess>();
-    return sim_->Start(args, LogPath(), ready);
+    PhonesimOptions options;
+    options.exe = PHONESIM_EXE;
+    options.phones = phones;
+    options.port = port_;
+    options.stateDir = state_;
+    options.logFile = LogPath();
+    options.extraArgs = extra;
+    sim_ = std::make_unique<PhonesimRunner>();
+    return sim_->Start(options);
   }
 
   std::string LogPath() const { return dir_ + "/phonesim.log"; }
@@ -73,9 +76,12 @@ class PhonesimTest : public ::testing::Test {
     EXPECT_EQ(reply[0], 0xFF) << what;
   }
 
-  static void ExpectNothingFor(const plain_socket::Fd& fd, int ms, const char* what) {
+  // Hangs up this side and expects phonesim to end the session without having sent anything:
+  // its close is the event that shows nothing more will come.
+  static void ExpectNothingBeforeClose(const plain_socket::Fd& fd, const char* what) {
+    ASSERT_EQ(shutdown(fd.get(), SHUT_WR), 0) << what;
     std::uint8_t reply[256];
-    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, ms), -1) << what;
+    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 5000), 0) << what;
   }
 
   // One read session of 64 requests; every reply must arrive as one piece of 128 bytes.
@@ -122,9 +128,11 @@ class PhonesimTest : public ::testing::Test {
     return Bytes(block.begin(), block.end());
   }
 
+  TempDir work_{"telvira-phonesim-test"};
   std::string dir_;
   std::string state_;
-  std::string net_;
-  int port_ = 0;
-  std::unique_ptr<PhonesimProcess> sim_;
+  // Not phonesim's default, so that --port is exercised; the address block is this
+  // process's own, so any port will do.
+  int port_ = 18739;
+  std::unique_ptr<PhonesimRunner> sim_;
 };

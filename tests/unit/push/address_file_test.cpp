@@ -11,7 +11,7 @@
 #include "push/address_file_reader.h"
 #include "push/update_setting_options.h"
 #include "push_test_env.h"
-#include "scripted_ui_host.h"
+#include "support/scripted_ui_host.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(AddressFileTest, TemplateFileLoadsBothParts) {
 
   EXPECT_EQ(ui_.Texts(),
             std::vector<std::string>{"Note:\n\nFdb record count: 3\nPhonebook record count: 3"});
-  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kInformation);
+  EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kInformation);
   EXPECT_TRUE(options.IsFdbEnabled());
   EXPECT_TRUE(options.IsPhoneBookEnabled());
   EXPECT_EQ(options.AddressPath(), path);
@@ -93,7 +93,7 @@ TEST_F(AddressFileTest, BadLinesAreReportedWithTheirNumbersAndNothingLoads) {
   EXPECT_EQ(ui_.Texts(),
             std::vector<std::string>{"Address csv file(fdb-phone-number-with-letter.csv) error! \n"
                                      "Please check in the log file(Log26-01-02-03-04-05.txt)!"});
-  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kError);
+  EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);
   EXPECT_EQ(NormalisedLog(),
             "============ Address csv file(fdb-phone-number-with-letter.csv) error report "
             "=======\r\n"
@@ -136,7 +136,7 @@ TEST_F(AddressFileTest, OverTheLimitShowsTheCountThenRefusesAndKeepsTheBuffers) 
   EXPECT_EQ(ui_.Texts()[1],
             "Internal phonebook or FDB record number is beyond the allowed maximum(phonebook:20 ; "
             "FDB: 100)! Please check fdb-101.csv file!");
-  EXPECT_EQ(ui_.Messages()[1].second, MessageStyle::kError);
+  EXPECT_EQ(ui_.Messages()[1].style, MessageStyle::kError);
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
   EXPECT_EQ(byFdbBuffer[0], 0x55);
@@ -179,7 +179,7 @@ TEST_F(AddressFileTest, MissingUpdateLogChangesNothing) {
   options.LoadAddressFile(Asset("one-fdb-one-phonebook.csv"));
   ASSERT_EQ(ui_.Messages().size(), 2u);
   EXPECT_EQ(ui_.Texts()[1], "Open Log26-01-02-03-04-05.txt file error!");
-  EXPECT_EQ(ui_.Messages()[1].second, MessageStyle::kError);
+  EXPECT_EQ(ui_.Messages()[1].style, MessageStyle::kError);
   EXPECT_TRUE(options.IsFdbEnabled());
   EXPECT_TRUE(options.IsPhoneBookEnabled());
   EXPECT_EQ(nPhoneBookCount, 3);
@@ -190,7 +190,7 @@ TEST_F(AddressFileTest, AddressFileThatCannotBeOpened) {
   options.LoadAddressFile(Asset("template-three-entries.csv"));
   options.LoadAddressFile((dir_ / "gone.csv").string());
   EXPECT_EQ(ui_.Texts().back(), "File Sharing Violation Error!");
-  EXPECT_EQ(ui_.Messages().back().second, MessageStyle::kPlain);
+  EXPECT_EQ(ui_.Messages().back().style, MessageStyle::kPlain);
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
   EXPECT_EQ(options.AddressPath(), "");
@@ -198,17 +198,19 @@ TEST_F(AddressFileTest, AddressFileThatCannotBeOpened) {
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
   UpdateSettingOptions options = MakeOptions();
-  ui_.SetChoice(std::nullopt);
+  ui_.QueueFile(std::nullopt);
   options.OnOpenAddressFile();
-  EXPECT_EQ(ui_.LastInitialPath(), "TemplateAddress.csv");
+  ASSERT_EQ(ui_.ChooserCalls().size(), 1u);
+  EXPECT_EQ(ui_.ChooserCalls().back().initialPath, "TemplateAddress.csv");
   EXPECT_TRUE(ui_.Messages().empty());
 
-  ui_.SetChoice(Asset("template-three-entries.csv"));
+  ui_.QueueFile(Asset("template-three-entries.csv"));
   options.OnOpenAddressFile();
   EXPECT_TRUE(options.IsFdbEnabled());
-  ui_.SetChoice(std::nullopt);
+  ui_.QueueFile(std::nullopt);
   options.OnOpenAddressFile();
-  EXPECT_EQ(ui_.LastInitialPath(), Asset("template-three-entries.csv"));
+  ASSERT_EQ(ui_.ChooserCalls().size(), 3u);
+  EXPECT_EQ(ui_.ChooserCalls().back().initialPath, Asset("template-three-entries.csv"));
   EXPECT_TRUE(options.IsFdbEnabled());
 }
 

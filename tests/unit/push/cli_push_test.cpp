@@ -82,9 +82,8 @@ TEST_F(CliPushTest, RefusalsBeforeAnythingIsSent) {
        }) {
     EXPECT_EQ(Run(c.args).status, c.status) << c.args;
   }
-  usleep(100 * 1000);
   for (int phone : {kHealthy, kHealthy2}) {
-    EXPECT_TRUE(phonesim::ReadSessions(State(), Addr(phone)).empty()) << phone;
+    EXPECT_TRUE(SessionsSoFar(phone).empty()) << phone;
   }
 }
 

@@ -142,7 +142,7 @@ TEST_P(ExchangeFailure, ReturnsLinkErrorAndLeavesThePhoneAsItWas) {
   if (c.message) {
     ASSERT_EQ(ui_.Messages().size(), 1u);
     EXPECT_EQ(ui_.Texts()[0], "tcp connection failed");
-    EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kPlain);
+    EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kPlain);
   } else {
     EXPECT_TRUE(ui_.Messages().empty());
   }
@@ -174,9 +174,8 @@ TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
   bUpdateFdb = true;
   EXPECT_EQ(Exchange(kHealthy), kExchangeLogError);
   EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
-  EXPECT_EQ(ui_.Messages()[0].second, MessageStyle::kError);
-  usleep(100 * 1000);
-  EXPECT_TRUE(phonesim::ReadSessions(State(), Addr(kHealthy)).empty());
+  EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);
+  EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
 }
 
 TEST_F(ExchangeTest, OneLinkAtATime) {

@@ -2,13 +2,11 @@
 // faulty phones, the link events, the scripted host and short link waits.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/phonesim_runner.h"
 #include "globals/telvira_globals.h"
 #include "link/rj45_thread.h"
 #include "phonesim/session_record.h"
@@ -17,11 +15,13 @@
 #include "push/phone_exchange.h"
 #include "push/setting_run.h"
 #include "push_test_env.h"
-#include "scripted_ui_host.h"
+#include "support/loopback_addresses.h"
+#include "support/phonesim_runner.h"
+#include "support/scripted_ui_host.h"
 
 using Block = std::vector<unsigned char>;
 
-// Phones of this test, 127.A.B.n: A and B from the process id, so parallel tests never meet.
+// Phones of this test, on host numbers of the process's own loopback block.
 enum Phone { kHealthy = 1, kRefusing, kSilent, kSplitting, kNoCommitAck, kHealthy2, kAbsent };
 
 constexpr PhoneExchange::Timeouts kShortWaits{1000, 1000};
@@ -33,14 +33,12 @@ class ExchangeTest : public PushTestEnv {
     if (hLinkReply == nullptr) {
       ASSERT_TRUE(CreateLinkEvents());
     }
-    const int pid = getpid();
-    prefix_ =
-        "127." + std::to_string(20 + pid % 200) + "." + std::to_string((pid / 200) % 250) + ".";
-    phonesim_ = std::make_unique<bench::PhonesimRunner>(
-        PHONESIM_EXE, Addr(kHealthy) + "-" + Addr(kHealthy2),
-        std::vector<std::string>{"--fault", Addr(kRefusing) + "=refuse", "--fault",
-                                 Addr(kSilent) + "=silent", "--fault", Addr(kSplitting) + "=split",
-                                 "--fault", Addr(kNoCommitAck) + "=no-commit-ack"});
+    PhonesimOptions sim;
+    sim.exe = PHONESIM_EXE;
+    sim.phones = Addr(kHealthy) + "-" + Addr(kHealthy2);
+    sim.faults = {Addr(kRefusing) + "=refuse", Addr(kSilent) + "=silent",
+                  Addr(kSplitting) + "=split", Addr(kNoCommitAck) + "=no-commit-ack"};
+    phonesim_ = std::make_unique<PhonesimRunner>(sim);
     ASSERT_TRUE(phonesim_->Ready());
     pUiHost = &ui_;
     ProcessPhoneExchange().SetTimeouts(kShortWaits);
@@ -50,7 +48,7 @@ class ExchangeTest : public PushTestEnv {
     PushTestEnv::TearDown();
   }
 
-  std::string Addr(int phone) const { return prefix_ + std::to_string(phone); }
+  std::string Addr(int phone) const { return LoopbackAddressText(phone); }
   std::string Mac(int phone) const { return "00:1A:2B:00:00:0" + std::to_string(phone); }
   const std::string& State() const { return phonesim_->StateDir(); }
 
@@ -61,6 +59,13 @@ class ExchangeTest : public PushTestEnv {
     row[2] = Mac(phone);
     row[3] = Addr(phone);
     return phoneTable.AppendRow(row);
+  }
+  // The sessions that reached the phone before a marker session made now; ends the test
+  // when phonesim never records the marker.
+  std::vector<phonesim::SessionRecord> SessionsSoFar(int phone) {
+    auto sessions = phonesim_->SessionsBeforeMarker(Addr(phone));
+    if (!sessions) ADD_FAILURE() << "phonesim did not record the marker session";
+    return sessions.value_or(std::vector<phonesim::SessionRecord>{});
   }
   // What the run does before each exchange.
   int Exchange(int phone) {
@@ -85,6 +90,5 @@ class ExchangeTest : public PushTestEnv {
   }
 
   ScriptedUiHost ui_;
-  std::string prefix_;
-  std::unique_ptr<bench::PhonesimRunner> phonesim_;
+  std::unique_ptr<PhonesimRunner> phonesim_;
 };

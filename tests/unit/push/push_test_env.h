@@ -2,7 +2,6 @@
 // a load would have created it, and the process-wide state reset before and after.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "globals/telvira_globals.h"
 #include "platform/text_file.h"
+#include "support/temp_dir.h"
 
 // A case's text as a test name: printable ASCII, other bytes as <NN>, long runs shortened.
 inline std::string Printable(const std::string& text) {
@@ -33,14 +33,7 @@ class PushTestEnv : public testing::Test {
  protected:
   void SetUp() override {
     ResetTelviraGlobals();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "telvira-push-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
-                       "-" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised names
-    }
-    dir_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
+    dir_ = scratch_.path();
     std::filesystem::create_directories(dir_ / "hkcu");
     setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
     strStartDir = dir_.string() + "/";
@@ -48,10 +41,7 @@ class PushTestEnv : public testing::Test {
     strLogFilePath = strStartDir + strLogFileName;
     WriteBinaryFile(strLogFilePath, "");
   }
-  void TearDown() override {
-    ResetTelviraGlobals();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { ResetTelviraGlobals(); }
 
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,7 +51,8 @@ class PushTestEnv : public testing::Test {
   // The log with every "yy.mm.dd hh:mm:ss" stamp replaced by "STAMP".
   std::string NormalisedLog() const;
 
-  std::filesystem::path dir_;
+  TempDir scratch_{"telvira-push"};
+  std::filesystem::path dir_;  // scratch_'s folder
 };
 
 inline std::string PushTestEnv::NormalisedLog() const {

@@ -90,7 +90,8 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
   const std::string summary =
       "3 phones on CSVFile together.\n2 update success!\n1 Failed!\nPlease check update Log file!";
   ASSERT_FALSE(ui_.Messages().empty());
-  EXPECT_EQ(ui_.Messages().back(), std::make_pair(summary, MessageStyle::kInformation));
+  EXPECT_EQ(ui_.Messages().back().text, summary);
+  EXPECT_EQ(ui_.Messages().back().style, MessageStyle::kInformation);
   EXPECT_EQ(NormalisedLog(),
             "========================= Update Report =========================\r\n"
             "STAMP\r\nPhone(" +
@@ -134,8 +135,7 @@ TEST_F(SettingRunTest, MissingLogStopsBeforeAnyPhone) {
   EXPECT_EQ(phoneTable.Cell(0, 0), "-");
   EXPECT_TRUE(ResultsTables().empty());
   ExpectCommandsGivenBack();
-  usleep(100 * 1000);
-  EXPECT_TRUE(phonesim::ReadSessions(State(), Addr(kHealthy)).empty());
+  EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
 }
 
 TEST_F(SettingRunTest, CancelledDialogStartsNothing) {
@@ -166,9 +166,9 @@ TEST_F(SettingRunTest, StartGraysTheCommandsAndTheRunGivesThemBack) {
   const auto changes = ui_.Changes();
   ASSERT_EQ(changes.size(), 12u);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_FALSE(changes[i].second);
-    EXPECT_TRUE(changes[i + 6].second);
-    EXPECT_EQ(changes[i].first, changes[i + 6].first);
+    EXPECT_FALSE(changes[i].enable);
+    EXPECT_TRUE(changes[i + 6].enable);
+    EXPECT_EQ(changes[i].command, changes[i + 6].command);
   }
   ExpectCommandsGivenBack();
 }

@@ -1,0 +1,147 @@
+#include "support/scripted_ui_host.h"
+
+#include <utility>
+
+namespace {
+
+std::string CommandName(int command) {
+  switch (command) {
+    case cmd::kOpen:
+      return "Open";
+    case cmd::kUpdateSetting:
+      return "Setting";
+    case cmd::kUpdateFirmware:
+      return "Firmware";
+    default:
+      return std::to_string(command);
+  }
+}
+
+}  // namespace
+
+MessageAnswer ScriptedUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+  const ShownMessage shown{text, style, std::this_thread::get_id()};
+  std::function<void(const ShownMessage&)> action;
+  {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(shown);
+    journal_ += journal_.empty() ? "box" : " box";
+    action = onMessage_;
+  }
+  changed_.notify_all();
+  if (action) action(shown);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !hold_; });
+  if (!answers_.empty()) {
+    const MessageAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+}
+
+void ScriptedUiHost::EnableCommand(int command, bool enable) {
+  std::lock_guard lock(mutex_);
+  states_[command] = enable;
+  changes_.push_back({command, enable});
+  if (!journal_.empty()) journal_ += ' ';
+  journal_ += (enable ? "+" : "-") + CommandName(command);
+}
+
+std::optional<std::string> ScriptedUiHost::ChooseOpenFile(const std::string& initialPath,
+                                                          const std::string& filter,
+                                                          const std::string& defaultExtension) {
+  std::lock_guard lock(mutex_);
+  chooserCalls_.push_back({initialPath, filter, defaultExtension});
+  if (files_.empty()) return std::nullopt;
+  std::optional<std::string> file = std::move(files_.front());
+  files_.pop_front();
+  return file;
+}
+
+void ScriptedUiHost::QueueAnswer(MessageAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+void ScriptedUiHost::QueueFile(std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  files_.push_back(std::move(path));
+}
+
+void ScriptedUiHost::OnMessage(std::function<void(const ShownMessage&)> action) {
+  std::lock_guard lock(mutex_);
+  onMessage_ = std::move(action);
+}
+
+void ScriptedUiHost::Hold() {
+  std::lock_guard lock(mutex_);
+  hold_ = true;
+}
+
+void ScriptedUiHost::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    hold_ = false;
+  }
+  changed_.notify_all();
+}
+
+void ScriptedUiHost::SetCommandStates(const std::map<int, bool>& states) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [command, enable] : states) states_[command] = enable;
+}
+
+std::vector<ShownMessage> ScriptedUiHost::Messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+std::vector<std::string> ScriptedUiHost::Texts() const {
+  std::vector<std::string> texts;
+  for (const ShownMessage& m : Messages()) texts.push_back(m.text);
+  return texts;
+}
+
+bool ScriptedUiHost::WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return messages_.size() >= count; });
+}
+
+std::vector<CommandChange> ScriptedUiHost::Changes() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
+std::map<int, bool> ScriptedUiHost::CommandStates() const {
+  std::lock_guard lock(mutex_);
+  return states_;
+}
+
+std::optional<bool> ScriptedUiHost::Enabled(int command) const {
+  std::lock_guard lock(mutex_);
+  const auto it = states_.find(command);
+  if (it == states_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool ScriptedUiHost::IsEnabled(int command) const { return Enabled(command).value_or(true); }
+
+std::vector<ChooserCall> ScriptedUiHost::ChooserCalls() const {
+  std::lock_guard lock(mutex_);
+  return chooserCalls_;
+}
+
+std::string ScriptedUiHost::Journal() const {
+  std::lock_guard lock(mutex_);
+  return journal_;
+}
+
+void ScriptedUiHost::Clear() {
+  std::lock_guard lock(mutex_);
+  messages_.clear();
+  changes_.clear();
+  states_.clear();
+  chooserCalls_.clear();
+  journal_.clear();
+}

@@ -1,0 +1,90 @@
+// ScriptedUiHost: the UiHost of the tests. Message boxes are answered from a script and
+// recorded (text, style, thread), every command enable or gray is recorded, and the file
+// chooser is served from a queue. A journal keeps boxes and command changes in the order they
+// came. Any thread: workers show boxes and change commands while the test thread reads.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui_host.h"
+
+struct ShownMessage {
+  std::string text;
+  MessageStyle style;
+  std::thread::id thread;  // the thread that showed it
+};
+
+struct CommandChange {
+  int command;
+  bool enable;
+  bool operator==(const CommandChange&) const = default;
+};
+
+struct ChooserCall {
+  std::string initialPath, filter, defaultExtension;
+};
+
+class ScriptedUiHost : public UiHost {
+ public:
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  void EnableCommand(int command, bool enable) override;
+  std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
+                                            const std::string& filter,
+                                            const std::string& defaultExtension) override;
+
+  // The script.
+  // The answer to the next box; with none queued a question gets Yes and any other box OK.
+  void QueueAnswer(MessageAnswer answer);
+  // The next chooser's answer (nothing: cancelled); with none queued the chooser is cancelled.
+  void QueueFile(std::optional<std::string> path);
+  // Called for each box once it is recorded, on the thread that shows it and before it is
+  // answered (to act "while the box shows"). Not called while the host's lock is held.
+  void OnMessage(std::function<void(const ShownMessage&)> action);
+  // While held, a box stays open (its caller blocks) until Release.
+  void Hold();
+  void Release();
+  // The command states a window starts with; recorded as neither a change nor in the journal.
+  void SetCommandStates(const std::map<int, bool>& states);
+
+  // The records.
+  std::vector<ShownMessage> Messages() const;
+  std::vector<std::string> Texts() const;
+  // Waits until at least count boxes have been shown; false when timeout passed first.
+  bool WaitForMessages(std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  std::vector<CommandChange> Changes() const;
+  // Every command's last state, as set by SetCommandStates or changed since.
+  std::map<int, bool> CommandStates() const;
+  // The command's last state; nothing when it was never set.
+  std::optional<bool> Enabled(int command) const;
+  // The command's last state; a command never set counts as enabled.
+  bool IsEnabled(int command) const;
+  std::vector<ChooserCall> ChooserCalls() const;
+  // Boxes and command changes in the order they came, e.g. "-Open box +Open": "box" for a
+  // box, "+" or "-" and the command's name (Open, Setting, Firmware, else its number).
+  std::string Journal() const;
+  // Forgets every record and command state; the script stays.
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::deque<MessageAnswer> answers_;
+  std::deque<std::optional<std::string>> files_;
+  std::function<void(const ShownMessage&)> onMessage_;
+  bool hold_ = false;
+  std::vector<ShownMessage> messages_;
+  std::vector<CommandChange> changes_;
+  std::map<int, bool> states_;
+  std::vector<ChooserCall> chooserCalls_;
+  std::string journal_;
+};
