@@ -28,8 +28,8 @@ constexpr int kExchangesPerCycle = 64 + 64 + 1;
 
 const char kReadRequest[] = {'s', 'h'};
 
-bool LinkCycle(std::vector<std::uint8_t>& block) {
-  CRj45Thread* link = CRj45Thread::Start();
+bool LinkCycle(const LinkPeer& peer, std::vector<std::uint8_t>& block) {
+  CRj45Thread* link = CRj45Thread::Start(peer);
   if (!link) return false;
   bool ok = hLinkReply->Wait(2000);
   if (ok) {
@@ -45,7 +45,7 @@ bool LinkCycle(std::vector<std::uint8_t>& block) {
   hLinkClosed->Wait();
   if (!ok) return false;
 
-  link = CRj45Thread::Start();
+  link = CRj45Thread::Start(peer);
   if (!link) return false;
   ok = hLinkReply->Wait(2000);
   for (int k = 0; ok && k < 64; ++k) {
@@ -98,13 +98,12 @@ int main() {
   char hkcu[] = "/tmp/telvira-bench-link-XXXXXX";
   if (!mkdtemp(hkcu)) return 1;
   setenv("TELVIRA_HKCU", hkcu, 1);
-  Profile::WriteInt("Peer", "IPAddress", phone);
-  Profile::WriteInt("Peer", "Port", kPhonePort);
+  const LinkPeer peer{phone, kPhonePort};
   if (!WinSock2Init() || !CreateLinkEvents()) return 1;
 
   std::vector<std::uint8_t> block(8192, 0);
   for (int i = 0; i < 5; ++i) {  // warm up both paths and phonesim's stored block
-    if (!LinkCycle(block) || !PlainCycle(phone, block)) {
+    if (!LinkCycle(peer, block) || !PlainCycle(phone, block)) {
       std::fprintf(stderr, "bench-link: a warm-up cycle failed\n");
       return 1;
     }
@@ -113,7 +112,7 @@ int main() {
   std::vector<double> linkUs, plainUs;
   for (int i = 0; i < kCycles; ++i) {
     double p = MicrosOf([&] { return PlainCycle(phone, block); });
-    double l = MicrosOf([&] { return LinkCycle(block); });
+    double l = MicrosOf([&] { return LinkCycle(peer, block); });
     if (p < 0 || l < 0) {
       std::fprintf(stderr, "bench-link: a cycle failed\n");
       return 1;

@@ -63,12 +63,22 @@ void SettingRun::Finish() {
   m_finished = true;
 }
 
+void SettingRun::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
+  if (!Started()) return;
+  while (!m_finished) {
+    m_events.WaitForEvent(1000);
+    for (const RunEvent& event : m_events.TakeAll()) {
+      if (onEvent) onEvent(event);
+      if (event.kind == RunEvent::Kind::kRunEnded) Finish();
+    }
+  }
+}
+
 PhoneOutcome SettingRun::UpdateOnePhone(int index, int row, const std::string& partLabel) {
   PhoneOutcome phone;
   phone.row = row;
   phone.address = phoneTable.Cell(row, col::kIpAddress);
   phone.mac = phoneTable.Cell(row, col::kMac);
-  m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
 
   if (m_stop) {
     phone.status = kRunStoppedStatus;
@@ -78,6 +88,7 @@ PhoneOutcome SettingRun::UpdateOnePhone(int index, int row, const std::string& p
     // peer from here: another process of this user may rewrite the profile at any time.
     Profile::WriteInt("Peer", "IPAddress", peer.hostOrderAddress);
     phoneTable.SetCell(row, 0, "setting,updating...");
+    m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
     const int result = UpdatePhoneSetting(row, peer);
     phone.success = result == kExchangeSuccess;
     phone.status = StatusText(result, partLabel);

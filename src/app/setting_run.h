@@ -45,6 +45,10 @@ class SettingRun {
   // has nothing left to do after its last event.
   void Finish();
 
+  // For a front end without an event loop (the CLI, tests): drains the events on the calling
+  // thread, hands each to onEvent (may be empty), and finishes the run after kRunEnded.
+  void FollowToEnd(const std::function<void(const RunEvent&)>& onEvent = {});
+
   bool Started() const { return m_thread.joinable() || m_finished; }
   bool Finished() const { return m_finished; }
   // Whole after Finish().

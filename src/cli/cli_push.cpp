@@ -173,20 +173,11 @@ int ReportRejectedLines(const PushArgs& args, const LoadOutcome& outcome) {
   return count;
 }
 
-// Drains the run's events in one place until it has ended, printing each phone as it ends.
-void FollowRun(SettingRun& run) {
-  for (;;) {
-    run.Events().WaitForEvent(1000);
-    for (const RunEvent& event : run.Events().TakeAll()) {
-      if (event.kind == RunEvent::Kind::kPhoneDone) {
-        PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
-                  DisplayText(event.phone.status) + "\n");
-      } else if (event.kind == RunEvent::Kind::kRunEnded) {
-        run.Finish();
-        return;
-      }
-    }
-  }
+// The one place where the run's events reach the terminal: each phone as it ends.
+void PrintPhoneDone(const RunEvent& event) {
+  if (event.kind != RunEvent::Kind::kPhoneDone) return;
+  PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
+            DisplayText(event.phone.status) + "\n");
 }
 
 int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
@@ -210,7 +201,7 @@ int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
   SettingRun run(host);
   if (!run.Start([&](UpdateSettingOptions& o) { return FillOptions(args, host, o, dialogStatus); }))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
-  FollowRun(run);
+  run.FollowToEnd(PrintPhoneDone);
 
   const RunResult& result = run.Result();
   // A run that could not open the update log file contacted no phone and wrote no table.

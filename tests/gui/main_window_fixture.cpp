@@ -5,7 +5,6 @@
 
 #include "config/config_load.h"
 #include "globals/telvira_globals.h"
-#include "push/setting_run.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/wx_ui_host.h"
 
@@ -31,8 +30,6 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
   // Nothing may outlive the window that it reports to.
   WaitUntil([] { return !bBusy && !bPass2Running; }, 60000);
-  WaitForPass2();
-  WaitForSettingRun();
   if (window != nullptr) {
     bBusy = false;
     window->Close(true);
@@ -48,7 +45,6 @@ void MainWindowTest::Load(const std::string& path) {
   answerer.fileChoices.push_back(path);
   SendCommand(*window, cmd::kOpen);
   ASSERT_TRUE(WaitUntil([] { return !bPass2Running.load(); }, 30000));
-  WaitForPass2();
   Pump();
 }
 

@@ -43,11 +43,9 @@ class LinkLab : public ::testing::Test {
   }
   void TearDown() override { env_.TearDown(); }
 
-  // Hands the phone to the link through the profile, as the setting run does, and starts it.
+  // Starts a link to the phone, as the setting run does.
   CRj45Thread* Open(const char* phone) {
-    EXPECT_TRUE(Profile::WriteInt("Peer", "IPAddress", HostOrder(phone)));
-    EXPECT_TRUE(Profile::WriteInt("Peer", "Port", kPhonePort));
-    CRj45Thread* link = CRj45Thread::Start();
+    CRj45Thread* link = CRj45Thread::Start({HostOrder(phone), kPhonePort});
     EXPECT_NE(link, nullptr);
     return link;
   }
@@ -178,9 +176,10 @@ class LinkLabFirmware : public LinkLab, public ::testing::WithParamInterface<Fir
 
 TEST_P(LinkLabFirmware, ImageThenEndByteThenProbe) {
   SetLinkVariantLoader(HostOrder(GetParam().phone));
+  const LinkPeer phone{LoaderPeerAddress(), kPhonePort};
   std::vector<std::uint8_t> image(4 * 128);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13);
-  CRj45Thread* link = CRj45Thread::Start();
+  CRj45Thread* link = CRj45Thread::Start(phone);
   ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
   for (std::size_t off = 0; off < image.size(); off += 128) {
     link->PostThreadMessage(WM_RJ45_SEND, 128, reinterpret_cast<LPARAM>(image.data() + off));
@@ -191,7 +190,7 @@ TEST_P(LinkLabFirmware, ImageThenEndByteThenProbe) {
   Close(link);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  link = CRj45Thread::Start();
+  link = CRj45Thread::Start(phone);
   EXPECT_EQ(hLinkReply->Wait(4000), GetParam().probeConnects);
   Close(link);
 
@@ -207,9 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Phones, LinkLabFirmware,
                                            FirmwareCase{"NeverReboots", "192.168.1.108", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkLab, WithoutPeerValuesTheLinkCallsTheDefaultAddress) {
+// Whatever the per-user settings say (another process of the user may write them at any
+// moment), a link calls the peer its caller gave it.
+TEST_F(LinkLab, TheLinkCallsThePeerItWasGivenNotTheProfiles) {
+  EXPECT_TRUE(Profile::WriteInt("Peer", "IPAddress", HostOrder("192.168.1.102")));
+  EXPECT_TRUE(Profile::WriteInt("Peer", "Port", kPhonePort));
   // 192.168.1.1 has no phone in the lab: the connect fails once the address cannot be resolved.
-  CRj45Thread* link = CRj45Thread::Start();
+  CRj45Thread* link = CRj45Thread::Start({HostOrder("192.168.1.1"), kPhonePort});
   EXPECT_FALSE(hLinkReply->Wait(kConnectMs));
   const std::string lost = "192.168.1.1 没有在网络上\n";
   for (int i = 0; i < 100 && debug_.Text().find(lost) == std::string::npos; ++i)

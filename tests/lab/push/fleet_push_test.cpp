@@ -28,7 +28,8 @@
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
 #include "push/phone_exchange.h"
-#include "push/setting_run.h"
+#include "app/setting_run.h"
+#include "push/setting_report.h"
 #include "push/update_setting_options.h"
 #include "scripted_ui_host.h"
 
@@ -151,10 +152,11 @@ class FleetPush : public testing::Test {
     ui_ = new ScriptedUiHost;
     pUiHost = ui_;
     ui_->SetChoice(fleetPath);
-    OnFileOpen(*ui_);
-    WaitForPass2();
-    ASSERT_EQ(LastLoadOutcome().acceptedLines, static_cast<int>(fleet_.size()));
-    ASSERT_FALSE(LastLoadOutcome().checksFailed) << ui_->Texts().back();
+    ConfigLoad load;
+    load.Open(*ui_);
+    load.Wait();
+    ASSERT_EQ(load.Outcome().acceptedLines, static_cast<int>(fleet_.size()));
+    ASSERT_FALSE(load.Outcome().checksFailed) << ui_->Texts().back();
     logBeforeRun_ = ReadWholeFile(strLogFilePath).size();
 
     // The blocks as they were: read from the phones that answer a read, else as stored.
@@ -162,7 +164,7 @@ class FleetPush : public testing::Test {
     for (const Phone& p : fleet_) {
       Block& block = before_[p.address];
       if (p.kind == Kind::kHealthy || p.kind == Kind::kNoCommitAck) {
-        Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(p.address));
+        reader.SetPeer({PeerAddressValue(p.address), kPhonePort});
         block.assign(kConfigBlockSize, 0);
         ASSERT_TRUE(reader.ReadConfigBlock(block.data())) << p.address;
       } else if (!ReadStored(p.address, block)) {
@@ -172,13 +174,15 @@ class FleetPush : public testing::Test {
 
     workList = {static_cast<int>(fleet_.size())};
     for (std::size_t i = 0; i < fleet_.size(); ++i) workList.push_back(static_cast<int>(i));
-    const bool started = StartSettingRun(*ui_, [](UpdateSettingOptions& options) {
+    SettingRun run(*ui_);
+    const bool started = run.Start([](UpdateSettingOptions& options) {
       options.LoadAddressFile(strStartDir + "addresses.csv");
       options.nUpdateConfig = options.nUpdatePhoneBook = options.nUpdateFdb = 1;
       return options.IsFdbEnabled() && options.IsPhoneBookEnabled() && options.OnButtonOk();
     });
     ASSERT_TRUE(started);
-    WaitForSettingRun();
+    run.FollowToEnd();
+    result_ = run.Result();
   }
   static void TearDownTestSuite() {
     CloseLinkEvents();
@@ -198,6 +202,7 @@ class FleetPush : public testing::Test {
   static inline std::filesystem::path dir_;
   static inline std::vector<Phone> fleet_;
   static inline ScriptedUiHost* ui_ = nullptr;
+  static inline RunResult result_;
   static inline std::map<std::string, Block> before_;
   static inline std::size_t logBeforeRun_ = 0;
 };
@@ -265,7 +270,7 @@ TEST_F(FleetPush, UpdateReportHasEachPhonesEntries) {
 }
 
 TEST_F(FleetPush, ResultsTableHoldsEveryRow) {
-  const std::string path = LastResultsTablePath();
+  const std::string path = result_.resultsTablePath;
   ASSERT_FALSE(path.empty());
   const std::string table = ReadWholeFile(path);
   std::vector<std::string> lines;

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "globals/telvira_globals.h"
-#include "push/setting_run.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"
 
@@ -46,19 +47,16 @@ class StartRunCommandTest : public ::testing::Test {
     }
     workList.assign(4, 0);
   }
-  void TearDown() override {
-    WaitForSettingRun();
-    ResetTelviraGlobals();
-  }
+  void TearDown() override { ResetTelviraGlobals(); }
   ScriptedUiHost host;
   int dialogs = 0;
 };
 
 TEST_F(StartRunCommandTest, CancelledDialogStartsNothing) {
   byFdbBuffer[0] = 7;
-  bool started = StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host,
+  auto started = StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host,
                                  [this](UpdateSettingOptions&) { return ++dialogs, false; });
-  EXPECT_FALSE(started);
+  EXPECT_EQ(started, nullptr);
   EXPECT_EQ(dialogs, 1);
   EXPECT_FALSE(bBusy);
   EXPECT_EQ(byFdbBuffer[0], 0);  // cleared before the dialog
@@ -97,16 +95,25 @@ TEST_F(StartRunCommandTest, FirmwareNeedsItsLoader) {
 TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
   // Without an update log file the run reports that at once and gives the commands back.
   bool sawConfig = false;
-  bool started = StartRunCommand({RunKind::kSetting, RunChoice::kFailed}, {}, host,
-                                 [&](UpdateSettingOptions& options) {
-                                   options.nUpdateConfig = 1;
-                                   sawConfig = true;
-                                   return true;
-                                 });
-  ASSERT_TRUE(started);
+  std::atomic<int> wakes{0};
+  auto run = StartRunCommand(
+      {RunKind::kSetting, RunChoice::kFailed}, {}, host,
+      [&](UpdateSettingOptions& options) {
+        options.nUpdateConfig = 1;
+        sawConfig = true;
+        return true;
+      },
+      [&] { ++wakes; });
+  ASSERT_NE(run, nullptr);
   EXPECT_TRUE(sawConfig);
-  WaitForSettingRun();
+  ASSERT_TRUE(run->Events().WaitForEvent(10000));
+  const auto events = run->Events().TakeAll();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, RunEvent::Kind::kRunEnded);
+  EXPECT_TRUE(bBusy);
+  run->Finish();
   EXPECT_FALSE(bBusy);
+  EXPECT_EQ(wakes, 1);
   EXPECT_EQ(workList[0], 1);
   EXPECT_EQ(workList[1], 1);
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,

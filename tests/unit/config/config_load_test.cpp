@@ -11,6 +11,8 @@
 #include "config_test_support.h"
 #include "globals/telvira_globals.h"
 #include "platform/registry.h"
+#include "platform/text_file.h"
+#include "platform/time_format.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
 
@@ -50,14 +52,14 @@ class LoadTest : public ::testing::Test {
     strStartDir = start_.path().string() + "/";
   }
   void TearDown() override {
-    WaitForPass2();
+    load_.Wait();
     ResetTelviraGlobals();
     unsetenv("TELVIRA_HKCU");
   }
   void Load(const fs::path& file) {
     host_.QueueFile(file.string());
-    OnFileOpen(host_);
-    WaitForPass2();
+    load_.Open(host_);
+    load_.Wait();
   }
   std::vector<fs::path> LogFiles() const {
     std::vector<fs::path> logs;
@@ -82,6 +84,7 @@ class LoadTest : public ::testing::Test {
 
   TempDir start_, hive_;
   ScriptedUiHost host_;
+  ConfigLoad load_;
 };
 
 TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
@@ -146,8 +149,8 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     ScriptedUiHost host;
     host.SetCommandStates(kNewWindow);
     host.QueueFile(ConfigAsset(std::string(c.fixture) + ".csv").string());
-    OnFileOpen(host);
-    WaitForPass2();
+    load_.Open(host);
+    load_.Wait();
 
     EXPECT_EQ(LogText(), ReadBytes(ConfigAsset(std::string(c.fixture) + ".log")));
     std::vector<std::string> texts;
@@ -202,8 +205,8 @@ TEST_F(LoadTest, RemembersTheChosenFile) {
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
 
   // Cancelling the next dialog changes nothing at all.
-  OnFileOpen(host_);
-  WaitForPass2();
+  load_.Open(host_);
+  load_.Wait();
   ASSERT_EQ(host_.ChooserCalls().size(), 2u);
   EXPECT_EQ(host_.ChooserCalls()[1].initialPath, file);
   EXPECT_EQ(phoneTable.RowCount(), 4);
@@ -224,8 +227,8 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
     host.SetCommandStates(kNewWindow);
     host.EnableCommand(cmd::kUpdateSetting, true);
     host.QueueFile(bad.string());
-    OnFileOpen(host);
-    WaitForPass2();
+    load_.Open(host);
+    load_.Wait();
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, "File Sharing Violation Error!");
     EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
@@ -244,8 +247,8 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   host.SetCommandStates(kNewWindow);
   host.EnableCommand(cmd::kUpdateSetting, true);
   host.QueueFile(ConfigAsset("duplicates.csv").string());
-  OnFileOpen(host);
-  WaitForPass2();
+  load_.Open(host);
+  load_.Wait();
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(NormaliseTimes(host.Messages()[0].text), "openLogYY-MM-DD-hh-mm-ss.txtfile error!");
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
@@ -261,7 +264,7 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
 TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   host_.Hold();
   host_.QueueFile(ConfigAsset("bad-values.csv").string());
-  OnFileOpen(host_);
+  load_.Open(host_);
   ASSERT_TRUE(host_.WaitForMessages(1));
   EXPECT_TRUE(bPass2Running);
   EXPECT_FALSE(host_.IsEnabled(cmd::kOpen));
@@ -271,11 +274,11 @@ TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("bad-values.log")));
 
   host_.QueueFile(ConfigAsset("duplicates.csv").string());
-  OnFileOpen(host_);
+  load_.Open(host_);
   EXPECT_EQ(host_.ChooserCalls().size(), 1u);
 
   host_.Release();
-  WaitForPass2();
+  load_.Wait();
   EXPECT_FALSE(bPass2Running);
   EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateFirmware));
@@ -290,6 +293,25 @@ TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
   EXPECT_EQ(workList.size(), 5u);
   EXPECT_EQ(phoneTable.Cell(0, 3), "192.168.1.101");
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+}
+
+// Two loads in one folder within one second (two windows, a window and a cron job): each has
+// its own update log; none empties another's.
+TEST_F(LoadTest, ALogOfTheSameSecondIsNeverReplaced) {
+  // Another process's logs for this second and the next few, there before this load starts.
+  const std::time_t now = std::time(nullptr);
+  const std::string other = "another load's report\r\n";
+  std::vector<fs::path> others;
+  for (int s = 0; s < 5; ++s) {
+    others.push_back(start_.path() / ("Log" + FormatLocalTime(kFileTimeFormat, now + s) + ".txt"));
+    WriteBinaryFile(others.back(), other);
+  }
+  Load(ConfigAsset("spreadsheet-saved.csv"));
+  for (const fs::path& path : others) EXPECT_EQ(ReadBytes(path), other) << path;
+  EXPECT_TRUE(strLogFileName.ends_with("-2.txt")) << strLogFileName;
+  EXPECT_EQ(load_.Outcome().logPath, strStartDir + strLogFileName);
+  EXPECT_EQ(NormaliseTimes(ReadBytes(strStartDir + strLogFileName)),
+            ReadBytes(ConfigAsset("spreadsheet-saved.log")));
 }
 
 }  // namespace

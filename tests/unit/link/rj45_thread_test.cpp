@@ -28,16 +28,13 @@ class LinkTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(env_.SetUp()); }
   void TearDown() override { env_.TearDown(); }
 
-  void SetPeer(std::uint32_t hostOrder, std::uint16_t port) {
-    ASSERT_TRUE(Profile::WriteInt("Peer", "IPAddress", hostOrder));
-    ASSERT_TRUE(Profile::WriteInt("Peer", "Port", port));
-  }
+  void SetPeer(std::uint32_t hostOrder, std::uint16_t port) { peer_ = {hostOrder, port}; }
 
   // Starts a link to the test's loopback peer and waits for its connection, as the callers do.
   CRj45Thread* Open(Peer* peer) {
     EXPECT_TRUE(server_.Listen(TestAddress()));
     SetPeer(server_.address(), server_.port());
-    CRj45Thread* link = CRj45Thread::Start();
+    CRj45Thread* link = CRj45Thread::Start(peer_);
     EXPECT_NE(link, nullptr);
     *peer = server_.Accept();
     EXPECT_TRUE(peer->valid());
@@ -57,6 +54,7 @@ class LinkTest : public ::testing::Test {
   LinkTestEnv env_;
   LoopbackServer server_;
   DebugSink debug_;
+  LinkPeer peer_;
 };
 
 TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
@@ -179,7 +177,7 @@ TEST_F(LinkTest, RefusedConnectGivesNoReplyAndHangupStillCloses) {
   const std::uint32_t address = TestAddress();
   SetPeer(address, ClosedPort(address));
   hLinkReply->Set();  // a late reply of an earlier link must not count
-  CRj45Thread* link = CRj45Thread::Start();
+  CRj45Thread* link = CRj45Thread::Start(peer_);
   ASSERT_NE(link, nullptr);
   const std::string refused = DottedText(address) + " 处没有应用程序应答\n";
   ASSERT_TRUE(Eventually([&] { return debug_.Text().find(refused) != std::string::npos; }));
@@ -198,40 +196,13 @@ TEST_F(LinkTest, HangupWhileConnectingEndsTheLink) {
   for (int i = 0; i < 4; ++i) fillers.push_back(server.Connect());
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   SetPeer(server.address(), server.port());
-  CRj45Thread* link = CRj45Thread::Start();
+  CRj45Thread* link = CRj45Thread::Start(peer_);
   ASSERT_NE(link, nullptr);
   EXPECT_FALSE(hLinkReply->Wait(300));
   Hangup(link);
   EXPECT_FALSE(hLinkReply->IsSet());
   EXPECT_EQ(debug_.Text(), "Calling " + DottedText(server.address()) + "\n");
 }
-
-struct PeerValues {
-  const char* name;
-  long long addressAbove;  // added to the peer's address
-  long long portAbove;     // added to the peer's port
-};
-void PrintTo(const PeerValues& c, std::ostream* os) { *os << c.name; }
-
-class LinkPeerValuesTest : public LinkTest, public ::testing::WithParamInterface<PeerValues> {};
-
-// Cut down to 32 or 16 bits, each of these would be the test peer itself.
-TEST_P(LinkPeerValuesTest, ValueOutOfRangeConnectsNowhere) {
-  ASSERT_TRUE(server_.Listen(TestAddress()));
-  ASSERT_TRUE(Profile::WriteInt("Peer", "IPAddress", server_.address() + GetParam().addressAbove));
-  ASSERT_TRUE(Profile::WriteInt("Peer", "Port", server_.port() + GetParam().portAbove));
-  CRj45Thread* link = CRj45Thread::Start();
-  ASSERT_NE(link, nullptr);
-  EXPECT_FALSE(server_.Accept(300).valid());
-  EXPECT_FALSE(hLinkReply->Wait(0));
-  Hangup(link);
-  EXPECT_EQ(debug_.Text(), "Peer address or port out of range\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Profile, LinkPeerValuesTest,
-                         ::testing::Values(PeerValues{"AddressAbove32Bits", 1LL << 32, 0},
-                                           PeerValues{"PortAbove16Bits", 0, 1 << 16}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, AfterPeerClosesRequestsAreDropped) {
   Peer peer;
@@ -248,9 +219,9 @@ TEST_F(LinkTest, AfterPeerClosesRequestsAreDropped) {
 TEST_F(LinkTest, LoaderVariantUsesItsOwnAddressAndPhonePort) {
   LoopbackServer phone;
   ASSERT_TRUE(phone.Listen(TestAddress(2), kPhonePort));
-  SetPeer(TestAddress(3), ClosedPort(TestAddress(3)));  // the loader never reads this
   SetLinkVariantLoader(phone.address());
-  CRj45Thread* link = CRj45Thread::Start();
+  SetPeer(LoaderPeerAddress(), kPhonePort);
+  CRj45Thread* link = CRj45Thread::Start(peer_);
   ASSERT_NE(link, nullptr);
   Peer peer = phone.Accept();
   ASSERT_TRUE(peer.valid());

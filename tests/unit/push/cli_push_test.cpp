@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/item_table.h"
 #include "phonesim_fixture.h"
+#include "push/config_block.h"
+#include "support/loopback_addresses.h"
 
 namespace {
 
@@ -35,9 +39,11 @@ class CliPushTest : public ExchangeTest {
     WriteBinaryFile(dir_ / "fdb.csv", "VoIP_FDB\nPhone#\n2001,192.168.1.101\n");
   }
 
-  CliRun Run(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" TELVIRA_CLI_EXE "' push " + args + " 2>/dev/null";
+  // env: assignments put before the command ("TELVIRA_HKCU=..."); errFile: where stderr goes.
+  CliRun Run(const std::string& args, const std::string& env = "",
+             const std::string& errFile = "/dev/null") {
+    const std::string command = "cd '" + dir_.string() + "' && " + env + " '" TELVIRA_CLI_EXE
+                                "' push " + args + " 2>'" + errFile + "'";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -50,14 +56,20 @@ class CliPushTest : public ExchangeTest {
     return run;
   }
   // The update log file of the last run's load: the newest Log*.txt the tool made there.
+  // Loads of one second share a name with a "-2", "-3", ... suffix, so the newest is the one
+  // made last, not the last by name.
   std::string LogPath() const {
-    std::string newest;
+    std::filesystem::path newest;
+    std::filesystem::file_time_type newestTime{};
     for (const auto& e : std::filesystem::directory_iterator(dir_)) {
       const std::string name = e.path().filename().string();
       if (name.rfind("Log", 0) != 0 || name == strLogFileName) continue;
-      if (e.path().string() > newest) newest = e.path().string();
+      if (newest.empty() || e.last_write_time() > newestTime) {
+        newest = e.path();
+        newestTime = e.last_write_time();
+      }
     }
-    return newest;
+    return newest.string();
   }
   std::string Line(int phone, const std::string& status) const {
     return Addr(phone) + "  " + Mac(phone) + "  " + status + "\n";
@@ -108,6 +120,94 @@ TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
       Line(kHealthy, "Success: PhoneBook") + Line(kHealthy2, "Success: PhoneBook") +
       "2 phones: 2 succeeded, 0 failed (update log: " + LogPath() + ")\nResults table: ";
   EXPECT_EQ(run.out.substr(0, selected.size()), selected);
+}
+
+// Two pushes of one user at once (two windows, a window and a cron job) on disjoint lines of
+// one fleet, while a third process of the user keeps rewriting the per-user "Peer" value:
+// every phone gets exactly its own run's block.
+TEST_F(CliPushTest, TwoPushesAtOnceWriteOnlyTheirOwnPhones) {
+  constexpr int kFirst = 20, kCount = 8;
+  PhonesimOptions sim;
+  sim.exe = PHONESIM_EXE;
+  sim.phones = Addr(kFirst) + "-" + Addr(kFirst + kCount - 1);
+  PhonesimRunner fleet(sim);
+  ASSERT_TRUE(fleet.Ready());
+  std::string text = std::string(NumberLineText()) + "\n" + HeadingLineText() + "\n";
+  for (int i = 0; i < kCount; ++i) {
+    const int phone = kFirst + i;
+    text += "-,-,00:1A:2B:00:01:" + std::to_string(10 + i) + "," + Addr(phone) + ",200" +
+            std::to_string(i) + ",id" + std::to_string(phone) +
+            ",pw,255.255.255.0,192.168.1.1,NULL,NULL,ENABLE,,NULL,RFC2833,5060,5060,10000,0,"
+            "Tone1,G.711U,20,8,DISABLE,ENABLE,NULL,61,NO,NO\n";
+  }
+  WriteBinaryFile(dir_ / "office.csv", text);  // phones on lines 3 to 10
+  WriteBinaryFile(dir_ / "book-a.csv", "VoIP_FDB\nPhone#\n,,,,,,,,,,,Alpha Desk,3001\n");
+  WriteBinaryFile(dir_ / "book-b.csv", "VoIP_FDB\nPhone#\n,,,,,,,,,,,Bravo Desk,3002\n");
+
+  std::atomic<bool> done{false};
+  std::thread otherWindow([&] {
+    while (!done) Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(kAbsent)));
+  });
+  CliRun a, b;
+  std::thread runA([&] { a = Run("--force --parts phonebook --address book-a.csv --lines 3,4,5,6 office.csv"); });
+  std::thread runB([&] { b = Run("--force --parts phonebook --address book-b.csv --lines 7,8,9,10 office.csv"); });
+  runA.join();
+  runB.join();
+  done = true;
+  otherWindow.join();
+  EXPECT_EQ(a.status, 0) << a.out;
+  EXPECT_EQ(b.status, 0) << b.out;
+
+  for (int i = 0; i < kCount; ++i) {
+    const std::string address = Addr(kFirst + i);
+    SCOPED_TRACE(address);
+    const auto sessions = phonesim::WaitForSessions(fleet.StateDir(), address, 2, 3000);
+    ASSERT_EQ(sessions.size(), 2u);  // one read, one write: nobody else's
+    Block stored;
+    ASSERT_TRUE(phonesim::ReadStoredBlock(fleet.StateDir(), address, stored));
+    const std::string book(reinterpret_cast<const char*>(stored.data()) +
+                               block::kPhonebookTable.offset,
+                           block::kPhonebookTable.width);
+    EXPECT_NE(book.find(i < 4 ? "Alpha Desk" : "Bravo Desk"), std::string::npos);
+  }
+}
+
+// A settings folder that cannot be written is said once and changes nothing else.
+TEST_F(CliPushTest, SettingsThatCannotBeSavedAreSaidOnceAndThePhonesStillGetTheirBlocks) {
+  WriteBinaryFile(dir_ / "not-a-folder", "x");
+  const std::string err = (dir_ / "push.err").string();
+  const CliRun run = Run("--force --parts phonebook --address book.csv --lines 3,5 fleet.csv",
+                         "TELVIRA_HKCU='" + (dir_ / "not-a-folder" / "hkcu").string() + "'", err);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(Line(kHealthy, "Success: PhoneBook")), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(Line(kHealthy2, "Success: PhoneBook")), std::string::npos) << run.out;
+  const std::string said = ReadFile(err);
+  const std::string warning = "Settings cannot be saved in ";
+  ASSERT_NE(said.find(warning), std::string::npos) << said;
+  EXPECT_EQ(said.find(warning, said.find(warning) + 1), std::string::npos) << said;
+}
+
+// A rejected line is a phone that was not updated; lines that can hold no phone are a usage
+// error found before anything is written.
+TEST_F(CliPushTest, RejectedLineIsAPhoneNotUpdated) {
+  std::string text = ReadFile(dir_ / "fleet.csv");
+  text += "-,-,not-a-mac," + Addr(kHealthy2) + ",1009\n";  // line 6: too few items
+  WriteBinaryFile(dir_ / "fleet.csv", text);
+  CliRun run = Run("--force --parts phonebook --address book.csv --lines 3,6 fleet.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("line 6  not updated: the line was rejected"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(Line(kHealthy, "Success: PhoneBook")), std::string::npos) << run.out;
+
+  const auto logsBefore = LogPath();
+  for (const char* lines : {"1", "2", "11", "3,99"}) {
+    EXPECT_EQ(Run(std::string("--force --parts phonebook --address book.csv --lines ") + lines +
+                  " fleet.csv")
+                  .status,
+              64)
+        << lines;
+  }
+  EXPECT_EQ(LogPath(), logsBefore);  // no load was started: no new update log
 }
 
 }  // namespace

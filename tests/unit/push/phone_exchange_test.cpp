@@ -82,7 +82,6 @@ TEST_P(ExchangeParts, WritesExactlyTheChosenRegions) {
   EXPECT_EQ(sessions[1].kind, "read");
   EXPECT_EQ(sessions[2].kind, "write");
   EXPECT_EQ(sessions[2].outcome, "ok");
-  EXPECT_EQ(Profile::GetInt("Peer", "Port", 0), 8739);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,8 +178,8 @@ TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
 }
 
 TEST_F(ExchangeTest, OneLinkAtATime) {
-  Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(kHealthy)));
   PhoneExchange& exchange = ProcessPhoneExchange();
+  exchange.SetPeer(Peer(kHealthy));
   ASSERT_TRUE(exchange.OpenLink());
   EXPECT_FALSE(exchange.OpenLink());
   exchange.CloseLink();

@@ -13,7 +13,7 @@
 #include "platform/registry.h"
 #include "push/config_block.h"
 #include "push/phone_exchange.h"
-#include "push/setting_run.h"
+#include "push/setting_report.h"
 #include "push_test_env.h"
 #include "support/loopback_addresses.h"
 #include "support/phonesim_runner.h"
@@ -67,12 +67,9 @@ class ExchangeTest : public PushTestEnv {
     if (!sessions) ADD_FAILURE() << "phonesim did not record the marker session";
     return sessions.value_or(std::vector<phonesim::SessionRecord>{});
   }
-  // What the run does before each exchange.
-  int Exchange(int phone) {
-    const int row = AddRow(phone);
-    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(phone)));
-    return UpdatePhoneSetting(row);
-  }
+  LinkPeer Peer(int phone) const { return {PeerAddressValue(Addr(phone)), kPhonePort}; }
+  // The exchange as the run calls it.
+  int Exchange(int phone) { return UpdatePhoneSetting(AddRow(phone), Peer(phone)); }
   Block Stored(int phone) const {
     Block b;
     EXPECT_TRUE(phonesim::ReadStoredBlock(State(), Addr(phone), b));
@@ -80,7 +77,7 @@ class ExchangeTest : public PushTestEnv {
   }
   // The phone's block as a read gives it (the first read also creates it).
   Block ReadBlock(int phone) {
-    Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(phone)));
+    ProcessPhoneExchange().SetPeer(Peer(phone));
     Block b(kConfigBlockSize, 0);
     EXPECT_TRUE(ProcessPhoneExchange().ReadConfigBlock(b.data()));
     return b;

@@ -27,19 +27,33 @@ TEST_F(ResultsTableTest, WritesTheWorkListRows) {
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT+09:00)Tokyo,Osaka,Sapporo"));
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:02", "other", "(GMT)Casablanca"));
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:03", "", ""));
-  workList = {2, 0, 2, 1};  // the entry past the count is stale
-  // An older table of the same name is replaced.
-  WriteBinaryFile(strStartDir + "Update26-01-02-03-04-05.csv", std::string(5000, 'x'));
 
-  WriteResultsTable("Update26-01-02-03-04-05.csv");
+  EXPECT_EQ(WriteResultsTable(strStartDir, "Update26-01-02-03-04-05", {0, 2}),
+            "Update26-01-02-03-04-05.csv");
   EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05.csv"),
             ReadFile(std::string(TELVIRA_ASSETS) + "/push/results-table-two-rows.csv"));
 }
 
+// Two runs that end in the same second (two windows, a window and a cron job) share a name:
+// the later table takes the next free one and the earlier stays as it was.
+TEST_F(ResultsTableTest, ATableOfTheSameNameIsNeverReplaced) {
+  phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT)Casablanca"));
+  const std::string other(5000, 'x');
+  WriteBinaryFile(strStartDir + "Update26-01-02-03-04-05.csv", other);
+  WriteBinaryFile(strStartDir + "Update26-01-02-03-04-05-2.csv", other);
+
+  EXPECT_EQ(WriteResultsTable(strStartDir, "Update26-01-02-03-04-05", {0}),
+            "Update26-01-02-03-04-05-3.csv");
+  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05.csv"), other);
+  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05-2.csv"), other);
+  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05-3.csv"), ResultsTableText({0}));
+  // Nothing of the table's temporary file is left behind.
+  for (const auto& e : std::filesystem::directory_iterator(strStartDir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 TEST_F(ResultsTableTest, FolderThatCannotBeWrittenGivesNoTable) {
-  strStartDir = (dir_ / "missing").string() + "/";
-  workList = {0};
-  WriteResultsTable("Update.csv");
+  EXPECT_EQ(WriteResultsTable((dir_ / "missing").string() + "/", "Update", {}), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 

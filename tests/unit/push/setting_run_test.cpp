@@ -1,6 +1,6 @@
 // The setting run over a few loopback phones: status and time cells, the update report, the
-// summary box, the results table, and what it gives back at its end; and its start.
-#include "push/setting_run.h"
+// summary box, the results table, its events and the result it hands back; and its start.
+#include "app/setting_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phonesim_fixture.h"
+#include "push/setting_report.h"
 #include "push/update_setting_options.h"
 
 namespace {
@@ -48,13 +49,57 @@ TEST(SettingRunTexts, PeerAddressValues) {
   }
 }
 
+// Records, for every command given back, whether the run still counted as busy then.
+class BusyAwareHost : public ScriptedUiHost {
+ public:
+  void EnableCommand(int command, bool enable) override {
+    if (enable) {
+      std::lock_guard lock(mutex_);
+      busyWhenEnabled_.push_back(bBusy);
+    }
+    ScriptedUiHost::EnableCommand(command, enable);
+  }
+  std::vector<bool> BusyWhenEnabled() const {
+    std::lock_guard lock(mutex_);
+    return busyWhenEnabled_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<bool> busyWhenEnabled_;
+};
+
+struct Parts {
+  bool config = false, phoneBook = false, fdb = false;
+};
+
 class SettingRunTest : public ExchangeTest {
  protected:
-  // The run as the start leaves it: work list of the given phones' rows, flags, bBusy.
-  void Prepare(const std::vector<int>& phones) {
-    workList = {static_cast<int>(phones.size())};
-    for (int phone : phones) workList.push_back(AddRow(phone));
-    bBusy = true;
+  // Runs over the given phones' rows with the parts ticked in the dialog, draining the events
+  // as a front end does until the run has ended, then finishes it there.
+  const RunResult& RunOver(const std::vector<int>& phones, Parts parts) {
+    std::vector<int> rows;
+    for (int phone : phones) rows.push_back(AddRow(phone));
+    workList = {static_cast<int>(rows.size())};
+    workList.insert(workList.end(), rows.begin(), rows.end());
+    run_ = std::make_unique<SettingRun>(host_);
+    EXPECT_TRUE(run_->Start([&](UpdateSettingOptions& options) {
+      // The dialog enables the list parts only after an address file; the test ticks them.
+      options.nUpdateConfig = parts.config;
+      options.nUpdatePhoneBook = parts.phoneBook;
+      options.nUpdateFdb = parts.fdb;
+      return true;
+    }));
+    for (bool ended = false; !ended;) {
+      EXPECT_TRUE(run_->Events().WaitForEvent(20000));
+      for (RunEvent& event : run_->Events().TakeAll()) {
+        ended = event.kind == RunEvent::Kind::kRunEnded;
+        events_.push_back(std::move(event));
+      }
+    }
+    EXPECT_TRUE(bBusy);  // until the front end finishes the run
+    run_->Finish();
+    return run_->Result();
   }
   std::vector<std::filesystem::path> ResultsTables() const {
     std::vector<std::filesystem::path> found;
@@ -67,15 +112,20 @@ class SettingRunTest : public ExchangeTest {
     EXPECT_FALSE(bBusy);
     for (int command : {cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate, cmd::kOpen,
                         cmd::kClose, cmd::kExit}) {
-      EXPECT_EQ(ui_.Enabled(command), std::optional<bool>(true)) << command;
+      EXPECT_EQ(host_.Enabled(command), std::optional<bool>(true)) << command;
     }
+    // Every command was back before the run stopped counting as busy.
+    EXPECT_EQ(host_.BusyWhenEnabled(), std::vector<bool>(6, true));
   }
+
+  BusyAwareHost host_;
+  std::unique_ptr<SettingRun> run_;
+  std::vector<RunEvent> events_;
 };
 
 TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
-  Prepare({kHealthy, kRefusing, kHealthy2});
-  bUpdatePhoneBook = true;
-  UpdateSettingProc();
+  pUiHost = &host_;
+  const RunResult& result = RunOver({kHealthy, kRefusing, kHealthy2}, {.phoneBook = true});
 
   EXPECT_EQ(phoneTable.Cell(0, 0), "Success: PhoneBook");
   EXPECT_EQ(phoneTable.Cell(1, 0), "Fail: PhoneBook");
@@ -84,14 +134,41 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
   for (int row = 0; row < 3; ++row) EXPECT_TRUE(std::regex_match(phoneTable.Cell(row, 1), stamp));
   EXPECT_FALSE(bUpdateConfig || bUpdatePhoneBook || bUpdateFdb);
   ExpectCommandsGivenBack();
-  // The peer hand-over of the last phone stays behind.
+  // The profile keeps the last phone's address and the port, as it always has.
   EXPECT_EQ(Profile::GetInt("Peer", "IPAddress", 0), PeerAddressValue(Addr(kHealthy2)));
+  EXPECT_EQ(Profile::GetInt("Peer", "Port", 0), 8739);
+
+  // The result, in work-list order, as the cells show it.
+  ASSERT_EQ(result.phones.size(), 3u);
+  const int phones[] = {kHealthy, kRefusing, kHealthy2};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(result.phones[i].row, i);
+    EXPECT_EQ(result.phones[i].address, Addr(phones[i]));
+    EXPECT_EQ(result.phones[i].mac, Mac(phones[i]));
+    EXPECT_EQ(result.phones[i].status, phoneTable.Cell(i, 0));
+    EXPECT_EQ(result.phones[i].time, phoneTable.Cell(i, 1));
+    EXPECT_EQ(result.phones[i].success, phones[i] != kRefusing);
+  }
+  EXPECT_EQ(result.successes, 2);
+  EXPECT_EQ(result.failures, 1);
+  EXPECT_TRUE(result.reachedPhones);
+  EXPECT_EQ(result.logPath, strLogFilePath);
+
+  // One started and one done event per phone, in order, and the end last.
+  ASSERT_EQ(events_.size(), 7u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(events_[2 * i].kind, RunEvent::Kind::kPhoneStarted);
+    EXPECT_EQ(events_[2 * i + 1].kind, RunEvent::Kind::kPhoneDone);
+    EXPECT_EQ(events_[2 * i + 1].index, i);
+    EXPECT_EQ(events_[2 * i + 1].phone.status, result.phones[i].status);
+  }
+  EXPECT_EQ(events_.back().kind, RunEvent::Kind::kRunEnded);
 
   const std::string summary =
       "3 phones on CSVFile together.\n2 update success!\n1 Failed!\nPlease check update Log file!";
-  ASSERT_FALSE(ui_.Messages().empty());
-  EXPECT_EQ(ui_.Messages().back().text, summary);
-  EXPECT_EQ(ui_.Messages().back().style, MessageStyle::kInformation);
+  ASSERT_FALSE(host_.Messages().empty());
+  EXPECT_EQ(host_.Messages().back().text, summary);
+  EXPECT_EQ(host_.Messages().back().style, MessageStyle::kInformation);
   EXPECT_EQ(NormalisedLog(),
             "========================= Update Report =========================\r\n"
             "STAMP\r\nPhone(" +
@@ -108,6 +185,7 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
 
   const auto tables = ResultsTables();
   ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(result.resultsTablePath, tables[0].string());
   EXPECT_TRUE(std::regex_match(tables[0].filename().string(),
                                std::regex(R"(Update\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\.csv)")));
   const std::string table = ReadFile(tables[0]);
@@ -116,26 +194,48 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
 }
 
 TEST_F(SettingRunTest, RefusedRowAndUnreachablePhoneAreBothFailures) {
-  Prepare({kHealthy, kAbsent});
-  bUpdateConfig = true;
-  UpdateSettingProc();
+  const RunResult& result = RunOver({kHealthy, kAbsent}, {.config = true});
   EXPECT_EQ(phoneTable.Cell(0, 0), "Fail: config error");
   EXPECT_EQ(phoneTable.Cell(1, 0), "Fail: Config");
-  EXPECT_EQ(ui_.Texts().back(),
+  EXPECT_EQ(result.failures, 2);
+  EXPECT_EQ(host_.Texts().back(),
             "2 phones on CSVFile together.\n0 update success!\n2 Failed!\n"
             "Please check update Log file!");
 }
 
 TEST_F(SettingRunTest, MissingLogStopsBeforeAnyPhone) {
-  Prepare({kHealthy});
-  bUpdateFdb = true;
   std::filesystem::remove(strLogFilePath);
-  UpdateSettingProc();
-  EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
+  const RunResult& result = RunOver({kHealthy}, {.fdb = true});
+  EXPECT_EQ(host_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
   EXPECT_EQ(phoneTable.Cell(0, 0), "-");
+  EXPECT_FALSE(result.reachedPhones);
+  EXPECT_TRUE(result.phones.empty());
   EXPECT_TRUE(ResultsTables().empty());
   ExpectCommandsGivenBack();
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
+}
+
+// A stopped run leaves the phones it has not reached untouched and says so in their rows.
+TEST_F(SettingRunTest, StoppedRunReachesNoFurtherPhone) {
+  std::vector<int> rows = {AddRow(kHealthy), AddRow(kHealthy2)};
+  workList = {2, rows[0], rows[1]};
+  run_ = std::make_unique<SettingRun>(host_);
+  // The stop comes while the first phone is in flight.
+  run_->Events().SetWake([this] { run_->RequestStop(); });
+  ASSERT_TRUE(run_->Start([](UpdateSettingOptions& options) {
+    options.nUpdateFdb = 1;
+    return true;
+  }));
+  while (!run_->Finished()) {
+    run_->Events().WaitForEvent(20000);
+    for (const RunEvent& event : run_->Events().TakeAll())
+      if (event.kind == RunEvent::Kind::kRunEnded) run_->Finish();
+  }
+  EXPECT_EQ(phoneTable.Cell(0, 0), "Success: FDB");
+  EXPECT_EQ(phoneTable.Cell(1, 0), kRunStoppedStatus);
+  EXPECT_EQ(run_->Result().failures, 1);
+  EXPECT_EQ(ResultsTables().size(), 1u);
+  EXPECT_TRUE(SessionsSoFar(kHealthy2).empty());
 }
 
 TEST_F(SettingRunTest, CancelledDialogStartsNothing) {
@@ -144,26 +244,22 @@ TEST_F(SettingRunTest, CancelledDialogStartsNothing) {
   bUpdateConfig = true;
   workList = {1, AddRow(kHealthy)};
   bool sawClearBuffers = false;
-  EXPECT_FALSE(StartSettingRun(ui_, [&](UpdateSettingOptions&) {
+  SettingRun run(host_);
+  EXPECT_FALSE(run.Start([&](UpdateSettingOptions&) {
     sawClearBuffers = byFdbBuffer[0] == 0 && byPhoneBookBuffer[639] == 0 && !bUpdateConfig;
     return false;
   }));
   EXPECT_TRUE(sawClearBuffers);
   EXPECT_FALSE(bBusy);
-  EXPECT_TRUE(ui_.Changes().empty());
-  WaitForSettingRun();
+  EXPECT_FALSE(run.Started());
+  EXPECT_TRUE(host_.Changes().empty());
   EXPECT_EQ(phoneTable.Cell(0, 0), "-");
 }
 
 TEST_F(SettingRunTest, StartGraysTheCommandsAndTheRunGivesThemBack) {
-  workList = {1, AddRow(kHealthy)};
-  ASSERT_TRUE(StartSettingRun(ui_, [](UpdateSettingOptions& options) {
-    options.nUpdateFdb = 1;
-    return options.OnButtonOk();
-  }));
-  WaitForSettingRun();
+  RunOver({kHealthy}, {.fdb = true});
   EXPECT_EQ(phoneTable.Cell(0, 0), "Success: FDB");
-  const auto changes = ui_.Changes();
+  const auto changes = host_.Changes();
   ASSERT_EQ(changes.size(), 12u);
   for (int i = 0; i < 6; ++i) {
     EXPECT_FALSE(changes[i].enable);
