@@ -71,6 +71,11 @@ MessageAnswer WxUiHost::UnshownAnswer(MessageStyle style) {
   return style == MessageStyle::kQuestion ? MessageAnswer::kNo : MessageAnswer::kOk;
 }
 
+std::size_t WxUiHost::WaitingBoxes() const {
+  std::lock_guard lock(pendingMutex_);
+  return pending_.size();
+}
+
 void WxUiHost::Detach() {
   detached_ = true;
   std::lock_guard lock(pendingMutex_);

@@ -54,6 +54,9 @@ class WxUiHost : public UiHost {
   // every later one at once without showing, and commands are no longer touched. Any thread.
   void Detach();
 
+  // How many workers wait for a box to be answered. Any thread.
+  std::size_t WaitingBoxes() const;
+
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
   void EnableCommand(int command, bool enable) override;
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
@@ -78,6 +81,6 @@ class WxUiHost : public UiHost {
   DialogAnswerer dialogs_;
   Answerer* answerer_ = &dialogs_;
   std::atomic<bool> detached_{false};
-  std::mutex pendingMutex_;
+  mutable std::mutex pendingMutex_;
   std::set<std::shared_ptr<Pending>> pending_;
 };

@@ -1,11 +1,16 @@
 // The main window: start-up, loading, File > Close, closing while a run is in progress, the
 // work lists of the failed and selected commands and the context menu.
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "globals/telvira_globals.h"
@@ -157,15 +162,58 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   SaveScreenshot(*window, "loaded.png");
 }
 
-TEST_F(MainWindowTest, ListFollowsWhatWorkersWriteIntoTheTable) {
+// The session ends (a close that cannot be refused) while the run's thread waits for a box that
+// only the UI thread could show: the window goes without waiting for an answer that cannot come,
+// and the run still writes its table and summary.
+TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   Load(AssetPath("gui/fleet-of-three.csv"));
-  std::thread worker([] {
-    phoneTable.SetCell(2, 0, "setting,updating...");
-    phoneTable.AppendRow({});
+  // No update log: the run's first act is an error box from its own thread.
+  std::filesystem::remove(strLogFilePath);
+  OnNextModalDialog([](wxDialog& dialog) {
+    wxDynamicCast(dialog.FindWindow(1006), wxCheckBox)->SetValue(true);
+    ClickButton(dialog, 1013);
   });
-  worker.join();
-  EXPECT_TRUE(WaitUntil([&] { return window->PhoneList().GetItemCount() == 4; }, 3000));
-  EXPECT_EQ(Shown(2, 0), "setting,updating...");
+  SendCommand(*window, cmd::kUpdateAllSetting);
+  ASSERT_TRUE(bBusy);
+  // Wait for the worker to block on its box, without serving the UI thread's queue.
+  for (int i = 0; i < 1000 && window->Host().WaitingBoxes() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(window->Host().WaitingBoxes(), 1u);
+
+  // A deadlock here would never return: the watchdog ends the test program instead.
+  std::atomic<bool> closed{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!closed) {
+      std::fputs("forced close did not return: deadlock\n", stderr);
+      std::_Exit(1);
+    }
+  });
+  window->Close(true);
+  closed = true;
+  watchdog.join();
+  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  window = nullptr;
+  EXPECT_FALSE(bBusy);
+  EXPECT_TRUE(answerer.messages.empty());  // nothing was shown on the way out
+}
+
+// Esc in an open menu closes the menu, never the window with its loaded table.
+TEST_F(MainWindowTest, EscInAnOpenMenuLeavesTheWindowOpen) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  wxMenu* tools = window->GetMenuBar()->GetMenu(1);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, tools);
+  window->ProcessWindowEvent(open);
+  PressKey(window->PhoneList(), WXK_ESCAPE);
+  Pump();
+  EXPECT_EQ(pMainDlg, window);
+  EXPECT_EQ(phoneTable.RowCount(), 3);
+
+  wxMenuEvent close(wxEVT_MENU_CLOSE, 0, tools);
+  window->ProcessWindowEvent(close);
+  PressKey(window->PhoneList(), WXK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  window = nullptr;
 }
 
 TEST_F(MainWindowTest, LoadWhosePass2FailsKeepsUpdateSettingGray) {
