@@ -10,6 +10,19 @@
 #include "loader/loader_dlg.h"
 #include "loader/loader_program.h"
 #include "loader/loader_windows.h"
+#include "platform/debug_out.h"
+
+namespace {
+
+// A failed wx assertion is logged: a box that nobody answers would keep the loader, and the
+// firmware run that waits for it, from ever ending.
+void LogAssert(const wxString& file, int line, const wxString& function, const wxString& cond,
+               const wxString& message) {
+  DebugOut("wx assertion " + file.utf8_string() + ":" + std::to_string(line) + " in " +
+           function.utf8_string() + ": " + cond.utf8_string() + " " + message.utf8_string() + "\n");
+}
+
+}  // namespace
 
 bool CLoaderApp::OnInit() {
   SetAppName("Loadmule");
@@ -33,6 +46,7 @@ bool CLoaderApp::OnInit() {
 wxIMPLEMENT_APP_NO_MAIN(CLoaderApp);
 
 bool RunLoadmuleWindows(int argc, char** argv) {
+  wxSetAssertHandler(LogAssert);
   {
     // A display that cannot be opened is no error here: the loader then runs without it.
     wxLogNull quiet;

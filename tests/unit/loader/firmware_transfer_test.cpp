@@ -14,6 +14,7 @@
 #include "loader/transfer_progress.h"
 #include "loader_test_env.h"
 #include "phonesim/session_record.h"
+#include "platform/debug_out.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ TEST_F(FirmwareTransferTest, FailuresGiveTheirTextAndCloseTheProgressWindowTheyO
     TransferOutcome outcome;
     int windows;  // progress windows opened (and destroyed)
     int steps;
+    bool calls;  // a connection is attempted
   };
   // .10 refuses, .11 accepts and never answers, .12 never acknowledges the end command; no
   // phone answers at .13.
@@ -180,18 +182,20 @@ TEST_F(FirmwareTransferTest, FailuresGiveTheirTextAndCloseTheProgressWindowTheyO
                             {"--fault", Address(10) + "=refuse", "--fault", Address(11) + "=silent",
                              "--fault", Address(12) + "=no-commit-ack"}));
   const Case cases[] = {
-      {"refusing phone", Address(10), TransferOutcome::kCannotConnect, 0, 0},
-      {"no phone", Address(13), TransferOutcome::kCannotConnect, 0, 0},
-      {"not a dotted quad", "phone-7", TransferOutcome::kCannotConnect, 0, 0},
-      {"broadcast", "255.255.255.255", TransferOutcome::kCannotConnect, 0, 0},
-      {"silent phone", Address(11), TransferOutcome::kConnectionFailed, 1, 0},
-      {"end command unacknowledged", Address(12), TransferOutcome::kConnectionFailed, 1, 4},
+      {"refusing phone", Address(10), TransferOutcome::kCannotConnect, 0, 0, true},
+      {"no phone", Address(13), TransferOutcome::kCannotConnect, 0, 0, true},
+      {"not a dotted quad", "phone-7", TransferOutcome::kCannotConnect, 0, 0, false},
+      {"broadcast", "255.255.255.255", TransferOutcome::kCannotConnect, 0, 0, false},
+      {"silent phone", Address(11), TransferOutcome::kConnectionFailed, 1, 0, true},
+      {"end command unacknowledged", Address(12), TransferOutcome::kConnectionFailed, 1, 4, true},
   };
   const std::string path = ImageFile(Pattern(400));
   for (const Case& c : cases) {
     progress_.calls.clear();
     pauses_.clear();
+    DebugSink debug;
     EXPECT_EQ(Run(Job(c.address, path)), c.outcome) << c.what;
+    EXPECT_EQ(debug.Text().find("Calling ") != std::string::npos, c.calls) << c.what;
     EXPECT_EQ(progress_.Count("Create"), c.windows) << c.what;
     EXPECT_EQ(progress_.Count("Destroy"), c.windows) << c.what;
     EXPECT_EQ(progress_.Count("Step"), c.steps) << c.what;
