@@ -14,6 +14,7 @@
 
 namespace {
 
+#ifdef LOADMULE_WITH_WINDOWS
 bool DisplayNamed() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -21,6 +22,7 @@ bool DisplayNamed() {
   }
   return false;
 }
+#endif
 
 void RunWithoutWindows(const std::vector<std::string>& arguments) {
   StderrUiHost host;
@@ -35,8 +37,6 @@ void RunWithoutWindows(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
 #ifdef LOADMULE_WITH_WINDOWS
   if (DisplayNamed() && RunLoadmuleWindows(argc, argv)) return 0;
-#else
-  (void)DisplayNamed;
 #endif
   RunWithoutWindows(std::vector<std::string>(argv + 1, argv + argc));
   // Nobody reads the exit status: the outcome is the state log value.
