@@ -1,0 +1,163 @@
+#include "loader/firmware_transfer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "link/rj45_thread.h"
+#include "loader/loader_link.h"
+#include "loader/transfer_progress.h"
+
+namespace {
+
+// The whole file, or nothing when it cannot be opened or read to its end (a directory, a read
+// error): a part of an image must never be sent as if it were all of it.
+std::optional<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+const char* TransferOutcomeText(TransferOutcome outcome) {
+  switch (outcome) {
+    case TransferOutcome::kFinished:
+      return "Transfer firmware finished!";
+    case TransferOutcome::kInvalidUpdateMethod:
+      return "Invalid update method";
+    case TransferOutcome::kCannotConnect:
+      return "Can not connect to IP phone";
+    case TransferOutcome::kConnectionFailed:
+      return "Tcp connection failed";
+    case TransferOutcome::kCannotOpenFile:
+      return "Can not open update firmware file";
+  }
+  return "Tcp connection failed";
+}
+
+std::size_t PaddedImageSize(std::size_t length) {
+  return (length + kFirmwareImageUnit - 1) / kFirmwareImageUnit * kFirmwareImageUnit;
+}
+
+FirmwareTransfer::FirmwareTransfer(const LoaderCommandLine& job, TransferProgress& progress,
+                                   TransferTiming timing)
+    : m_job(job), m_progress(progress), m_timing(std::move(timing)) {}
+
+FirmwareTransfer::~FirmwareTransfer() { Hangup(); }
+
+TransferOutcome FirmwareTransfer::Run() {
+  if (!LoadImage()) return TransferOutcome::kCannotOpenFile;
+  TransferOutcome outcome = TransferOutcome::kFinished;
+  if (SendImage(&outcome)) outcome = Probe();
+  m_image.clear();
+  m_image.shrink_to_fit();
+  return outcome;
+}
+
+bool FirmwareTransfer::LoadImage() {
+  for (int tries = 0;; ++tries) {
+    if (auto bytes = ReadImageFile(m_job.firmwarePath)) {
+      m_image = std::move(*bytes);
+      m_image.resize(PaddedImageSize(m_image.size()), kFirmwarePadding);
+      return true;
+    }
+    if (tries >= m_timing.openRetries) return false;
+    Pause(m_timing.openRetryPauseMs);
+  }
+}
+
+bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
+  if (!Connect(m_timing.connectMs)) {
+    *failure = TransferOutcome::kCannotConnect;
+    Hangup();
+    return false;
+  }
+
+  // Without its window the transfer goes on all the same.
+  NoTransferProgress noWindow;
+  TransferProgress& progress = m_progress.Create() ? m_progress : noWindow;
+  progress.SetTitle("Wait[" + m_job.addressText + "]...");
+  progress.Place(m_job.loaderCount, m_job.slot);
+  progress.SetStep(static_cast<int>(kFirmwareBlockSize));
+  progress.SetRange(0, static_cast<int>(m_image.size()));
+  if (!SendBlocks(progress)) {
+    *failure = TransferOutcome::kConnectionFailed;
+    progress.Destroy();
+    Hangup();
+    return false;
+  }
+  progress.Destroy();
+
+  if (!Post(WM_RJ45_COMMAND, kFirmwareEndCommand, 0) || !WaitReply(m_timing.ackMs)) {
+    *failure = TransferOutcome::kConnectionFailed;
+    Hangup();
+    return false;
+  }
+  Hangup();
+  return true;
+}
+
+// One block in flight: each waits for its acknowledgement, and stays untouched until then.
+bool FirmwareTransfer::SendBlocks(TransferProgress& progress) {
+  for (std::size_t offset = 0; offset < m_image.size(); offset += kFirmwareBlockSize) {
+    progress.SetText("Loading data " + std::to_string(offset));
+    const LPARAM block = reinterpret_cast<LPARAM>(m_image.data() + offset);
+    if (!Post(WM_RJ45_SEND, kFirmwareBlockSize, block) || !WaitReply(m_timing.ackMs)) return false;
+    progress.Step();
+  }
+  return true;
+}
+
+// A phone that took the image restarts and accepts no connection for a while; one that
+// accepts the probe did not take the image as a firmware update. Nothing is sent on it.
+TransferOutcome FirmwareTransfer::Probe() {
+  Pause(m_timing.probePauseMs);
+  const bool accepted = Connect(m_timing.probeMs);
+  Hangup();
+  return accepted ? TransferOutcome::kInvalidUpdateMethod : TransferOutcome::kFinished;
+}
+
+bool FirmwareTransfer::Connect(int timeoutMs) {
+  m_pLinkThread = OpenLoaderLink(m_job.address);
+  return m_pLinkThread != nullptr && WaitReply(timeoutMs);
+}
+
+// The link object deletes itself when its thread ends and then signals hLinkClosed, also when
+// its thread already ended on its own: the wait needs no limit.
+void FirmwareTransfer::Hangup() {
+  if (m_pLinkThread == nullptr) return;
+  m_pLinkThread->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
+  if (hLinkClosed) hLinkClosed->Wait();
+  m_pLinkThread = nullptr;
+}
+
+bool FirmwareTransfer::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_pLinkThread != nullptr && m_pLinkThread->PostThreadMessage(message, wParam, lParam);
+}
+
+bool FirmwareTransfer::WaitReply(int timeoutMs) {
+  return hLinkReply != nullptr && hLinkReply->Wait(timeoutMs);
+}
+
+void FirmwareTransfer::Pause(int ms) {
+  if (m_timing.pause)
+    m_timing.pause(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -1,0 +1,39 @@
+#include "loader/loader_dlg.h"
+
+#include <wx/button.h>
+#include <wx/icon.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+// after msgdlg.h, which declares its base
+#include <wx/generic/msgdlgg.h>
+
+#include "loader/loader_program.h"
+#include "loader/loadmule_icon.xpm"
+
+MessageAnswer LoaderMessageHost::ShowMessage(const std::string& text, MessageStyle style) {
+  long flags = wxOK | wxICON_NONE;
+  if (style == MessageStyle::kInformation) flags = wxOK | wxICON_INFORMATION;
+  if (style == MessageStyle::kError) flags = wxOK | wxICON_ERROR;
+  // The generic box draws the style's icon; GTK's own shows none.
+  wxGenericMessageDialog box(nullptr, wxString::FromUTF8(text), "Loadmule", flags);
+  box.ShowModal();
+  return MessageAnswer::kOk;
+}
+
+CLoaderDlg::CLoaderDlg() : wxDialog(nullptr, loader_dlg::kDialogId, "Loadmule"), m_progress(this) {
+  const wxIcon icon(loadmule_icon_xpm);
+  SetIcon(icon);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, ConvertDialogToPixels(wxSize(4, 4)).x);
+  buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL,
+               ConvertDialogToPixels(wxSize(4, 4)).x);
+  SetSizer(buttons);
+  SetClientSize(ConvertDialogToPixels(wxSize(261, 59)));
+}
+
+void CLoaderDlg::RunInitialisation(const std::vector<std::string>& arguments, UiHost& host,
+                                   TransferTiming timing) {
+  RunLoaderDialog(arguments, host, m_progress, std::move(timing));
+  m_progress.Destroy();
+}

@@ -1,0 +1,43 @@
+// CLoaderDlg: Loadmule's main dialog, which is never shown: its initialisation does the whole
+// work (command-line check, transfer with the progress window, state log) and then closes it.
+// LoaderMessageHost: the loader's message boxes. UI thread.
+#pragma once
+#include <wx/dialog.h>
+
+#include <string>
+#include <vector>
+
+#include "loader/firmware_transfer.h"
+#include "loader/progress_dlg.h"
+#include "platform/ui_host.h"
+
+namespace loader_dlg {
+inline constexpr int kDialogId = 102;
+}
+
+// Message boxes of the loader (caption "Loadmule"), owned by no window: the main dialog is
+// never shown.
+class LoaderMessageHost : public UiHost {
+ public:
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  void EnableCommand(int, bool) override {}
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+};
+
+class CLoaderDlg : public wxDialog {
+ public:
+  CLoaderDlg();
+
+  // The dialog's initialisation: all of the loader's work, given the arguments after the
+  // program name; the dialog is closed when it returns.
+  void RunInitialisation(const std::vector<std::string>& arguments, UiHost& host,
+                         TransferTiming timing = {});
+
+  ProgressWindows& Progress() { return m_progress; }
+
+ private:
+  ProgressWindows m_progress;
+};

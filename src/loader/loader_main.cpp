@@ -1,0 +1,44 @@
+// The Loadmule program's entry point. With a display it runs its windows; without one (no
+// DISPLAY or WAYLAND_DISPLAY, or one that cannot be opened) it does the same work without
+// them and writes the texts of its message boxes to stderr.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "loader/loader_program.h"
+#include "loader/stderr_ui_host.h"
+#include "loader/transfer_progress.h"
+#ifdef LOADMULE_WITH_WINDOWS
+#include "loader/loader_windows.h"
+#endif
+
+namespace {
+
+#ifdef LOADMULE_WITH_WINDOWS
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+#endif
+
+void RunWithoutWindows(const std::vector<std::string>& arguments) {
+  StderrUiHost host;
+  if (!StartLoadmule(host)) return;
+  NoTransferProgress noWindow;
+  RunLoaderDialog(arguments, host, noWindow);
+  StopLoadmule();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef LOADMULE_WITH_WINDOWS
+  if (DisplayNamed() && RunLoadmuleWindows(argc, argv)) return 0;
+#endif
+  RunWithoutWindows(std::vector<std::string>(argv + 1, argv + argc));
+  // Nobody reads the exit status: the outcome is the state log value.
+  return 0;
+}
