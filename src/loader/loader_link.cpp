@@ -11,5 +11,5 @@ CRj45Thread* OpenLoaderLink(std::uint32_t hostOrderAddress) {
     return nullptr;
   }
   SetLinkVariantLoader(hostOrderAddress);
-  return CRj45Thread::Start();
+  return CRj45Thread::Start({hostOrderAddress, kPhonePort});
 }
