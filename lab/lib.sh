@@ -82,7 +82,7 @@ lab_find_phonesim() {
     return
   fi
   local newest="" f
-  for f in "$LAB_ROOT"/build*/tools/phonesim/phonesim; do
+  for f in "$LAB_ROOT"/build*/bin/phonesim; do
     [ -x "$f" ] || continue
     if [ -z "$newest" ] || [ "$f" -nt "$newest" ]; then newest=$f; fi
   done

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/registry.h"
 
 std::string CurrentDirectoryWithSlash() {

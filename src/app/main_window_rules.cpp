@@ -1,6 +1,6 @@
 #include "app/main_window_rules.h"
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/ui_host.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/run_commands.h"
 
 #include "app/firmware_loader_check.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/ui_host.h"
 
 std::optional<RunCommand> RunCommandFor(int command) {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "config/item_table.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -111,6 +111,7 @@ void SettingRun::UpdateSettingProc() {
   log.Write("========================= Update Report =========================\n");
   log.Close();
   m_result.reachedPhones = true;
+  ProcessPhoneExchange().SetHost(&m_host);
   Profile::WriteInt("Peer", "Port", kPhonePort);
 
   const std::string label = PartLabel(bUpdateConfig, bUpdatePhoneBook, bUpdateFdb);
@@ -121,6 +122,7 @@ void SettingRun::UpdateSettingProc() {
     m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), std::move(phone)});
   }
 
+  ProcessPhoneExchange().SetHost(nullptr);
   bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
   const std::string tableStem = FormatLocalTime("Update%y-%m-%d-%H-%M-%S");
   if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))

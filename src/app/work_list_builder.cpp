@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/ui_host.h"
 
 bool IsFailedResult(const std::string& resultText) {

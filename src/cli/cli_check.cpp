@@ -7,7 +7,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_display.h"
 #include "cli/cli_options.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/main_window_life.h"
 #include "app/program_life.h"
 #include "app/settings_warning.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/comma_list.h"
 
 int UsageError(const char* command, const std::string& problem, const char* usage) {

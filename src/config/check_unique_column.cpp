@@ -10,7 +10,7 @@
 
 #include "config/item_table.h"
 #include "config/update_log_file.h"
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
 #include "platform/time_format.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "config/item_table.h"
 #include "config/split_config_line.h"
 #include "config/update_log_file.h"
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
 #include "platform/new_file.h"
 #include "platform/registry.h"
 #include "platform/time_format.h"

@@ -4,7 +4,7 @@
 #include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
 
 namespace {
 // The row's cells as views into the record (and the time-zone table for column 26).

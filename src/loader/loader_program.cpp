@@ -1,6 +1,6 @@
 #include "loader/loader_program.h"
 
-#include "app/build_info.h"
+#include "platform/build_info.h"
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "loader/loader_command_line.h"

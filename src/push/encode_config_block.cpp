@@ -11,7 +11,8 @@
 #include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
+#include "push/push_state.h"
 #include "push/config_block.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
+#include "push/push_state.h"
 #include "link/rj45_thread.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -19,10 +20,6 @@ namespace {
 // it takes the message, so they must outlive the wait: they are static.
 constexpr std::uint8_t kReadRequest[2] = {0x73, 0x68};  // "sh"
 constexpr WPARAM kCommitCommand = 0x80;
-
-void ShowMessage(const std::string& text, MessageStyle style) {
-  if (pUiHost != nullptr) pUiHost->ShowMessage(text, style);
-}
 
 LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
 
@@ -47,7 +44,7 @@ void PhoneExchange::CloseLink() {
 
 bool PhoneExchange::WaitForReply() {
   if (hLinkReply->Wait(m_timeouts.replyMs)) return true;
-  ShowMessage("tcp connection failed", MessageStyle::kPlain);
+  Say("tcp connection failed", MessageStyle::kPlain);
   CloseLink();
   return false;
 }
@@ -85,7 +82,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
 
   TextFileWriter log;
   if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
-    ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+    Say("Open " + strLogFileName + " file error!", MessageStyle::kError);
     return kExchangeLogError;
   }
   if (!ReadConfigBlock(block.data())) {
@@ -116,6 +113,10 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   }
   if (bUpdateFdb) log.Write(stamp + "\nPhone(" + name + ") FDB update success!\n\n");
   return kExchangeSuccess;
+}
+
+void PhoneExchange::Say(const std::string& text, MessageStyle style) {
+  if (m_pHost != nullptr) m_pHost->ShowMessage(text, style);
 }
 
 PhoneExchange& ProcessPhoneExchange() {

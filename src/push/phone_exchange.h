@@ -5,10 +5,13 @@
 // stay free to serve the message boxes it shows).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "link/link_config.h"
+#include "platform/ui_host.h"
 
 class CRj45Thread;
+class UiHost;
 
 // Results of UpdatePhoneSetting.
 inline constexpr int kExchangeSuccess = 0;
@@ -37,6 +40,8 @@ class PhoneExchange {
   int UpdatePhoneSetting(int row, const LinkPeer& peer);
   // Where the next links connect.
   void SetPeer(const LinkPeer& peer) { m_peer = peer; }
+  // Who shows the exchange's message boxes; none: they are not shown.
+  void SetHost(UiHost* host) { m_pHost = host; }
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
@@ -50,9 +55,11 @@ class PhoneExchange {
  private:
   // Waits for one reply; on a time-out shows "tcp connection failed" and closes the link.
   bool WaitForReply();
+  void Say(const std::string& text, MessageStyle style);
 
   Timeouts m_timeouts;
   LinkPeer m_peer;
+  UiHost* m_pHost = nullptr;
   CRj45Thread* m_pLinkThread = nullptr;
 };
 

@@ -2,7 +2,8 @@
 #include "push/results_table.h"
 
 #include "config/item_table.h"
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
+#include "push/push_state.h"
 #include "platform/new_file.h"
 
 std::string ResultsTableText(const std::vector<int>& rows) {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "globals/telvira_globals.h"
+#include "config/config_state.h"
+#include "push/push_state.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/ui_host.h"

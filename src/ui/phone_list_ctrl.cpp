@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/item_table.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "ui/display_text.h"
 
 namespace {

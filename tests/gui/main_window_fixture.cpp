@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "config/config_load.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/wx_ui_host.h"
 

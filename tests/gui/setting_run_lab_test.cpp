@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "ui/command_ids.h"

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"

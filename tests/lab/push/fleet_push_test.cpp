@@ -19,7 +19,7 @@
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "phonesim/session_record.h"

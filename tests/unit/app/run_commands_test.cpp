@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "support/scripted_ui_host.h"
 
 namespace {

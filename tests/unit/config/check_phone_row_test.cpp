@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "update_log_fixture.h"
 
 namespace {

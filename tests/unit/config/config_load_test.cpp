@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "config_test_support.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"

@@ -8,7 +8,7 @@
 
 #include "config/update_log_file.h"
 #include "config_test_support.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "support/temp_dir.h"
 
 class UpdateLogTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "app/build_info.h"
+#include "platform/build_info.h"
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
 #include "loader/state_log.h"

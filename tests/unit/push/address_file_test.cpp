@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/registry.h"
 #include "push/address_file_reader.h"
 #include "push/update_setting_options.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/time_zones.h"
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "push/config_block.h"
 #include "push_test_env.h"
 

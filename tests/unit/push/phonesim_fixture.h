@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "link/rj45_thread.h"
 #include "phonesim/session_record.h"
 #include "platform/registry.h"
@@ -41,6 +41,7 @@ class ExchangeTest : public PushTestEnv {
     phonesim_ = std::make_unique<PhonesimRunner>(sim);
     ASSERT_TRUE(phonesim_->Ready());
     pUiHost = &ui_;
+    ProcessPhoneExchange().SetHost(&ui_);
     ProcessPhoneExchange().SetTimeouts(kShortWaits);
   }
   void TearDown() override {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "platform/text_file.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "globals/telvira_globals.h"
+#include "app/telvira_globals.h"
 #include "push_test_env.h"
 
 namespace {

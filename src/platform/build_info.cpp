@@ -1,4 +1,4 @@
-#include "app/build_info.h"
+#include "platform/build_info.h"
 
 bool IsBuildInfoSwitch(const std::vector<std::string>& arguments) {
   std::string line;

@@ -1,0 +1,11 @@
+#include "app/telvira_globals.h"
+
+UiHost* pUiHost = nullptr;
+std::atomic<bool> bBusy{false};
+
+void ResetTelviraGlobals() {
+  pUiHost = nullptr;
+  bBusy = false;
+  ResetConfigState();
+  ResetPushState();
+}

@@ -1,0 +1,21 @@
+#include "config/config_state.h"
+
+std::atomic<bool> bPass2Running{false};
+std::string strStartDir;
+PhoneTable phoneTable;
+std::string strConfigFileName;
+std::string strLogFileName;
+std::string strLogFilePath;
+std::vector<std::int32_t> lineNumbers;
+std::vector<int> workList;
+
+void ResetConfigState() {
+  bPass2Running = false;
+  strStartDir.clear();
+  phoneTable.Clear();
+  strConfigFileName.clear();
+  strLogFileName.clear();
+  strLogFilePath.clear();
+  lineNumbers.clear();
+  workList.clear();
+}
