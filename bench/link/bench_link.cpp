@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "common/phonesim_runner.h"
 #include "common/plain_client.h"
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "platform/registry.h"
+#include "support/loopback_addresses.h"
+#include "support/phonesim_runner.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -84,20 +86,18 @@ double Median(std::vector<double> v) {
 
 int main() {
   // A loopback address of this run's own, so that parallel runs do not meet.
-  const unsigned pid = static_cast<unsigned>(getpid());
-  const std::uint32_t phone =
-      (127u << 24) | (77u << 16) | (((pid / 254) % 256) << 8) | (1 + pid % 254);
-  const std::string phoneText =
-      std::to_string(phone >> 24) + "." + std::to_string((phone >> 16) & 255) + "." +
-      std::to_string((phone >> 8) & 255) + "." + std::to_string(phone & 255);
-  bench::PhonesimRunner sim(PHONESIM_EXE, phoneText);
+  const std::uint32_t phone = LoopbackAddress(1);
+  PhonesimOptions options;
+  options.exe = PHONESIM_EXE;
+  options.phones = DottedAddress(phone);
+  PhonesimRunner sim(options);
   if (!sim.Ready()) {
     std::fprintf(stderr, "bench-link: phonesim did not start\n");
     return 1;
   }
-  char hkcu[] = "/tmp/telvira-bench-link-XXXXXX";
-  if (!mkdtemp(hkcu)) return 1;
-  setenv("TELVIRA_HKCU", hkcu, 1);
+  TempDir hkcu("telvira-bench-link");
+  if (hkcu.path().empty()) return 1;
+  setenv("TELVIRA_HKCU", hkcu.path().c_str(), 1);
   const LinkPeer peer{phone, kPhonePort};
   if (!WinSock2Init() || !CreateLinkEvents()) return 1;
 
@@ -122,7 +122,6 @@ int main() {
   }
   CloseLinkEvents();
   WinSock2Free();
-  std::filesystem::remove_all(hkcu);
 
   const double link = Median(linkUs), plain = Median(plainUs);
   std::printf("one block read and written back (%d exchanges, 2 connections), median of %d\n",

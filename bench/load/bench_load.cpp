@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,12 +98,12 @@ Sample Best(const fs::path& dir, const std::vector<std::string>& args) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "bench-load-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("bench-load: mkdtemp");
+  const TempDir work("bench-load");
+  if (work.path().empty()) {
+    std::perror("bench-load: temp folder");
     return 1;
   }
-  const fs::path dir = pattern;
+  const fs::path& dir = work.path();
   setenv("TELVIRA_HKCU", (dir / "hive").c_str(), 1);
   const fs::path fleet = dir / "fleet.csv";
   WriteFleet(fleet);
@@ -110,7 +112,6 @@ int main() {
   Sample wc = Best(dir, {"wc", "-l", fleet.string()});
   std::error_code ec;
   const auto bytes = fs::file_size(fleet, ec);
-  fs::remove_all(dir, ec);
 
   std::printf("fleet: %d phones, %.1f MB\n", kPhones, static_cast<double>(bytes) / 1e6);
   std::printf("telvira-cli check: %.3f s, peak %.1f MB (exit %d)\n", check.seconds,

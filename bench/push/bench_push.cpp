@@ -17,6 +17,7 @@
 
 #include "common/plain_client.h"
 #include "config/item_table.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -93,9 +94,9 @@ double PlainRun() {
 }
 
 int RunInLab() {
-  const fs::path dir =
-      fs::temp_directory_path() / ("telvira-bench-push-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const TempDir work("telvira-bench-push");
+  const fs::path& dir = work.path();
+  if (dir.empty()) return 1;
   fs::create_directories(dir / "hkcu");
   setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
   std::ofstream(dir / "fleet.csv", std::ios::binary) << FleetFile();
@@ -106,14 +107,10 @@ int RunInLab() {
   for (int run = 0; run < kRuns; ++run) {
     const double p = PlainRun();
     const double c = CliRun(dir / ("run" + std::to_string(run)));
-    if (p < 0 || c < 0) {
-      fs::remove_all(dir);
-      return 1;
-    }
+    if (p < 0 || c < 0) return 1;
     plain = std::min(plain, p);
     cli = std::min(cli, c);
   }
-  fs::remove_all(dir);
   const double cliRate = kPhones / cli, plainRate = kPhones / plain;
   std::printf("bench-push: %d phones, config + phone book + FDB, best of %d\n", kPhones, kRuns);
   std::printf("  telvira-cli push   %8.3f s  %8.1f phones/s\n", cli, cliRate);

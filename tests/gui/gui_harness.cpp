@@ -1,5 +1,6 @@
 #include "gui_harness.h"
 
+#include <X11/Xlib.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -10,32 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/wait_for.h"
 #include "ui/command_ids.h"
 
 MessageAnswer ScriptedAnswerer::Answer(wxWindow*, const std::string& text, MessageStyle style) {
-  messages.push_back({text, style});
-  if (onMessage) onMessage(messages.back());
-  if (answers.empty())
-    return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
-  MessageAnswer answer = answers.front();
-  answers.pop_front();
-  return answer;
+  return script_.ShowMessage(text, style);
 }
 
 std::optional<std::string> ScriptedAnswerer::ChooseOpenFile(wxWindow*,
                                                             const std::string& initialPath,
                                                             const std::string& wildcard) {
-  chooserCalls.push_back({initialPath, wildcard});
-  if (fileChoices.empty()) return std::nullopt;
-  std::optional<std::string> choice = fileChoices.front();
-  fileChoices.pop_front();
-  return choice;
-}
-
-std::vector<std::string> ScriptedAnswerer::Texts() const {
-  std::vector<std::string> texts;
-  for (const auto& m : messages) texts.push_back(m.text);
-  return texts;
+  return script_.ChooseOpenFile(initialPath, wildcard, "");
 }
 
 void Pump() {
@@ -47,12 +33,12 @@ void Pump() {
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  for (int waited = 0;; waited += 5) {
-    Pump();
-    if (done()) return true;
-    if (waited >= timeoutMs) return false;
-    wxMilliSleep(5);
-  }
+  return WaitFor(
+      [&] {
+        Pump();
+        return done();
+      },
+      std::chrono::milliseconds(timeoutMs));
 }
 
 void SendCommand(wxWindow& window, int command) {
@@ -118,11 +104,12 @@ void OnNextModalDialog(std::function<void(wxDialog&)> script) { Hook().script = 
 std::string SaveScreenshot(wxWindow& window, const std::string& fileName) {
   window.Raise();
   window.Refresh();
-  window.Update();
-  for (int i = 0; i < 10; ++i) {
-    Pump();
-    wxMilliSleep(20);
-  }
+  WaitUntil([&] { return window.IsShownOnScreen(); }, 5000);
+  window.Update();  // paints what is invalid now, on this thread
+  Pump();
+  // A round trip to the X server: it has carried out every drawing request sent so far, so
+  // the screen that import reads below shows them.
+  XSync(wxGetX11Display(), False);
   const char* dir = std::getenv("TELVIRA_GUI_SHOTS");
   std::filesystem::path folder = dir != nullptr && *dir ? dir : TELVIRA_GUI_SHOTS;
   std::error_code ec;

@@ -1,43 +1,29 @@
-// What the window tests share: a scripted answerer for message boxes and file choosers, event
-// pumping, commands and keys sent as wx events, scripts run inside the next modal dialog, and
-// screenshots. Everything runs on the UI thread (the test's own thread).
+// What the window tests share: the tests' ScriptedUiHost answering the window's message boxes
+// and file choosers, event pumping, commands and keys sent as wx events, scripts run inside the
+// next modal dialog, and screenshots. Everything runs on the UI thread (the test's own thread).
 #pragma once
 #include <wx/dialog.h>
 #include <wx/frame.h>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/ui_host.h"
+#include "support/scripted_ui_host.h"
 #include "ui/wx_ui_host.h"
 
-struct ShownMessage {
-  std::string text;
-  MessageStyle style;
-};
-
-// Answers every box with OK (or the next queued answer) and every chooser with the next queued
-// path; records what was shown.
+// The window's answerer in place of the real dialogs: each box and chooser goes to script,
+// on the UI thread, as WxUiHost brings it there. A chooser's wildcard ("CSVfile (*.csv)|*.csv")
+// is recorded as the call's filter.
 class ScriptedAnswerer : public Answerer {
  public:
+  explicit ScriptedAnswerer(ScriptedUiHost& script) : script_(script) {}
   MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
   std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
                                             const std::string& wildcard) override;
 
-  std::vector<std::string> Texts() const;
-
-  std::vector<ShownMessage> messages;
-  std::deque<MessageAnswer> answers;
-  std::deque<std::optional<std::string>> fileChoices;  // empty: the chooser is cancelled
-  struct ChooserCall {
-    std::string initialPath, wildcard;
-  };
-  std::vector<ChooserCall> chooserCalls;
-  // Called for each box after it is recorded, still on the UI thread (to act "while it shows").
-  std::function<void(const ShownMessage&)> onMessage;
+ private:
+  ScriptedUiHost& script_;
 };
 
 // Handles what is pending: native events, CallAfter calls, idle work.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/program_life.h"
+#include "support/temp_dir.h"
 #include "ui/wx_ui_host.h"
 
 namespace {
@@ -44,10 +45,10 @@ class GuiTestApp : public wxApp {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 
-  std::string root = (std::filesystem::temp_directory_path() / "telvira-gui-XXXXXX").string();
-  if (::mkdtemp(root.data()) == nullptr) return 1;
-  const std::filesystem::path hive = std::filesystem::path(root) / "hkcu";
-  const std::filesystem::path start = std::filesystem::path(root) / "start";
+  const TempDir root("telvira-gui");
+  if (root.path().empty()) return 1;
+  const std::filesystem::path hive = root.path() / "hkcu";
+  const std::filesystem::path start = root.path() / "start";
   std::filesystem::create_directories(hive);
   std::filesystem::create_directories(start);
   ::setenv("TELVIRA_HKCU", hive.c_str(), 1);
@@ -57,8 +58,6 @@ int main(int argc, char** argv) {
   wxSetAssertHandler(FailOnAssert);
   wxApp::SetInstance(new GuiTestApp);
   const int result = wxEntry(argc, argv);
-
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  ::chdir("/");  // out of root before it goes
   return result;
 }

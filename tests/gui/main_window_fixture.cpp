@@ -10,9 +10,8 @@
 
 void MainWindowTest::SetUp() {
   ResetTelviraGlobals();
-  std::string dir = (std::filesystem::temp_directory_path() / "telvira-gui-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  work = dir;
+  ASSERT_FALSE(scratch.path().empty());
+  work = scratch.path();
   start = work / "start";
   std::filesystem::create_directories(start);
   std::filesystem::create_directories(work / "hkcu");
@@ -36,13 +35,11 @@ void MainWindowTest::TearDown() {
     WaitUntil([] { return pMainDlg == nullptr; }, 5000);
   }
   ResetTelviraGlobals();
-  std::error_code ec;
-  ::chdir("/");
-  std::filesystem::remove_all(work, ec);
+  ::chdir("/");  // scratch goes with the fixture
 }
 
 void MainWindowTest::Load(const std::string& path) {
-  answerer.fileChoices.push_back(path);
+  script.QueueFile(path);
   SendCommand(*window, cmd::kOpen);
   ASSERT_TRUE(WaitUntil([] { return !bPass2Running.load(); }, 30000));
   Pump();

@@ -1,5 +1,5 @@
 // A fresh main window per test, with its own profile hive and start directory, its boxes and
-// choosers answered by a ScriptedAnswerer, and a load helper.
+// choosers answered by the script of a ScriptedUiHost, and a load helper.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui_harness.h"
+#include "support/temp_dir.h"
 #include "ui/main_dlg.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -24,6 +25,8 @@ class MainWindowTest : public ::testing::Test {
 
   std::filesystem::path work;   // this test's folder
   std::filesystem::path start;  // the start directory (update logs, results tables)
-  ScriptedAnswerer answerer;
+  ScriptedUiHost script;        // answers and records the window's boxes and choosers
+  ScriptedAnswerer answerer{script};
+  TempDir scratch{"telvira-gui-test"};
   CMainDlg* window = nullptr;
 };

@@ -138,10 +138,10 @@ TEST_F(MainWindowTest, TableKeepsTwentyPixelsToEverySideOnResize) {
 
 TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   Load(AssetPath("gui/fleet-of-three.csv"));
-  EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text;
-  ASSERT_EQ(answerer.chooserCalls.size(), 1u);
-  EXPECT_EQ(answerer.chooserCalls[0].initialPath, "Template.csv");
-  EXPECT_EQ(answerer.chooserCalls[0].wildcard, "CSVfile (*.csv)|*.csv");
+  EXPECT_TRUE(script.Messages().empty()) << script.Messages()[0].text;
+  ASSERT_EQ(script.ChooserCalls().size(), 1u);
+  EXPECT_EQ(script.ChooserCalls()[0].initialPath, "Template.csv");
+  EXPECT_EQ(script.ChooserCalls()[0].filter, "CSVfile (*.csv)|*.csv");
 
   ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
   EXPECT_EQ(Shown(0, 0), "-");
@@ -155,8 +155,8 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   // The next Open starts with the file chosen last; cancelling it changes nothing.
   SendCommand(*window, cmd::kOpen);
   Pump();
-  ASSERT_EQ(answerer.chooserCalls.size(), 2u);
-  EXPECT_EQ(answerer.chooserCalls[1].initialPath, AssetPath("gui/fleet-of-three.csv"));
+  ASSERT_EQ(script.ChooserCalls().size(), 2u);
+  EXPECT_EQ(script.ChooserCalls()[1].initialPath, AssetPath("gui/fleet-of-three.csv"));
   EXPECT_EQ(window->PhoneList().GetItemCount(), 3);
   EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
   SaveScreenshot(*window, "loaded.png");
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
   window = nullptr;
   EXPECT_FALSE(bBusy);
-  EXPECT_TRUE(answerer.messages.empty());  // nothing was shown on the way out
+  EXPECT_TRUE(script.Messages().empty());  // nothing was shown on the way out
 }
 
 // Esc in an open menu closes the menu, never the window with its loaded table.
@@ -218,10 +218,10 @@ TEST_F(MainWindowTest, EscInAnOpenMenuLeavesTheWindowOpen) {
 
 TEST_F(MainWindowTest, LoadWhosePass2FailsKeepsUpdateSettingGray) {
   Load(AssetPath("gui/duplicate-ip-address.csv"));
-  ASSERT_EQ(answerer.messages.size(), 1u);
-  EXPECT_EQ(answerer.messages[0].text,
+  ASSERT_EQ(script.Messages().size(), 1u);
+  EXPECT_EQ(script.Messages()[0].text,
             "CSV file syntax check error!\nPlease check update log file!");
-  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kError);
+  EXPECT_EQ(script.Messages()[0].style, MessageStyle::kError);
   EXPECT_EQ(window->PhoneList().GetItemCount(), 3);
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
   EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateFirmware));
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, FileCloseEmptiesTheTableAndGraysTheUpdates) {
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate})
     EXPECT_TRUE(MenuEnabled(*window, c)) << c;
   EXPECT_EQ(workList, listBefore);
-  EXPECT_TRUE(answerer.messages.empty());
+  EXPECT_TRUE(script.Messages().empty());
 }
 
 TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
@@ -254,8 +254,8 @@ TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
   EXPECT_FALSE(window->Close());  // the close box
   PressKey(window->PhoneList(), WXK_RETURN);
   Pump();
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kBusy, kBusy, kBusy}));
-  for (const auto& m : answerer.messages) EXPECT_EQ(m.style, MessageStyle::kPlain);
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kBusy, kBusy, kBusy}));
+  for (const auto& m : script.Messages()) EXPECT_EQ(m.style, MessageStyle::kPlain);
   EXPECT_EQ(pMainDlg, window);
   EXPECT_FALSE(window->IsBeingDeleted());
 
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
   ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
   window = nullptr;
   EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
-  EXPECT_EQ(answerer.messages.size(), 3u);
+  EXPECT_EQ(script.Messages().size(), 3u);
 }
 
 TEST_F(MainWindowTest, EnterDoesNothing) {
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, EnterDoesNothing) {
   PressKey(*window, WXK_NUMPAD_ENTER);
   Pump();
   EXPECT_EQ(pMainDlg, window);
-  EXPECT_TRUE(answerer.messages.empty());
+  EXPECT_TRUE(script.Messages().empty());
 }
 
 TEST_F(MainWindowTest, FailedCommandsTakeTheRowsWhoseLastUpdateFailed) {
@@ -301,14 +301,14 @@ TEST_F(MainWindowTest, FailedCommandsTakeTheRowsWhoseLastUpdateFailed) {
   SendCommand(*window, cmd::kUpdateFailureFirmware);
   EXPECT_FALSE(dialogOpened);
   OnNextModalDialog(nullptr);
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{"there haven't any failure state phone!",
-                                                        "there haven't any failure state phone!"}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{"there haven't any failure state phone!",
+                                                      "there haven't any failure state phone!"}));
 }
 
 TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   SendCommand(*window, cmd::kUpdateSelectedSetting);
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
 
   Select({2, 0});
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
   SendCommand(*window, cmd::kUpdateFirmware);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(answerer.Texts(),
+  EXPECT_EQ(script.Texts(),
             (std::vector<std::string>{"you haven't select any phone!", kNoLoader, kNoLoader}));
   EXPECT_FALSE(bBusy);
 }
@@ -352,7 +352,7 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
   rightClick();
   bPass2Running = false;
   EXPECT_EQ(shown, 0);
-  EXPECT_TRUE(answerer.messages.empty());
+  EXPECT_TRUE(script.Messages().empty());
 
   Select({1});
   rightClick();
@@ -362,14 +362,14 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
                                       "update failure setting", "update failure firmware", "-",
                                       "update selected setting", "update selected firmware"}));
   // The chosen entry arrives as a normal command.
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kNoLoader}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kNoLoader}));
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
 
   bBusy = true;
   rightClick();
   bBusy = false;
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{kNoLoader, kBusy}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kNoLoader, kBusy}));
 }
 
 }  // namespace

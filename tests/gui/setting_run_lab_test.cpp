@@ -21,11 +21,11 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   if (labState == nullptr) GTEST_SKIP() << "not inside the lab";
 
   Load(AssetPath("gui/three-phones-and-one-absent.csv"));
-  ASSERT_TRUE(answerer.messages.empty());
+  ASSERT_TRUE(script.Messages().empty());
   ASSERT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
 
   OnNextModalDialog([&](wxDialog& dialog) {
-    answerer.fileChoices.push_back(AssetPath("gui/address-three-entries.csv"));
+    script.QueueFile(AssetPath("gui/address-three-entries.csv"));
     ClickButton(dialog, 1015);
     for (int box : {1006, 1007, 1008})
       wxDynamicCast(dialog.FindWindow(box), wxCheckBox)->SetValue(true);
@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   });
   SendCommand(*window, cmd::kUpdateSetting);
   ASSERT_TRUE(bBusy);
-  answerer.messages.clear();
+  script.Clear();
 
   // The slow phone's row says what is going on while its exchange runs.
   ASSERT_TRUE(WaitUntil([&] { return Shown(1, 0) == "setting,updating..."; }, 30000));
@@ -43,16 +43,16 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   PressKey(window->PhoneList(), WXK_ESCAPE);
   wxContextMenuEvent click(wxEVT_CONTEXT_MENU, window->PhoneList().GetId(), wxDefaultPosition);
   window->PhoneList().ProcessWindowEvent(click);
-  EXPECT_EQ(answerer.Texts(), (std::vector<std::string>{"update processing, pls wait...",
-                                                        "update processing, pls wait..."}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{"update processing, pls wait...",
+                                                      "update processing, pls wait..."}));
   EXPECT_FALSE(MenuEnabled(*window, cmd::kOpen));
   EXPECT_EQ(pMainDlg, window);
 
   const std::string summary =
       "4 phones on CSVFile together.\n3 update success!\n1 Failed!\nPlease check update Log file!";
-  ASSERT_TRUE(WaitUntil([&] { return answerer.messages.size() == 3; }, 120000));
-  EXPECT_EQ(answerer.messages[2].text, summary);
-  EXPECT_EQ(answerer.messages[2].style, MessageStyle::kInformation);
+  ASSERT_TRUE(WaitUntil([&] { return script.Messages().size() == 3; }, 120000));
+  EXPECT_EQ(script.Messages()[2].text, summary);
+  EXPECT_EQ(script.Messages()[2].style, MessageStyle::kInformation);
   ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
   Pump();
 

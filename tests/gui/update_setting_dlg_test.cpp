@@ -53,20 +53,19 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     PressKey(*config, WXK_RETURN);
     Pump();
     EXPECT_TRUE(dialog.IsModal());
-    EXPECT_EQ(answerer.Texts(),
-              (std::vector<std::string>{"Pls select which part must be update!"}));
+    EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Pls select which part must be update!"}));
 
-    answerer.fileChoices.push_back(address);
+    script.QueueFile(address);
     ClickButton(dialog, 1015);
     Pump();
     EXPECT_TRUE(phoneBook->IsEnabled());
     EXPECT_TRUE(fdb->IsEnabled());
     EXPECT_EQ(path->GetValue().utf8_string(), address);
-    ASSERT_EQ(answerer.messages.size(), 2u);
-    EXPECT_EQ(answerer.messages[1].text, "Note:\n\nFdb record count: 3\nPhonebook record count: 3");
-    EXPECT_EQ(answerer.messages[1].style, MessageStyle::kInformation);
-    EXPECT_EQ(answerer.chooserCalls.back().initialPath, "TemplateAddress.csv");
-    EXPECT_EQ(answerer.chooserCalls.back().wildcard, "CSVfile (*.csv)|*.csv");
+    ASSERT_EQ(script.Messages().size(), 2u);
+    EXPECT_EQ(script.Messages()[1].text, "Note:\n\nFdb record count: 3\nPhonebook record count: 3");
+    EXPECT_EQ(script.Messages()[1].style, MessageStyle::kInformation);
+    EXPECT_EQ(script.ChooserCalls().back().initialPath, "TemplateAddress.csv");
+    EXPECT_EQ(script.ChooserCalls().back().filter, "CSVfile (*.csv)|*.csv");
 
     config->SetValue(true);
     SaveScreenshot(dialog, "update-setting-dialog.png");
@@ -98,9 +97,9 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
 
   ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
   const std::string expected = "Open " + strLogFileName + " file error!";
-  ASSERT_TRUE(WaitUntil([&] { return answerer.messages.size() == 1; }));
-  EXPECT_EQ(answerer.messages[0].text, expected);
-  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kError);
+  ASSERT_TRUE(WaitUntil([&] { return script.Messages().size() == 1; }));
+  EXPECT_EQ(script.Messages()[0].text, expected);
+  EXPECT_EQ(script.Messages()[0].style, MessageStyle::kError);
   Pump();
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
@@ -140,19 +139,20 @@ TEST_F(MainWindowTest, AboutAndHelp) {
   });
   SendCommand(*window, cmd::kHelp);
   EXPECT_TRUE(help);
-  EXPECT_TRUE(answerer.messages.empty());
+  EXPECT_TRUE(script.Messages().empty());
 }
 
 TEST(BuildInformation, SlashQuestionMarkShowsOnlyTheBuildInformation) {
-  ScriptedAnswerer answerer;
+  ScriptedUiHost script;
+  ScriptedAnswerer answerer(script);
   auto* window = new CMainDlg();
   window->Host().SetAnswerer(&answerer);
   EXPECT_FALSE(window->Init({"/?"}));
-  ASSERT_EQ(answerer.messages.size(), 1u);
-  EXPECT_EQ(answerer.messages[0].text.rfind("Released info:\n----------------------\nDate:", 0),
+  ASSERT_EQ(script.Messages().size(), 1u);
+  EXPECT_EQ(script.Messages()[0].text.rfind("Released info:\n----------------------\nDate:", 0),
             0u);
-  EXPECT_NE(answerer.messages[0].text.find("\nTime:"), std::string::npos);
-  EXPECT_EQ(answerer.messages[0].style, MessageStyle::kInformation);
+  EXPECT_NE(script.Messages()[0].text.find("\nTime:"), std::string::npos);
+  EXPECT_EQ(script.Messages()[0].style, MessageStyle::kInformation);
   EXPECT_EQ(pMainDlg, nullptr);
   EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
   window->Destroy();

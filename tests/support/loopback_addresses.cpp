@@ -20,15 +20,13 @@ std::string LockDirectory() {
   return ec ? std::string("/tmp") : dir.string();
 }
 
-// The base address (127.A.B.0) of the block this process holds. The lock's descriptor stays
-// open until the process ends; the kernel drops the lock then, even after a crash. The lock
-// files themselves stay: removing one could let two processes lock different files of the
-// same name.
-std::uint32_t TakeBlock() {
+}  // namespace
+
+// The lock files stay when a block is given back: removing one could let two processes lock
+// different files of the same name.
+std::unique_ptr<LoopbackBlock> LoopbackBlock::Take(unsigned hint) {
   const std::string dir = LockDirectory();
-  // Start the search at a place that depends on the process so that parallel starts rarely
-  // try the same blocks.
-  const unsigned start = static_cast<unsigned>(getpid()) % kBlockCount;
+  const unsigned start = hint % kBlockCount;
   for (unsigned i = 0; i < kBlockCount; ++i) {
     const unsigned block = (start + i) % kBlockCount;
     const unsigned a = kFirstA + block / 256, b = block % 256;
@@ -36,22 +34,36 @@ std::uint32_t TakeBlock() {
         dir + "/telvira-loopback-127." + std::to_string(a) + "." + std::to_string(b) + ".lock";
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) continue;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return (127u << 24) | (a << 16) | (b << 8);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+      return std::unique_ptr<LoopbackBlock>(
+          new LoopbackBlock((127u << 24) | (a << 16) | (b << 8), fd));
     close(fd);
   }
-  std::fprintf(stderr, "no free block of loopback addresses under %s\n", dir.c_str());
-  std::abort();
+  return nullptr;
 }
 
-}  // namespace
+LoopbackBlock::~LoopbackBlock() { close(lockFd_); }
 
-std::uint32_t LoopbackAddress(int host) {
-  static const std::uint32_t base = TakeBlock();
+std::uint32_t LoopbackBlock::Address(int host) const {
   if (host < 1 || host > 254) {
     std::fprintf(stderr, "loopback host %d is outside 1-254\n", host);
     std::abort();
   }
-  return base | static_cast<std::uint32_t>(host);
+  return base_ | static_cast<std::uint32_t>(host);
+}
+
+std::uint32_t LoopbackAddress(int host) {
+  // Held until the process ends; the kernel drops the lock then, even after a crash.
+  static const LoopbackBlock* const block = [] {
+    LoopbackBlock* taken = LoopbackBlock::Take(static_cast<unsigned>(getpid())).release();
+    if (taken == nullptr) {
+      std::fprintf(stderr, "no free block of loopback addresses under %s\n",
+                   LockDirectory().c_str());
+      std::abort();
+    }
+    return taken;
+  }();
+  return block->Address(host);
 }
 
 std::string LoopbackAddressText(int host) { return DottedAddress(LoopbackAddress(host)); }

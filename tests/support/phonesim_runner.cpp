@@ -56,13 +56,12 @@ bool PhonesimRunner::Start(const PhonesimOptions& options, std::chrono::millisec
   }
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   if (!Spawn(options.exe, args, options.logFile)) return false;
-  // phonesim writes the ready file (by rename, so it is whole) once every listener is up.
-  bool ended = false;
+  // phonesim writes the ready file (by rename, so it is whole) once every listener is up; it
+  // ends instead when a listener cannot be opened.
   WaitFor(
       [&] {
         ready_ = access(readyFile_.c_str(), F_OK) == 0;
-        ended = !ready_ && WaitExit(std::chrono::milliseconds(0)) != kRunning;
-        return ready_ || ended;
+        return ready_ || WaitExit(std::chrono::milliseconds(0)) != kRunning;
       },
       timeout);
   return ready_;

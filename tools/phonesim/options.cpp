@@ -1,10 +1,12 @@
-// Parsing of phonesim's command line.
+// Parsing of phonesim's command line, with getopt_long.
 #include "options.h"
 
 #include <arpa/inet.h>
+#include <getopt.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -102,57 +104,74 @@ bool ParseFaultMode(const std::string& mode, Faults& faults) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  enum : int { kState = 256, kPhones, kPort, kRebootMs, kFault, kReadyFile };
+  static const option kLongOptions[] = {
+      {"state", required_argument, nullptr, kState},
+      {"phones", required_argument, nullptr, kPhones},
+      {"port", required_argument, nullptr, kPort},
+      {"reboot-ms", required_argument, nullptr, kRebootMs},
+      {"fault", required_argument, nullptr, kFault},
+      {"ready-file", required_argument, nullptr, kReadyFile},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  // "-" hands back every word that is not an option (as 1) in its place, so that it is
+  // refused rather than skipped; ":" tells a missing value from an unknown option. The
+  // messages are ours, not getopt's.
+  static const char kShortOptions[] = "-:h";
+  opterr = 0;
+  optind = 0;  // a fresh scan of this argv (glibc)
   std::vector<std::string> phoneSpecs;
   std::vector<std::string> faultEntries;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool hasValue = false;
-    const std::size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      hasValue = true;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return true;
-    }
-    const bool takesValue = arg == "--state" || arg == "--phones" || arg == "--port" ||
-                            arg == "--reboot-ms" || arg == "--fault" || arg == "--ready-file";
-    if (!takesValue) {
-      error = "unknown argument \"" + std::string(argv[i]) + "\"";
-      return false;
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    }
+  while (true) {
+    // The word being read; getopt_long moves optind past it (or leaves it, inside "-xy").
+    const int at = optind == 0 ? 1 : optind;
+    const int opt = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (opt == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
     long long n = 0;
-    if (arg == "--state") {
-      options.stateDir = value;
-    } else if (arg == "--phones") {
-      phoneSpecs.push_back(value);
-    } else if (arg == "--fault") {
-      faultEntries.push_back(value);
-    } else if (arg == "--ready-file") {
-      options.readyFile = value;
-    } else if (arg == "--port") {
-      if (!ParseNumber(value, 1, 65535, n)) {
-        error = "bad --port \"" + value + "\" (1 to 65535)";
+    switch (opt) {
+      case 'h':
+        options.help = true;
+        return true;
+      case kState:
+        options.stateDir = value;
+        break;
+      case kPhones:
+        phoneSpecs.push_back(value);
+        break;
+      case kFault:
+        faultEntries.push_back(value);
+        break;
+      case kReadyFile:
+        options.readyFile = value;
+        break;
+      case kPort:
+        if (!ParseNumber(value, 1, 65535, n)) {
+          error = "bad --port \"" + value + "\" (1 to 65535)";
+          return false;
+        }
+        options.port = static_cast<int>(n);
+        break;
+      case kRebootMs:
+        if (!ParseNumber(value, 0, 3600000, n)) {
+          error = "bad --reboot-ms \"" + value + "\" (0 to 3600000)";
+          return false;
+        }
+        options.rebootMs = static_cast<int>(n);
+        break;
+      case ':':
+        error = std::string(argv[at]) + " needs a value";
         return false;
-      }
-      options.port = static_cast<int>(n);
-    } else if (arg == "--reboot-ms") {
-      if (!ParseNumber(value, 0, 3600000, n)) {
-        error = "bad --reboot-ms \"" + value + "\" (0 to 3600000)";
+      default:  // '?' (unknown or ambiguous) or 1 (not an option)
+        error = "unknown argument \"" + std::string(argv[at]) + "\"";
         return false;
-      }
-      options.rebootMs = static_cast<int>(n);
     }
+  }
+  // getopt_long ends the options at "--" and takes it away; nothing may follow the options.
+  if (optind > 1 && optind <= argc && std::strcmp(argv[optind - 1], "--") == 0) {
+    error = "unknown argument \"--\"";
+    return false;
   }
   if (options.stateDir.empty()) {
     error = "--state DIR is required";

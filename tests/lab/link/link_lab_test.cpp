@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/link_config.h"
@@ -17,6 +16,7 @@
 #include "phonesim/session_record.h"
 #include "platform/debug_out.h"
 #include "platform/registry.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -73,6 +73,11 @@ class LinkLab : public ::testing::Test {
     return phonesim::kChunkCount;
   }
 
+  // Waits until the link has written text to the debug output.
+  bool DebugShows(const std::string& text) {
+    return WaitFor([&] { return debug_.Text().find(text) != std::string::npos; });
+  }
+
   std::string state_;
   linktest::LinkTestEnv env_;
   DebugSink debug_;
@@ -112,9 +117,9 @@ TEST_F(LinkLab, ReadsWholeBlockAndWritesItBackWithCommit) {
 
 TEST_F(LinkLab, RefusingPhoneGivesNoConnection) {
   CRj45Thread* link = Open("192.168.1.102");
-  EXPECT_FALSE(hLinkReply->Wait(kConnectMs));
+  EXPECT_TRUE(DebugShows("192.168.1.102 处没有应用程序应答\n"));
+  EXPECT_FALSE(hLinkReply->IsSet());
   Close(link);
-  EXPECT_NE(debug_.Text().find("192.168.1.102 处没有应用程序应答\n"), std::string::npos);
 }
 
 // Read requests with capture on against a phone whose fault bends its replies.
@@ -188,14 +193,19 @@ TEST_P(LinkLabFirmware, ImageThenEndByteThenProbe) {
   link->PostThreadMessage(WM_RJ45_COMMAND, 0x81, 0);
   EXPECT_TRUE(hLinkReply->Wait(kReplyMs));
   Close(link);
-
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  link = CRj45Thread::Start(phone);
-  EXPECT_EQ(hLinkReply->Wait(4000), GetParam().probeConnects);
-  Close(link);
-
+  // The phone is done with the image once its session is recorded.
   auto sessions = phonesim::WaitForSessions(state_, GetParam().phone, 1);
   ASSERT_FALSE(sessions.empty());
+
+  link = CRj45Thread::Start(phone);
+  if (GetParam().probeConnects) {
+    EXPECT_TRUE(hLinkReply->Wait(4000));
+  } else {  // refused while the phone reboots
+    EXPECT_TRUE(DebugShows(std::string(GetParam().phone) + " 处没有应用程序应答\n"));
+    EXPECT_FALSE(hLinkReply->IsSet());
+  }
+  Close(link);
+
   EXPECT_EQ(sessions[0].kind, "firmware");
   EXPECT_EQ(sessions[0].firmwareSize, image.size());
   EXPECT_EQ(sessions[0].firmwareCrc, phonesim::Crc32(image.data(), image.size()));
@@ -213,10 +223,9 @@ TEST_F(LinkLab, TheLinkCallsThePeerItWasGivenNotTheProfiles) {
   EXPECT_TRUE(Profile::WriteInt("Peer", "Port", kPhonePort));
   // 192.168.1.1 has no phone in the lab: the connect fails once the address cannot be resolved.
   CRj45Thread* link = CRj45Thread::Start({HostOrder("192.168.1.1"), kPhonePort});
-  EXPECT_FALSE(hLinkReply->Wait(kConnectMs));
   const std::string lost = "192.168.1.1 没有在网络上\n";
-  for (int i = 0; i < 100 && debug_.Text().find(lost) == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(DebugShows(lost));
+  EXPECT_FALSE(hLinkReply->IsSet());
   Close(link);
   EXPECT_EQ(debug_.Text(), "Calling 192.168.1.1\n" + lost);
 }

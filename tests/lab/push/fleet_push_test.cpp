@@ -31,7 +31,8 @@
 #include "app/setting_run.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
-#include "scripted_ui_host.h"
+#include "support/scripted_ui_host.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -136,9 +137,9 @@ class FleetPush : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     ResetTelviraGlobals();
-    dir_ =
-        std::filesystem::temp_directory_path() / ("telvira-push-lab-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
+    scratch_ = new TempDir("telvira-push-lab");
+    dir_ = scratch_->path();
+    ASSERT_FALSE(dir_.empty());
     std::filesystem::create_directories(dir_ / "hkcu");
     setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
     ASSERT_TRUE(WinSock2Init());
@@ -151,7 +152,7 @@ class FleetPush : public testing::Test {
     WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
     ui_ = new ScriptedUiHost;
     pUiHost = ui_;
-    ui_->SetChoice(fleetPath);
+    ui_->QueueFile(fleetPath);
     ConfigLoad load;
     load.Open(*ui_);
     load.Wait();
@@ -189,7 +190,7 @@ class FleetPush : public testing::Test {
     WinSock2Free();
     pUiHost = nullptr;
     delete ui_;
-    std::filesystem::remove_all(dir_);
+    delete scratch_;
   }
 
   static int Row(const std::string& address) {
@@ -199,7 +200,8 @@ class FleetPush : public testing::Test {
     return -1;
   }
 
-  static inline std::filesystem::path dir_;
+  static inline TempDir* scratch_ = nullptr;
+  static inline std::filesystem::path dir_;  // scratch_'s folder
   static inline std::vector<Phone> fleet_;
   static inline ScriptedUiHost* ui_ = nullptr;
   static inline RunResult result_;

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../config/config_test_support.h"
-#include "../platform/temp_dir.h"
 #include "config/item_table.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -50,15 +50,11 @@ class CliTest : public ::testing::Test {
     }
     CliRun run;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "telvira-cli hung";
-        return run;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "telvira-cli hung";
+      return run;
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = ReadBytes(outFile);

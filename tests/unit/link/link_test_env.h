@@ -3,11 +3,11 @@
 #pragma once
 #include <stdlib.h>
 
-#include <filesystem>
-#include <string>
+#include <memory>
 
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
+#include "support/temp_dir.h"
 
 namespace linktest {
 
@@ -15,26 +15,25 @@ class LinkTestEnv {
  public:
   // False when the temp folder cannot be made; nothing is changed then.
   bool SetUp() {
-    char dir[] = "/tmp/telvira-link-XXXXXX";
-    if (!mkdtemp(dir)) return false;
-    hkcu_ = dir;
-    setenv("TELVIRA_HKCU", dir, 1);
+    auto hkcu = std::make_unique<TempDir>("telvira-link");
+    if (hkcu->path().empty()) return false;
+    hkcu_ = std::move(hkcu);
+    setenv("TELVIRA_HKCU", hkcu_->path().c_str(), 1);
     SetLinkVariantTelvira();
     CreateLinkEvents();
     return true;
   }
   // Undoes SetUp; does nothing when SetUp did not run or failed.
   void TearDown() {
-    if (hkcu_.empty()) return;
+    if (!hkcu_) return;
     CloseLinkEvents();
     SetLinkVariantTelvira();
     unsetenv("TELVIRA_HKCU");
-    std::filesystem::remove_all(hkcu_);
-    hkcu_.clear();
+    hkcu_.reset();
   }
 
  private:
-  std::filesystem::path hkcu_;
+  std::unique_ptr<TempDir> hkcu_;
 };
 
 }  // namespace linktest

@@ -1,33 +1,25 @@
 // A scripted TCP peer on a loopback address for the link's tests: the test thread accepts,
-// reads and writes on it between the link's steps. Also picks loopback addresses unlikely to be
-// used by tests running in parallel (derived from the process id).
+// reads and writes on it between the link's steps, on addresses of this test process's own.
 #pragma once
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
+
+#include "support/loopback_addresses.h"
+#include "support/wait_for.h"
 
 namespace linktest {
 
-// 127.A.B.C, host order, distinct per process; n (0..3) picks one of four per process.
-inline std::uint32_t TestAddress(int n = 0) {
-  const unsigned pid = static_cast<unsigned>(getpid());
-  const unsigned c = 1 + pid % 254;
-  const unsigned b = (pid / 254) % 256;
-  const unsigned a = 160 + ((pid / 254 / 256) % 16) * 4 + static_cast<unsigned>(n);
-  return (127u << 24) | (a << 16) | (b << 8) | c;
-}
-
-inline std::string DottedText(std::uint32_t hostOrder) {
-  return std::to_string(hostOrder >> 24) + "." + std::to_string((hostOrder >> 16) & 255) + "." +
-         std::to_string((hostOrder >> 8) & 255) + "." + std::to_string(hostOrder & 255);
-}
+// 127.A.B.C, host order, of this process's own block; n (0..3) picks one of four.
+inline std::uint32_t TestAddress(int n = 0) { return LoopbackAddress(1 + n); }
 
 // Owns one descriptor.
 class Fd {
@@ -94,11 +86,18 @@ class Peer {
       if (got <= 0) return true;
     }
   }
-  // Nothing arrives within ms.
-  bool Quiet(int ms) {
-    pollfd p{fd_.get(), POLLIN, 0};
-    return poll(&p, 1, ms) == 0;
+  // Waits until the link's side has taken in everything sent so far (the kernel holds no
+  // byte, nor the end, that it has not acknowledged).
+  bool Delivered(int timeoutMs = 2000) {
+    return WaitFor(
+        [this] {
+          int unacknowledged = -1;
+          return ioctl(fd_.get(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+        },
+        std::chrono::milliseconds(timeoutMs));
   }
+  // Ends the sending side (the link sees the end) and waits until the link's side has it.
+  bool SendEnd() { return shutdown(fd_.get(), SHUT_WR) == 0 && Delivered(); }
   // Closes with a reset instead of an orderly close.
   void Reset() {
     linger l{1, 0};
@@ -156,15 +155,13 @@ class LoopbackServer {
   std::uint16_t port_ = 0;
 };
 
-// Polls cond every millisecond until it holds or timeoutMs pass.
-template <typename Cond>
-bool Eventually(Cond cond, int timeoutMs = 2000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+// True when a non-blocking connect on c has gone through.
+inline bool IsConnected(const Fd& c) {
+  pollfd p{c.get(), POLLOUT, 0};
+  int error = -1;
+  socklen_t length = sizeof error;
+  return poll(&p, 1, 0) == 1 && getsockopt(c.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+         error == 0;
 }
 
 // A port on which nothing listens at hostOrder: bound, then released.

@@ -13,6 +13,8 @@
 #include "platform/message_target.h"
 #include "platform/pooled_thread.h"
 #include "platform/wait_events.h"
+#include "support/thread_activity.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -152,13 +154,15 @@ TEST(PooledThread, JoinWaitsForTheFunctionAndAParkedThreadIsReused) {
   std::thread::id first, second;
   std::atomic<bool> finished{false};
   bool firstCurrent = false;
+  const int tester = CurrentThreadId();
   {
     PooledThread t;
-    // A thread of its own (nothing is parked yet) that asks at once whether it is the runner.
+    // A thread of its own (nothing is parked yet) that asks at once whether it is the runner,
+    // and ends only once the test thread sleeps in Join.
     ASSERT_TRUE(t.Start([&] {
       firstCurrent = t.IsCurrent();
       EXPECT_FALSE(finished);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_TRUE(WaitFor([&] { return IsThreadAsleep(tester); }));
       first = std::this_thread::get_id();
       finished = true;
     }));

@@ -12,6 +12,8 @@
 #include "loopback_server.h"
 #include "platform/debug_out.h"
 #include "platform/registry.h"
+#include "support/thread_activity.h"
+#include "support/wait_for.h"
 
 using namespace linktest;
 
@@ -51,6 +53,13 @@ class LinkTest : public ::testing::Test {
     return link->PostThreadMessage(msg, w, reinterpret_cast<LPARAM>(l));
   }
 
+  // Waits until the link has taken in what the peer sent and done all it will do with it:
+  // the bytes are on the link's side and every other thread is asleep again.
+  static void Settle(Peer& peer) {
+    ASSERT_TRUE(peer.Delivered());
+    ASSERT_TRUE(WaitUntilOtherThreadsIdle());
+  }
+
   LinkTestEnv env_;
   LoopbackServer server_;
   DebugSink debug_;
@@ -84,11 +93,12 @@ TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
   Post(link, WM_RJ45_COMMAND, 0x80);
   EXPECT_EQ(peer.Read(1), "\x80");
   Post(link, WM_RJ45_COMMAND, 0x181);  // only the low 8 bits go out
-  EXPECT_EQ(peer.Read(2, 200), "\x81");
+  Post(link, WM_RJ45_COMMAND, '!');    // a marker: what came before it is all there is
+  EXPECT_EQ(peer.Read(2), "\x81!");
 
   Hangup(link);
   EXPECT_TRUE(peer.SeesEnd());
-  const std::string text = DottedText(server_.address());
+  const std::string text = DottedAddress(server_.address());
   EXPECT_EQ(debug_.Text(),
             "Calling " + text + "\n" + text + " joined the meeting\nHangup by myself\n");
 }
@@ -96,7 +106,7 @@ TEST_F(LinkTest, ReadsBlockWithCaptureThenWritesItBackWithCommit) {
 struct IgnoredReply {
   const char* name;
   bool capture;
-  std::vector<std::string> pieces;  // sent apart, with a pause between
+  std::vector<std::string> pieces;  // sent apart, each taken in by the link before the next
 };
 void PrintTo(const IgnoredReply& c, std::ostream* os) { *os << c.name; }
 
@@ -112,9 +122,9 @@ TEST_P(LinkIgnoredReplyTest, SignalsNothingAndLinkGoesOn) {
 
   for (const std::string& piece : GetParam().pieces) {
     ASSERT_TRUE(peer.Send(piece));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Settle(peer);
   }
-  EXPECT_FALSE(hLinkReply->Wait(200));
+  EXPECT_FALSE(hLinkReply->IsSet());
 
   // The answer the mode expects still counts, and a dropped chunk left nothing behind.
   ASSERT_TRUE(peer.Send(GetParam().capture ? Block(1) : std::string("\xFF")));
@@ -167,7 +177,8 @@ TEST_F(LinkTest, CaptureBlockPastTheBufferEndIsDropped) {
   ASSERT_TRUE(peer.Send(Block(1)));
   ASSERT_TRUE(hLinkReply->Wait(2000));
   ASSERT_TRUE(peer.Send(Block(2)));
-  EXPECT_FALSE(hLinkReply->Wait(200));
+  Settle(peer);
+  EXPECT_FALSE(hLinkReply->IsSet());
   Hangup(link);
   EXPECT_EQ(std::string(memory.begin(), memory.begin() + 128), Block(1));
   EXPECT_TRUE(std::all_of(memory.begin() + 128, memory.end(), [](auto b) { return b == 0xAA; }));
@@ -179,9 +190,10 @@ TEST_F(LinkTest, RefusedConnectGivesNoReplyAndHangupStillCloses) {
   hLinkReply->Set();  // a late reply of an earlier link must not count
   CRj45Thread* link = CRj45Thread::Start(peer_);
   ASSERT_NE(link, nullptr);
-  const std::string refused = DottedText(address) + " 处没有应用程序应答\n";
-  ASSERT_TRUE(Eventually([&] { return debug_.Text().find(refused) != std::string::npos; }));
-  EXPECT_FALSE(hLinkReply->Wait(100));
+  const std::string refused = DottedAddress(address) + " 处没有应用程序应答\n";
+  ASSERT_TRUE(WaitFor([&] { return debug_.Text().find(refused) != std::string::npos; }));
+  ASSERT_TRUE(WaitUntilOtherThreadsIdle());
+  EXPECT_FALSE(hLinkReply->IsSet());
   Post(link, WM_RJ45_COMMAND, 0x80);  // dropped: there is no connection
   Hangup(link);
   EXPECT_FALSE(hLinkReply->IsSet());
@@ -194,24 +206,33 @@ TEST_F(LinkTest, HangupWhileConnectingEndsTheLink) {
   ASSERT_TRUE(server.Listen(TestAddress(), 0, 0));
   std::vector<Fd> fillers;
   for (int i = 0; i < 4; ++i) fillers.push_back(server.Connect());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Full once one of them is through: nothing accepts it.
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Fd& f : fillers)
+      if (IsConnected(f)) return true;
+    return false;
+  }));
   SetPeer(server.address(), server.port());
   CRj45Thread* link = CRj45Thread::Start(peer_);
   ASSERT_NE(link, nullptr);
-  EXPECT_FALSE(hLinkReply->Wait(300));
+  ASSERT_TRUE(WaitFor([&] { return !debug_.Text().empty(); }));  // "Calling ..."
+  ASSERT_TRUE(WaitUntilOtherThreadsIdle());                      // the link waits for its connect
+  EXPECT_FALSE(hLinkReply->IsSet());
   Hangup(link);
   EXPECT_FALSE(hLinkReply->IsSet());
-  EXPECT_EQ(debug_.Text(), "Calling " + DottedText(server.address()) + "\n");
+  EXPECT_EQ(debug_.Text(), "Calling " + DottedAddress(server.address()) + "\n");
 }
 
 TEST_F(LinkTest, AfterPeerClosesRequestsAreDropped) {
   Peer peer;
   CRj45Thread* link = Open(&peer);
+  ASSERT_TRUE(peer.SendEnd());
   peer.Close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitUntilOtherThreadsIdle());  // the link has seen the end
   static const char kRead[] = {'s', 'h'};
   EXPECT_TRUE(Post(link, WM_RJ45_SEND, sizeof kRead, kRead));  // the thread stays alive
-  EXPECT_FALSE(hLinkReply->Wait(200));
+  ASSERT_TRUE(WaitUntilOtherThreadsIdle());
+  EXPECT_FALSE(hLinkReply->IsSet());
   Hangup(link);
   EXPECT_EQ(debug_.Text().find("Hangup by myself"), std::string::npos);
 }
@@ -229,7 +250,8 @@ TEST_F(LinkTest, LoaderVariantUsesItsOwnAddressAndPhonePort) {
   std::string request(181, 'q');
   Post(link, WM_RJ45_SEND, 181, request.data());  // more than the loader's buffer: refused
   Post(link, WM_RJ45_SEND, 180, request.data());
-  EXPECT_EQ(peer.Read(181, 300), std::string(180, 'q'));
+  Post(link, WM_RJ45_COMMAND, '!');  // a marker: what came before it is all there is
+  EXPECT_EQ(peer.Read(181), std::string(180, 'q') + "!");
   Hangup(link);
 }
 

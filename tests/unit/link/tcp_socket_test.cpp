@@ -15,6 +15,7 @@
 #include "loopback_server.h"
 #include "platform/debug_out.h"
 #include "socket_owner.h"
+#include "support/wait_for.h"
 
 using namespace linktest;
 
@@ -47,7 +48,7 @@ TEST_F(TcpSocketTest, RefusedConnectIsReportedAndStartsNoThread) {
   SocketOwner owner;
   ASSERT_TRUE(owner.Call(address, port));
   ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
-  const std::string peer = DottedText(address);
+  const std::string peer = DottedAddress(address);
   EXPECT_EQ(debug_.Text(), "Calling " + peer + "\n" + peer + " 处没有应用程序应答\n");
   EXPECT_EQ(owner.Notices()[0].value, 0u);  // OnConnect's result
   EXPECT_FALSE(owner.WaitFor(WM_SOCKET_CLOSE, 100));
@@ -63,7 +64,7 @@ TEST_F(TcpSocketTest, PortZeroMeansPhonePort) {
   ASSERT_TRUE(peer.valid());
   ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
   EXPECT_EQ(owner.Notices()[0].value, htonl(server.address()));
-  EXPECT_NE(debug_.Text().find(DottedText(server.address()) + " joined the meeting\n"),
+  EXPECT_NE(debug_.Text().find(DottedAddress(server.address()) + " joined the meeting\n"),
             std::string::npos);
 }
 
@@ -122,14 +123,15 @@ TEST_P(TcpSocketVariantTest, SendLongerThanDataBufferIsRefused) {
   const std::size_t capacity = GetParam().capacity;
   EXPECT_FALSE(owner_->Write(std::string(capacity + 1, 'x')));
   EXPECT_TRUE(owner_->Write(std::string(capacity, 'y')));
-  EXPECT_EQ(peer_.Read(capacity + 1, 300), std::string(capacity, 'y'));
+  EXPECT_TRUE(owner_->Write("!"));  // a marker: what came before it is all there is
+  EXPECT_EQ(peer_.Read(capacity + 1), std::string(capacity, 'y') + "!");
 }
 
 TEST_P(TcpSocketVariantTest, BurstArrivesInChunksOfAtMostTheReadSize) {
   std::string burst;
   for (int i = 0; i < 5000; ++i) burst += static_cast<char>('a' + i % 26);
   ASSERT_TRUE(peer_.Send(burst));
-  ASSERT_TRUE(Eventually([&] { return owner_->Received().size() >= burst.size(); }));
+  ASSERT_TRUE(WaitFor([&] { return owner_->Received().size() >= burst.size(); }));
   EXPECT_EQ(owner_->Received(), burst);
   for (const Notice& n : owner_->Notices())
     if (n.msg == WM_SOCKET_DATA) {

@@ -25,6 +25,8 @@ TEST_F(PhonesimTest, BadCommandLinesAreRefusedWithAReason) {
       {{"--state", state_, "--phones", p, "--port", "0"}, "bad --port"},
       {{"--state", state_, "--phones", p, "--reboot-ms", "-5"}, "bad --reboot-ms"},
       {{"--state", state_, "--phones", p, "--colour"}, "unknown argument"},
+      {{"--state", state_, "--phones", p, "stray"}, "unknown argument \"stray\""},
+      {{"--state=" + state_, "--phones=" + p, "--port=0"}, "bad --port \"0\""},  // NAME=VALUE
   };
   for (const Case& c : cases) {
     unlink(LogPath().c_str());

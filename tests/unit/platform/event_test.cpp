@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/thread_activity.h"
+#include "support/wait_for.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,8 +40,10 @@ TEST(Event, TimedWaitTellsTimeOutFromSignal) {
   EXPECT_FALSE(e.Wait(60));
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(55));
 
+  // Set once the test thread sleeps in its wait.
+  const int waiter = CurrentThreadId();
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitFor([&] { return IsThreadAsleep(waiter); }));
     e.Set();
   });
   EXPECT_TRUE(e.Wait(10000));
@@ -48,15 +53,20 @@ TEST(Event, TimedWaitTellsTimeOutFromSignal) {
 TEST(Event, InfiniteWaitEndsWhenAnotherThreadSets) {
   Event e;
   std::atomic<bool> woke{false};
-  std::thread waiter([&] { woke = e.Wait(Event::kInfinite); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::atomic<int> waiterId{0};
+  std::thread waiter([&] {
+    waiterId = CurrentThreadId();
+    woke = e.Wait(Event::kInfinite);
+  });
+  EXPECT_TRUE(WaitFor([&] { return waiterId != 0 && IsThreadAsleep(waiterId); }));
   EXPECT_FALSE(woke);
   e.Set();
   waiter.join();
   EXPECT_TRUE(woke);
 }
 
-// One Set of an auto-reset event releases one waiter; a manual-reset event releases all.
+// One Set of an auto-reset event releases one waiter, the others wait on; a manual-reset event
+// releases all.
 TEST(Event, SetReleasesOneOrAllWaiters) {
   struct Case {
     Event::Kind kind;
@@ -68,12 +78,19 @@ TEST(Event, SetReleasesOneOrAllWaiters) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
       waiters.emplace_back([&] {
-        if (e.Wait(400)) ++woke;
+        if (e.Wait(10000)) ++woke;
       });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitUntilOtherThreadsIdle());  // all three wait
     e.Set();
-    for (auto& t : waiters) t.join();
+    EXPECT_TRUE(WaitFor([&] { return woke == c.released; })) << "kind " << c.kind;
+    EXPECT_TRUE(WaitUntilOtherThreadsIdle());  // the others wait again
     EXPECT_EQ(woke, c.released) << "kind " << c.kind;
+    // Let the others go one Set at a time (an auto-reset event holds one).
+    for (int n = c.released + 1; n <= 3; ++n) {
+      e.Set();
+      EXPECT_TRUE(WaitFor([&] { return woke == n; })) << "kind " << c.kind;
+    }
+    for (auto& t : waiters) t.join();
   }
 }
 
