@@ -68,8 +68,11 @@ int RunCheckCommand(int argc, char** argv) {
   if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
   if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
   const std::string file = argv[optind];
-  if (const std::string problem = ChosenFileProblem(file); !problem.empty())
-    return Fail(kCommand, 2, problem);
+  if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
+    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
+    std::puts("0 phones loaded, Update Setting disabled");
+    return 2;
+  }
 
   CliUiHost host;
   CliSession session(host);

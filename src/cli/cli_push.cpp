@@ -222,8 +222,10 @@ int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
 int RunPushCommand(int argc, char** argv) {
   PushArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
-  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty())
-    return Fail(kCommand, 2, problem);
+  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
+    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
+    return 2;
+  }
   if (const std::string missing = LinesWithoutPhone(args); !missing.empty())
     return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
 

@@ -24,8 +24,6 @@ namespace {
 constexpr int kSixCommands[] = {cmd::kOpen,          cmd::kClose,          cmd::kExit,
                                 cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate};
 const char* const kBusy = "update processing, pls wait...";
-const char* const kNoLoader =
-    "Can't find program:Loadmule \nPls check if you have correct version tool!";
 
 struct ColumnSpec {
   std::string title;
@@ -315,14 +313,13 @@ TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
   SendCommand(*window, cmd::kUpdateSelectedSetting);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 2}));
 
-  // The firmware commands need the loader beside the program; the test program has none.
+  // The firmware commands take their rows the same way (the loader is beside the program).
   Select({1});
   SendCommand(*window, cmd::kUpdateSelectedFirmware);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
   SendCommand(*window, cmd::kUpdateFirmware);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(script.Texts(),
-            (std::vector<std::string>{"you haven't select any phone!", kNoLoader, kNoLoader}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
   EXPECT_FALSE(bBusy);
 }
 
@@ -362,14 +359,14 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
                                       "update failure setting", "update failure firmware", "-",
                                       "update selected setting", "update selected firmware"}));
   // The chosen entry arrives as a normal command.
-  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kNoLoader}));
+  EXPECT_TRUE(script.Texts().empty());
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
 
   bBusy = true;
   rightClick();
   bBusy = false;
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kNoLoader, kBusy}));
+  EXPECT_EQ(script.Texts(), (std::vector<std::string>{kBusy}));
 }
 
 }  // namespace

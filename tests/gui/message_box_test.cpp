@@ -6,6 +6,7 @@
 #include <wx/generic/msgdlgg.h>
 #include <wx/testing.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -77,14 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, AWorkersPlainBoxIsShownOnTheUiThread) {
   window->Host().SetAnswerer(nullptr);
   MessageAnswer answer = MessageAnswer::kCancel;
+  std::atomic<bool> answered{false};
   std::thread worker;
   wxTEST_DIALOG(
       {
         worker = std::thread([&] {
           answer = window->Host().ShowMessage("update processing, pls wait...",
                                               MessageStyle::kPlain);
+          answered = true;
         });
-        ASSERT_TRUE(WaitUntil([&] { return window->Host().WaitingBoxes() == 0; }, 10000));
+        // Serves the UI thread until the worker has its answer; only then may it be joined.
+        EXPECT_TRUE(WaitUntil([&] { return answered.load(); }, 10000));
         worker.join();
       },
       ExpectBox("update processing, pls wait...", 0, wxID_OK));

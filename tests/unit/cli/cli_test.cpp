@@ -136,12 +136,14 @@ TEST_F(CliTest, ExitStatusMessagesAndSummary) {
     CliRun run = Cli({"check", c.file});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, c.out);
     auto names = CwdNames();
     if (c.log) {
       ASSERT_EQ(names.size(), 1u);
       EXPECT_TRUE(names[0].size() == 24 && names[0].rfind("Log", 0) == 0) << names[0];
+      // The update log file is named on stdout too.
+      EXPECT_EQ(run.out, c.out + "Update log: " + (cwd_.path() / names[0]).string() + "\n");
     } else {
+      EXPECT_EQ(run.out, c.out);
       EXPECT_TRUE(names.empty());
     }
   }
@@ -174,7 +176,8 @@ TEST_F(CliTest, PrintTableShowsTheRowsAsTheWindowDoes) {
             "192.168.1.1\t192.168.1.1\t0.0.0.0\tdisable\t\tcaf\xc3\xa9.lan\tPass Through\t5062\t"
             "5062\t10002\t0\ttone13\tauto\t3\t15\tenable\tdisable\tNULL\t"
             "(GMT-12:00)Eniwetok,Kwajalein\tyes\tno\n"
-            "2 phones loaded, Update Setting enabled\n");
+            "2 phones loaded, Update Setting enabled\nUpdate log: " +
+                (cwd_.path() / CwdNames().at(0)).string() + "\n");
 }
 
 // Inputs made inside the test: random bytes, one line of 50 MB without and after a header.
@@ -205,7 +208,8 @@ TEST_F(CliTest, LargeAndBinaryInputsEndWithAClearMessage) {
     CliRun run = Cli({"check", (inputs_.path() / c.name).string()});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "0 phones loaded, Update Setting disabled\n");
+    EXPECT_EQ(run.out, "0 phones loaded, Update Setting disabled\nUpdate log: " +
+                           (cwd_.path() / CwdNames().at(0)).string() + "\n");
     std::string log = OnlyLog();
     EXPECT_TRUE(log.size() >= c.logTail.size() &&
                 log.compare(log.size() - c.logTail.size(), c.logTail.size(), c.logTail) == 0)
