@@ -15,34 +15,9 @@ std::array<CommandState, 6> CommandStatesFor(WindowState state) {
       open = close = exit = templ = true;
       setting = firmware = false;
       break;
-    case WindowState::kLoadingPass1:
-      open = false;
-      close = exit = templ = true;
-      break;
-    case WindowState::kLoadingPass2:
-      open = setting = firmware = false;
-      close = exit = templ = true;
-      break;
-    case WindowState::kLoadedPassed:
-      open = close = exit = setting = firmware = templ = true;
-      break;
-    case WindowState::kLoadedFailed:
-      open = close = exit = firmware = templ = true;
-      setting = false;
-      break;
-    case WindowState::kLoadedNone:
-      open = close = exit = templ = true;
-      setting = firmware = false;
-      break;
     case WindowState::kAfterClose:
       // File > Close grays the two update commands and touches nothing else.
       setting = firmware = false;
-      break;
-    case WindowState::kRunInProgress:
-      open = close = exit = setting = firmware = templ = false;
-      break;
-    case WindowState::kRunEnded:
-      open = close = exit = setting = firmware = templ = true;
       break;
   }
   return {{{cmd::kOpen, open},

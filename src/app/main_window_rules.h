@@ -6,16 +6,10 @@
 
 class UiHost;
 
+// The states the window sets itself; a load and a run set their commands as they go.
 enum class WindowState {
   kJustOpened,
-  kLoadingPass1,
-  kLoadingPass2,
-  kLoadedPassed,   // rows in the table, pass 2 found nothing
-  kLoadedFailed,   // rows in the table, pass 2 found a fault
-  kLoadedNone,     // loading ended without an accepted line
-  kAfterClose,     // File > Close
-  kRunInProgress,  // bBusy set
-  kRunEnded,
+  kAfterClose,  // File > Close
 };
 
 struct CommandState {

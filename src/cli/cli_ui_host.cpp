@@ -11,7 +11,6 @@ CliUiHost::CliUiHost() {
 
 MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
   std::lock_guard lock(mutex_);
-  messages_.push_back(text);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -45,7 +44,3 @@ void CliUiHost::SetNextOpenFile(const std::string& path) {
   nextOpenFile_ = path;
 }
 
-std::vector<std::string> CliUiHost::Messages() const {
-  std::lock_guard lock(mutex_);
-  return messages_;
-}

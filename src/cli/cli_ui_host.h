@@ -26,12 +26,9 @@ class CliUiHost : public UiHost {
 
   bool IsEnabled(int command) const;
   void SetNextOpenFile(const std::string& path);
-  // Every message-box text shown so far, in order.
-  std::vector<std::string> Messages() const;
 
  private:
   mutable std::mutex mutex_;
   std::map<int, bool> enabled_;
   std::optional<std::string> nextOpenFile_;
-  std::vector<std::string> messages_;
 };

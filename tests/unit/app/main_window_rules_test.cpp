@@ -50,30 +50,20 @@ TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }
 
-TEST_F(MainWindowRulesTest, RunGraysAllSixAndItsEndEnablesThem) {
-  ApplyWindowState(host, WindowState::kRunInProgress);
-  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
-                cmd::kCreateTemplate})
-    EXPECT_EQ(host.Enabled(c), false) << c;
-  ApplyWindowState(host, WindowState::kRunEnded);
-  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
-                cmd::kCreateTemplate})
-    EXPECT_EQ(host.Enabled(c), true) << c;
-}
-
 TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
-  // File > Close during pass 2 must not enable Open again; pass 1 leaves the update commands.
+  ApplyWindowState(host, WindowState::kJustOpened);
+  EXPECT_EQ(host.CommandStates(),
+            (std::map<int, bool>{{cmd::kOpen, true},
+                                 {cmd::kClose, true},
+                                 {cmd::kExit, true},
+                                 {cmd::kCreateTemplate, true},
+                                 {cmd::kUpdateSetting, false},
+                                 {cmd::kUpdateFirmware, false}}));
+  // File > Close during pass 2 must not enable Open again.
+  host.Clear();
   ApplyWindowState(host, WindowState::kAfterClose);
   EXPECT_EQ(host.CommandStates(),
             (std::map<int, bool>{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}}));
-  host.Clear();
-  ApplyWindowState(host, WindowState::kLoadingPass1);
-  EXPECT_FALSE(host.Enabled(cmd::kUpdateSetting).has_value());
-  EXPECT_EQ(host.Enabled(cmd::kOpen), false);
-  host.Clear();
-  ApplyWindowState(host, WindowState::kLoadedFailed);
-  EXPECT_EQ(host.Enabled(cmd::kUpdateSetting), false);
-  EXPECT_EQ(host.Enabled(cmd::kUpdateFirmware), true);
 }
 
 }  // namespace
