@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "config/item_table.h"
 #include "app/telvira_globals.h"
+#include "config/item_table.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_display.h"
 #include "cli/cli_options.h"
-#include "app/telvira_globals.h"
 
 namespace {
 

@@ -41,8 +41,7 @@ bool ParseLineNumbers(std::string_view text, std::set<std::int32_t>& lines, std:
 
 std::string ChosenFileProblem(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return "cannot open '" + path + "': " + std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0) return "cannot open '" + path + "': " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "cannot open '" + path + "': " + std::strerror(EISDIR);
   return {};
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/setting_run.h"
+#include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_display.h"
 #include "cli/cli_options.h"
-#include "app/telvira_globals.h"
 #include "platform/comma_list.h"
 #include "push/update_setting_options.h"
 
@@ -65,12 +65,10 @@ bool ParseParts(std::string_view text, PushArgs& args, std::string& error) {
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
-  static const option kOptions[] = {{"parts", required_argument, nullptr, 'p'},
-                                    {"address", required_argument, nullptr, 'a'},
-                                    {"lines", required_argument, nullptr, 'l'},
-                                    {"force", no_argument, nullptr, 'f'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"parts", required_argument, nullptr, 'p'}, {"address", required_argument, nullptr, 'a'},
+      {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
   std::string error;
@@ -84,7 +82,8 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
         args.addressFile = optarg;
         break;
       case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error)) return UsageError(kCommand, error, kUsage);
+        if (!ParseLineNumbers(optarg, args.lines, error))
+          return UsageError(kCommand, error, kUsage);
         break;
       case 'f':
         args.force = true;
@@ -144,9 +143,9 @@ bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& op
     }
     const bool noBook = args.phoneBook && !options.IsPhoneBookEnabled();
     if (noBook || (args.fdb && !options.IsFdbEnabled())) {
-      status = Fail(kCommand, 2,
-                    "the address file " + file + " holds no " +
-                        (noBook ? "phone-book" : "FDB") + " entries");
+      status = Fail(
+          kCommand, 2,
+          "the address file " + file + " holds no " + (noBook ? "phone-book" : "FDB") + " entries");
       return false;
     }
   }
@@ -205,7 +204,8 @@ int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
 
   const RunResult& result = run.Result();
   // A run that could not open the update log file contacted no phone and wrote no table.
-  if (!result.reachedPhones) return Fail(kCommand, 1, "the setting run stopped before the first phone");
+  if (!result.reachedPhones)
+    return Fail(kCommand, 1, "the setting run stopped before the first phone");
   // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
   // where to look for the reasons, so a terminal does not show the summary twice.
   const int phones = static_cast<int>(result.phones.size());

@@ -43,4 +43,3 @@ void CliUiHost::SetNextOpenFile(const std::string& path) {
   std::lock_guard lock(mutex_);
   nextOpenFile_ = path;
 }
-

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config_state.h"
 #include "config/item_table.h"
 #include "config/update_log_file.h"
-#include "config/config_state.h"
 #include "platform/time_format.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Phone records to phone-table rows; see insert_phone_row.h.
 #include "config/insert_phone_row.h"
 
+#include "config/config_state.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
-#include "config/config_state.h"
 
 namespace {
 // The row's cells as views into the record (and the time-zone table for column 26).

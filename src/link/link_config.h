@@ -1,6 +1,7 @@
 // The two variants of the link that the two programs build: Telvira's (data buffers of 1536
-// bytes) and Loadmule's (buffers of 180 bytes, and the loader's own phone address). Telvira is the variant until a program
-// selects the loader's. Set at start-up, before any link exists; read by any thread.
+// bytes) and Loadmule's (buffers of 180 bytes, and the loader's own phone address). Telvira is the
+// variant until a program selects the loader's. Set at start-up, before any link exists; read by
+// any thread.
 #pragma once
 #include <cstddef>
 #include <cstdint>

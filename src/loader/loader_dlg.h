@@ -17,14 +17,9 @@ inline constexpr int kDialogId = 102;
 
 // Message boxes of the loader (caption "Loadmule"), owned by no window: the main dialog is
 // never shown.
-class LoaderMessageHost : public UiHost {
+class LoaderMessageHost : public MessageOnlyUiHost {
  public:
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
-  void EnableCommand(int, bool) override {}
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
 };
 
 class CLoaderDlg : public wxDialog {

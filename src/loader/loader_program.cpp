@@ -1,27 +1,16 @@
 #include "loader/loader_program.h"
 
-#include "platform/build_info.h"
+#include "link/program_start.h"
 #include "link/rj45_thread.h"
-#include "link/winsock_init.h"
 #include "loader/loader_command_line.h"
 #include "loader/state_log.h"
+#include "platform/build_info.h"
 #include "platform/registry.h"
 #include "platform/ui_host.h"
 
-bool StartLoadmule(UiHost& host) {
-  Profile::SetProgram("Loadmule");
-  if (!WinSock2Init()) {
-    host.ShowMessage("Winsock 2.0 failed", MessageStyle::kPlain);
-    return false;
-  }
-  CreateLinkEvents();
-  return true;
-}
+bool StartLoadmule(UiHost& host) { return StartLinkProgram("Loadmule", host); }
 
-void StopLoadmule() {
-  CloseLinkEvents();
-  WinSock2Free();
-}
+void StopLoadmule() { StopLinkProgram(); }
 
 LoaderDialogResult RunLoaderDialog(const std::vector<std::string>& arguments, UiHost& host,
                                    TransferProgress& progress, TransferTiming timing) {

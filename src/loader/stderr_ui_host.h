@@ -3,12 +3,7 @@
 #pragma once
 #include "platform/ui_host.h"
 
-class StderrUiHost : public UiHost {
+class StderrUiHost : public MessageOnlyUiHost {
  public:
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
-  void EnableCommand(int, bool) override {}
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
 };

@@ -17,7 +17,7 @@ bool TextFileWriter::Open(const std::filesystem::path& path, Mode mode) {
   if (mode == kAppendExisting) flags |= O_APPEND;
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return false;
@@ -54,7 +54,7 @@ bool TextFileReader::Open(const std::filesystem::path& path) {
   Close();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return false;

@@ -43,3 +43,14 @@ class UiHost {
                                                     const std::string& filter,
                                                     const std::string& defaultExtension) = 0;
 };
+
+// A host that has message boxes only: no menu to enable, no file to choose (a program without
+// a main window of its own, such as the loader).
+class MessageOnlyUiHost : public UiHost {
+ public:
+  void EnableCommand(int, bool) override {}
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+};

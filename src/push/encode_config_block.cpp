@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "config/config_state.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
-#include "config/config_state.h"
-#include "push/push_state.h"
 #include "push/config_block.h"
+#include "push/push_state.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "push/push_state.h"
 #include "link/rj45_thread.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
+#include "push/push_state.h"
 
 namespace {
 

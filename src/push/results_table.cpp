@@ -1,10 +1,10 @@
 // WriteResultsTable: one line per work-list row, written as bytes (the line ends are "\r\n").
 #include "push/results_table.h"
 
-#include "config/item_table.h"
 #include "config/config_state.h"
-#include "push/push_state.h"
+#include "config/item_table.h"
 #include "platform/new_file.h"
+#include "push/push_state.h"
 
 std::string ResultsTableText(const std::vector<int>& rows) {
   // The heading differs from the configuration file's in four item names.

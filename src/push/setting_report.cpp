@@ -44,4 +44,3 @@ std::string SettingRunSummary(int phones, int successes) {
          " update success!\n" + std::to_string(phones - successes) +
          " Failed!\nPlease check update Log file!";
 }
-

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "config/config_state.h"
-#include "push/push_state.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/ui_host.h"
 #include "push/address_file_reader.h"
 #include "push/config_block.h"
+#include "push/push_state.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include "platform/build_info.h"
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
 #include "app/run_commands.h"
 #include "app/settings_warning.h"
-#include "config/config_load.h"
 #include "app/telvira_globals.h"
+#include "config/config_load.h"
+#include "platform/build_info.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "config/item_table.h"
 #include "app/telvira_globals.h"
+#include "config/item_table.h"
 #include "ui/display_text.h"
 
 namespace {

@@ -59,19 +59,20 @@ TEST_P(MessageBoxTest, EachStyleShowsItsIconAndGivesItsAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, MessageBoxTest,
-    ::testing::Values(
-        BoxCase{"Plain", "there haven't any failure state phone!", MessageStyle::kPlain, 0,
-                wxID_OK, MessageAnswer::kOk},
-        BoxCase{"PlainDismissedWithEsc", "tcp connection failed", MessageStyle::kPlain, 0,
-                wxID_CANCEL, MessageAnswer::kCancel},
-        BoxCase{"Information", "3 phones on CSVFile together.", MessageStyle::kInformation,
-                wxICON_INFORMATION, wxID_OK, MessageAnswer::kOk},
-        BoxCase{"Error", "CSV file syntax check error!\nPlease check update log file!",
-                MessageStyle::kError, wxICON_ERROR, wxID_OK, MessageAnswer::kOk},
-        BoxCase{"QuestionYes", "Overwrite?", MessageStyle::kQuestion, wxICON_QUESTION, wxID_YES,
-                MessageAnswer::kYes},
-        BoxCase{"QuestionClosed", "Overwrite?", MessageStyle::kQuestion, wxICON_QUESTION,
-                wxID_CANCEL, MessageAnswer::kNo}),
+    ::testing::Values(BoxCase{"Plain", "there haven't any failure state phone!",
+                              MessageStyle::kPlain, 0, wxID_OK, MessageAnswer::kOk},
+                      BoxCase{"PlainDismissedWithEsc", "tcp connection failed",
+                              MessageStyle::kPlain, 0, wxID_CANCEL, MessageAnswer::kCancel},
+                      BoxCase{"Information", "3 phones on CSVFile together.",
+                              MessageStyle::kInformation, wxICON_INFORMATION, wxID_OK,
+                              MessageAnswer::kOk},
+                      BoxCase{"Error",
+                              "CSV file syntax check error!\nPlease check update log file!",
+                              MessageStyle::kError, wxICON_ERROR, wxID_OK, MessageAnswer::kOk},
+                      BoxCase{"QuestionYes", "Overwrite?", MessageStyle::kQuestion, wxICON_QUESTION,
+                              wxID_YES, MessageAnswer::kYes},
+                      BoxCase{"QuestionClosed", "Overwrite?", MessageStyle::kQuestion,
+                              wxICON_QUESTION, wxID_CANCEL, MessageAnswer::kNo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A box a worker asks for is shown by the UI thread, as the window's own box.
@@ -83,8 +84,8 @@ TEST_F(MainWindowTest, AWorkersPlainBoxIsShownOnTheUiThread) {
   wxTEST_DIALOG(
       {
         worker = std::thread([&] {
-          answer = window->Host().ShowMessage("update processing, pls wait...",
-                                              MessageStyle::kPlain);
+          answer =
+              window->Host().ShowMessage("update processing, pls wait...", MessageStyle::kPlain);
           answered = true;
         });
         // Serves the UI thread until the worker has its answer; only then may it be joined.

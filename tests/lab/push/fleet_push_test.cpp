@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/setting_run.h"
+#include "app/telvira_globals.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
-#include "app/telvira_globals.h"
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "phonesim/session_record.h"
@@ -28,7 +29,6 @@
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
 #include "push/phone_exchange.h"
-#include "app/setting_run.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"

@@ -52,13 +52,12 @@ TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
 
 TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
   ApplyWindowState(host, WindowState::kJustOpened);
-  EXPECT_EQ(host.CommandStates(),
-            (std::map<int, bool>{{cmd::kOpen, true},
-                                 {cmd::kClose, true},
-                                 {cmd::kExit, true},
-                                 {cmd::kCreateTemplate, true},
-                                 {cmd::kUpdateSetting, false},
-                                 {cmd::kUpdateFirmware, false}}));
+  EXPECT_EQ(host.CommandStates(), (std::map<int, bool>{{cmd::kOpen, true},
+                                                       {cmd::kClose, true},
+                                                       {cmd::kExit, true},
+                                                       {cmd::kCreateTemplate, true},
+                                                       {cmd::kUpdateSetting, false},
+                                                       {cmd::kUpdateFirmware, false}}));
   // File > Close during pass 2 must not enable Open again.
   host.Clear();
   ApplyWindowState(host, WindowState::kAfterClose);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "config_test_support.h"
 #include "app/telvira_globals.h"
+#include "config_test_support.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "app/telvira_globals.h"
 #include "config/update_log_file.h"
 #include "config_test_support.h"
-#include "app/telvira_globals.h"
 #include "support/temp_dir.h"
 
 class UpdateLogTest : public ::testing::Test {

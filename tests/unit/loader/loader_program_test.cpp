@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/build_info.h"
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
 #include "loader/state_log.h"
 #include "loader/transfer_progress.h"
 #include "loader_test_env.h"
+#include "platform/build_info.h"
 #include "platform/registry.h"
 #include "platform/ui_host.h"
 

@@ -42,8 +42,8 @@ class CliPushTest : public ExchangeTest {
   // env: assignments put before the command ("TELVIRA_HKCU=..."); errFile: where stderr goes.
   CliRun Run(const std::string& args, const std::string& env = "",
              const std::string& errFile = "/dev/null") {
-    const std::string command = "cd '" + dir_.string() + "' && " + env + " '" TELVIRA_CLI_EXE
-                                "' push " + args + " 2>'" + errFile + "'";
+    const std::string command = "cd '" + dir_.string() + "' && " + env +
+                                " '" TELVIRA_CLI_EXE "' push " + args + " 2>'" + errFile + "'";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -149,8 +149,12 @@ TEST_F(CliPushTest, TwoPushesAtOnceWriteOnlyTheirOwnPhones) {
     while (!done) Profile::WriteInt("Peer", "IPAddress", PeerAddressValue(Addr(kAbsent)));
   });
   CliRun a, b;
-  std::thread runA([&] { a = Run("--force --parts phonebook --address book-a.csv --lines 3,4,5,6 office.csv"); });
-  std::thread runB([&] { b = Run("--force --parts phonebook --address book-b.csv --lines 7,8,9,10 office.csv"); });
+  std::thread runA([&] {
+    a = Run("--force --parts phonebook --address book-a.csv --lines 3,4,5,6 office.csv");
+  });
+  std::thread runB([&] {
+    b = Run("--force --parts phonebook --address book-b.csv --lines 7,8,9,10 office.csv");
+  });
   runA.join();
   runB.join();
   done = true;
@@ -165,9 +169,9 @@ TEST_F(CliPushTest, TwoPushesAtOnceWriteOnlyTheirOwnPhones) {
     ASSERT_EQ(sessions.size(), 2u);  // one read, one write: nobody else's
     Block stored;
     ASSERT_TRUE(phonesim::ReadStoredBlock(fleet.StateDir(), address, stored));
-    const std::string book(reinterpret_cast<const char*>(stored.data()) +
-                               block::kPhonebookTable.offset,
-                           block::kPhonebookTable.width);
+    const std::string book(
+        reinterpret_cast<const char*>(stored.data()) + block::kPhonebookTable.offset,
+        block::kPhonebookTable.width);
     EXPECT_NE(book.find(i < 4 ? "Alpha Desk" : "Bravo Desk"), std::string::npos);
   }
 }

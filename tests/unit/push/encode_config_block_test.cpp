@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/time_zones.h"
 #include "app/telvira_globals.h"
+#include "config/time_zones.h"
 #include "push/config_block.h"
 #include "push_test_env.h"
 

@@ -1,0 +1,21 @@
+#include "link/program_start.h"
+
+#include "link/rj45_thread.h"
+#include "link/winsock_init.h"
+#include "platform/registry.h"
+#include "platform/ui_host.h"
+
+bool StartLinkProgram(const std::string& program, UiHost& host) {
+  Profile::SetProgram(program);
+  if (!WinSock2Init()) {
+    host.ShowMessage("Winsock 2.0 failed", MessageStyle::kPlain);
+    return false;
+  }
+  CreateLinkEvents();
+  return true;
+}
+
+void StopLinkProgram() {
+  CloseLinkEvents();
+  WinSock2Free();
+}
