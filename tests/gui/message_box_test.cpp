@@ -12,6 +12,8 @@
 
 #include "gui_harness.h"
 #include "main_window_fixture.h"
+#include "platform/debug_out.h"
+#include "ui/assert_log.h"
 #include "ui/wx_ui_host.h"
 
 namespace {
@@ -94,6 +96,18 @@ TEST_F(MainWindowTest, AWorkersPlainBoxIsShownOnTheUiThread) {
       },
       ExpectBox("update processing, pls wait...", 0, wxID_OK));
   EXPECT_EQ(answer, MessageAnswer::kOk);
+}
+
+// Telvira's own handler: a failed wx assertion is written to the debug output and the program
+// goes on, instead of a box whose Stop ends it.
+TEST(AssertLog, AFailedAssertionIsLoggedAndTheProgramGoesOn) {
+  const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+  LogWxAssertions();
+  DebugSink debug;
+  wxFAIL_MSG("a probe assertion");
+  wxSetAssertHandler(previous);
+  EXPECT_NE(debug.Text().find("a probe assertion"), std::string::npos) << debug.Text();
+  EXPECT_NE(debug.Text().find("Telvira: wx assertion"), std::string::npos) << debug.Text();
 }
 
 }  // namespace
