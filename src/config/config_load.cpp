@@ -48,104 +48,122 @@ bool IsEmptyRow(std::string_view line) {
 void ConfigLoad::Open(UiHost& ui) {
   if (bPass2Running) return;
   Wait();
-  LoadOutcome& outcome = m_outcome;
-  outcome = {};
-
+  m_outcome = {};
   // The load's start time names its update log file.
   const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
 
-  // Choose the file, starting from the one chosen last time.
-  const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
-  std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, "CSVfile|*.csv||", "*.csv");
-  if (!chosen) {
-    outcome.result = LoadOutcome::kCancelled;
-    return;
-  }
-
-  Profile::WriteString("ConfigFile", "SrcName", *chosen);
-  ui.EnableCommand(cmd::kOpen, false);
-
+  const std::optional<std::string> chosen = ChooseFile(ui);
+  if (!chosen) return;
   // The whole text is read now, so a file that cannot be read to its end changes nothing.
   std::string text;
   if (!ReadConfigFileText(*chosen, text)) {
-    outcome.result = LoadOutcome::kOpenFailed;
     ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
-    ui.EnableCommand(cmd::kOpen, true);
-    return;
+    return EndEarly(ui, LoadOutcome::kOpenFailed);
   }
 
   // From here on the previous load is gone.
   phoneTable.Clear();
   strConfigFileName = std::filesystem::path(*chosen).filename().string();
-
-  // Another load may have started in this folder within the same second: its log is its own.
-  TextFileWriter& log = UpdateLogFile();
-  const std::optional<std::string> logName = CreateNewTextFile(log, strStartDir, logStem, ".txt");
-  strLogFileName = logName.value_or(logStem + ".txt");
-  strLogFilePath = strStartDir + strLogFileName;
-  if (!logName) {
-    strLogFilePath.clear();
-    outcome.result = LoadOutcome::kLogFailed;
-    ui.ShowMessage("open" + strLogFileName + "file error!", MessageStyle::kError);
-    ui.EnableCommand(cmd::kOpen, true);
-    return;
-  }
-
-  outcome.logPath = strLogFilePath;
+  if (!CreateUpdateLog(ui, logStem)) return;
 
   LineCursor cursor(text);
-  std::string_view line;
   std::int32_t lineNumber = 0;
-  const bool header = SkipHeader(cursor, lineNumber);
-  if (!header) {
-    const std::string error = "Read file(" + strConfigFileName +
-                              ") head part flag error!! Please use create template function "
-                              "create a new config file!";
-    log.Write(ReadErrorReportBanner(strConfigFileName) + error);
-    log.Close();
-    outcome.result = LoadOutcome::kNoHeader;
-    ui.ShowMessage(error, MessageStyle::kError);
-    ui.EnableCommand(cmd::kOpen, true);
-    return;
-  }
+  if (!FindHeader(ui, cursor, lineNumber)) return;
+  std::vector<PhoneRecord> records = ReadDataLines(cursor, lineNumber);
+  std::string().swap(text);  // the rows need the room
+  ReportRejectedLines(ui, records.empty());
 
-  // Data lines: each rejected one is reported under one banner with the time it was found.
-  outcome.result = LoadOutcome::kLoaded;
+  // The message comes first, then the accepted lines become rows.
+  if (!records.empty()) InsertPhoneRows(std::move(records));
+  m_outcome.rowLines = lineNumbers;
+  StartPass2(ui);
+}
+
+std::optional<std::string> ConfigLoad::ChooseFile(UiHost& ui) {
+  // The chooser starts from the file chosen last time.
+  const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
+  std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, "CSVfile|*.csv||", "*.csv");
+  if (!chosen) {
+    m_outcome.result = LoadOutcome::kCancelled;
+    return std::nullopt;
+  }
+  Profile::WriteString("ConfigFile", "SrcName", *chosen);
+  ui.EnableCommand(cmd::kOpen, false);
+  return chosen;
+}
+
+void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
+  m_outcome.result = result;
+  ui.EnableCommand(cmd::kOpen, true);
+}
+
+bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
+  // Another load may have started in this folder within the same second: its log is its own.
+  const std::optional<std::string> logName =
+      CreateNewTextFile(UpdateLogFile(), strStartDir, logStem, ".txt");
+  strLogFileName = logName.value_or(logStem + ".txt");
+  strLogFilePath = logName ? strStartDir + strLogFileName : std::string();
+  if (!logName) {
+    ui.ShowMessage("open" + strLogFileName + "file error!", MessageStyle::kError);
+    EndEarly(ui, LoadOutcome::kLogFailed);
+    return false;
+  }
+  m_outcome.logPath = strLogFilePath;
+  return true;
+}
+
+bool ConfigLoad::FindHeader(UiHost& ui, LineCursor& cursor, std::int32_t& lineNumber) {
+  if (SkipHeader(cursor, lineNumber)) return true;
+  const std::string error = "Read file(" + strConfigFileName +
+                            ") head part flag error!! Please use create template function "
+                            "create a new config file!";
+  TextFileWriter& log = UpdateLogFile();
+  log.Write(ReadErrorReportBanner(strConfigFileName) + error);
+  log.Close();
+  ui.ShowMessage(error, MessageStyle::kError);
+  EndEarly(ui, LoadOutcome::kNoHeader);
+  return false;
+}
+
+std::vector<PhoneRecord> ConfigLoad::ReadDataLines(LineCursor& cursor, std::int32_t& lineNumber) {
+  // Each rejected line is reported under one banner with the time it was found.
+  m_outcome.result = LoadOutcome::kLoaded;
+  TextFileWriter& log = UpdateLogFile();
   std::vector<PhoneRecord> records;
   std::string message;
+  std::string_view line;
   while (cursor.Next(line)) {
     ++lineNumber;
     if (IsEmptyRow(line)) continue;
     if (SplitConfigLine(line, records, message, lineNumber) == 0) continue;
-    outcome.rejectedLineNumbers.push_back(lineNumber);
-    if (outcome.rejectedLines++ == 0)
+    m_outcome.rejectedLineNumbers.push_back(lineNumber);
+    if (m_outcome.rejectedLines++ == 0)
       log.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
     log.Write("Line" + std::to_string(lineNumber) + ":\t" + message + "\n");
   }
-  std::string().swap(text);  // the rows need the room
-  outcome.acceptedLines = static_cast<int>(records.size());
+  m_outcome.acceptedLines = static_cast<int>(records.size());
+  return records;
+}
 
-  if (outcome.rejectedLines > 0) {
-    log.Write("\n\n");
-    if (records.empty()) log.Close();
-    ui.ShowMessage("Phone config file(" + strConfigFileName +
-                       ") error! \nPlease check the log file(" + strLogFileName + ")!",
-                   MessageStyle::kError);
-  }
+void ConfigLoad::ReportRejectedLines(UiHost& ui, bool noneAccepted) {
+  if (m_outcome.rejectedLines == 0) return;
+  TextFileWriter& log = UpdateLogFile();
+  log.Write("\n\n");
+  if (noneAccepted) log.Close();
+  ui.ShowMessage("Phone config file(" + strConfigFileName +
+                     ") error! \nPlease check the log file(" + strLogFileName + ")!",
+                 MessageStyle::kError);
+}
 
-  // The message comes first, then the accepted lines become rows.
-  if (!records.empty()) InsertPhoneRows(std::move(records));
-  outcome.rowLines = lineNumbers;
-
+void ConfigLoad::StartPass2(UiHost& ui) {
   // No phone: nothing for pass 2 to check and nothing to update.
   if (phoneTable.Empty()) {
-    log.Close();
+    UpdateLogFile().Close();
     ui.EnableCommand(cmd::kOpen, true);
     ui.EnableCommand(cmd::kUpdateSetting, false);
     ui.EnableCommand(cmd::kUpdateFirmware, false);
     return;
   }
-
   // No run may start while pass 2 runs: it is the log's only writer until it closes it.
   workList.assign(static_cast<std::size_t>(phoneTable.RowCount()) + 1, 0);
   ui.EnableCommand(cmd::kUpdateSetting, false);

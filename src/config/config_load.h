@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "config/config_file_text.h"
+#include "config/phone_record.h"
+
 class UiHost;
 
 // How a load ended.
@@ -49,6 +52,16 @@ class ConfigLoad {
   const LoadOutcome& Outcome() const { return m_outcome; }
 
  private:
+  // The steps of Open, in order; each that can end the load says so by returning false.
+  std::optional<std::string> ChooseFile(UiHost& ui);
+  bool CreateUpdateLog(UiHost& ui, const std::string& logStem);
+  bool FindHeader(UiHost& ui, LineCursor& cursor, std::int32_t& lineNumber);
+  std::vector<PhoneRecord> ReadDataLines(LineCursor& cursor, std::int32_t& lineNumber);
+  void ReportRejectedLines(UiHost& ui, bool noneAccepted);
+  void StartPass2(UiHost& ui);
+  // A load that ends before any line was read: File > Open is given back.
+  void EndEarly(UiHost& ui, LoadOutcome::Result result);
+
   LoadOutcome m_outcome;  // written by pass 1, then by pass 2 until it ends
   std::thread m_pass2;
 };
