@@ -179,8 +179,9 @@ void PrintPhoneDone(const RunEvent& event) {
             DisplayText(event.phone.status) + "\n");
 }
 
-int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
-  const LoadOutcome& load = session.Load(args.file);
+// After the load: the run over the chosen phones, or why there is none. ran tells whether the
+// run's counts (which name the update log file) were printed.
+int PushLoaded(const PushArgs& args, CliUiHost& host, const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded) return 2;
   const int rejected = ReportRejectedLines(args, load);
   if (phoneTable.Empty()) {
@@ -206,6 +207,7 @@ int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
   // A run that could not open the update log file contacted no phone and wrote no table.
   if (!result.reachedPhones)
     return Fail(kCommand, 1, "the setting run stopped before the first phone");
+  ran = true;
   // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
   // where to look for the reasons, so a terminal does not show the summary twice.
   const int phones = static_cast<int>(result.phones.size());
@@ -215,6 +217,14 @@ int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
   return result.failures == 0 && rejected == 0 ? 0 : 1;
+}
+
+int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
+  const LoadOutcome& load = session.Load(args.file);
+  bool ran = false;
+  const int status = PushLoaded(args, host, load, ran);
+  if (!ran && !load.logPath.empty()) std::printf("Update log: %s\n", load.logPath.c_str());
+  return status;
 }
 
 }  // namespace
