@@ -81,7 +81,7 @@ int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
       case 'r': {
         if (*optarg == '\0')
           return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a FILE", kUsage);
-        std::string& target = c == 'c' ? args.configTemplate
+        std::string& target = c == 'c'   ? args.configTemplate
                               : c == 'a' ? args.addressTemplate
                                          : args.report;
         target = optarg;
@@ -110,8 +110,8 @@ std::optional<std::uint32_t> InterfaceAddress(const std::string& wanted, std::st
   bool named = false;
   bool down = false;
   for (const NetInterface& i : interfaces) {
-    const bool match = isAddress ? i.address != 0 && htonl(i.address) == asAddress.s_addr
-                                 : i.name == wanted;
+    const bool match =
+        isAddress ? i.address != 0 && htonl(i.address) == asAddress.s_addr : i.name == wanted;
     if (!match) continue;
     named = true;
     if (i.address == 0) continue;
@@ -122,7 +122,8 @@ std::optional<std::uint32_t> InterfaceAddress(const std::string& wanted, std::st
     return htonl(i.address);
   }
   if (!named)
-    problem = isAddress ? "no interface holds the address " + wanted : "no interface '" + wanted + "'";
+    problem =
+        isAddress ? "no interface holds the address " + wanted : "no interface '" + wanted + "'";
   else if (down)
     problem = "interface '" + wanted + "' is down";
   else
@@ -199,8 +200,8 @@ int RunDiscoverCommand(int argc, char** argv) {
   if (!discovery.Start(local)) return Fail(kCommand, 2, "discovery could not be started");
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end =
-      discovery.ProbeSentAt() + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(args.waitSeconds));
+      discovery.ProbeSentAt() +
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.waitSeconds));
   for (;;) {
     for (const DiscoveryEvent& event : discovery.TakeEvents())
       if (event.kind == DiscoveryEvent::Kind::kPhoneListed) PrintRow(event.row);

@@ -28,7 +28,7 @@ void PhoneDiscovery::RunHere(std::function<void()> job) {
   });
   std::function<void()>* raw = wrapped.get();
   if (!m_pThread->PostThreadMessage(WM_DISCOVERY_RUN, 0, reinterpret_cast<LPARAM>(raw),
-                                  MakeOwnedParam(std::move(wrapped))))
+                                    MakeOwnedParam(std::move(wrapped))))
     return;
   done.Wait();
 }

@@ -41,8 +41,8 @@ std::string ConfigTemplateText(const std::vector<PhoneRow>& rows, const std::str
   if (rows.empty()) {
     for (int n = 1; n <= 4; ++n) {
       const std::string last = std::to_string(n);
-      text += TemplateRow("00-09-45-00-00-0" + last, "192.168.1.10" + last, "100" + last,
-                          1000 + n, password);
+      text += TemplateRow("00-09-45-00-00-0" + last, "192.168.1.10" + last, "100" + last, 1000 + n,
+                          password);
     }
     return text;
   }

@@ -59,8 +59,7 @@ std::string DefaultRouteInterface(std::string_view procNetRoute) {
     if (!(fields >> name >> destination >> gateway >> flags >> refCnt >> use >> metric >> mask))
       continue;
     try {
-      if (std::stoul(destination, nullptr, 16) != 0 || std::stoul(mask, nullptr, 16) != 0)
-        continue;
+      if (std::stoul(destination, nullptr, 16) != 0 || std::stoul(mask, nullptr, 16) != 0) continue;
       if ((std::stoul(flags, nullptr, 16) & 0x1) == 0) continue;
       const unsigned long m = std::stoul(metric);
       if (best.empty() || m < bestMetric) {
@@ -94,10 +93,9 @@ std::optional<std::uint32_t> ChooseLocalAddress(const std::string& profileValue,
     // A remembered address that no up interface holds any more (a new DHCP lease, an unplugged
     // adapter) could not be bound; the rules below choose instead.
     if (ParseDottedQuad(profileValue, &n)) {
-      const std::uint32_t chosen = (static_cast<std::uint32_t>(n[0]) << 24) |
-                                   (static_cast<std::uint32_t>(n[1]) << 16) |
-                                   (static_cast<std::uint32_t>(n[2]) << 8) |
-                                   static_cast<std::uint32_t>(n[3]);
+      const std::uint32_t chosen =
+          (static_cast<std::uint32_t>(n[0]) << 24) | (static_cast<std::uint32_t>(n[1]) << 16) |
+          (static_cast<std::uint32_t>(n[2]) << 8) | static_cast<std::uint32_t>(n[3]);
       for (const NetInterface& i : interfaces)
         if (Usable(i) && i.address == chosen) return chosen;
     }

@@ -79,8 +79,8 @@ class CUdpSocket {
   int m_fd = -1;
   TargetHandle m_hOwner = 0;
   UINT m_nMessage = 0;
-  std::uint32_t m_remoteAddress = 0;             // host order
-  std::optional<std::uint32_t> m_localAddress;   // network order
+  std::uint32_t m_remoteAddress = 0;            // host order
+  std::optional<std::uint32_t> m_localAddress;  // network order
   std::uint16_t m_nPort = 0;
   std::uint32_t m_nReceiveSize = 0;
   Mode m_mode = Mode::kUnicast;

@@ -38,7 +38,10 @@ std::vector<std::uint8_t> DiscoveryReply(std::uint32_t address, const DiscoveryF
   std::vector<std::uint8_t> bytes(kReplySize, 0);
   const std::uint32_t carried = faults.claimAddress != 0 ? faults.claimAddress : address;
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(carried >> (24 - 8 * i));
-  const std::uint8_t mac[6] = {0x00, 0x09, 0x45, static_cast<std::uint8_t>(address >> 16),
+  const std::uint8_t mac[6] = {0x00,
+                               0x09,
+                               0x45,
+                               static_cast<std::uint8_t>(address >> 16),
                                static_cast<std::uint8_t>(address >> 8),
                                static_cast<std::uint8_t>(address)};
   std::memcpy(&bytes[4], mac, sizeof mac);
@@ -121,8 +124,8 @@ void DiscoveryResponder::OnProbe() {
     char buffer[1500];
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
-    const ssize_t n = recvfrom(probeFd_, buffer, sizeof buffer, 0,
-                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+    const ssize_t n =
+        recvfrom(probeFd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) return;  // drained (or an error that the next datagram may not have)
     if (static_cast<std::size_t>(n) != kProbeSize || std::memcmp(buffer, kProbe, kProbeSize) != 0)
       continue;
