@@ -18,7 +18,8 @@ struct Faults {
   long long dropAfter = -1;  // the connection is dropped after this many replies (-1: never)
   bool noCommitAck = false;  // the commit and end bytes are never acknowledged
   bool noReboot = false;     // keeps accepting connections after a firmware image
-  DiscoveryFaults discovery;  // how it answers the discovery probe
+  // How it answers the discovery probe.
+  DiscoveryFaults discovery;
 };
 
 struct PhoneSetup {
