@@ -12,6 +12,7 @@
 #include "app/telvira_globals.h"
 #include "config/config_load.h"
 #include "platform/build_info.h"
+#include "discovery/phone_list_dlg.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
@@ -217,7 +218,10 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {
-  // The Phone List window comes with discovery; until then the command has nothing to open.
+  CPhoneListDlg window(this, *m_pHost);
+  m_pHost->SetOwner(&window);
+  window.ShowModal();
+  m_pHost->SetOwner(nullptr);
 }
 
 void CMainDlg::OnAbout(wxCommandEvent&) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "discovery_responder.h"
 #include "event_loop.h"
 #include "options.h"
 #include "phone_store.h"
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "phonesim: %s\n", error.c_str());
     return 1;
   }
-  // Discovery: the UDP responder for the multicast probe would be started here, on the same
-  // loop, once the TCP listeners are up.
+  phonesim::DiscoveryResponder discovery(loop, options);
+  // Phones on loopback (the unit tests' phonesim) have no multicast: they serve TCP only.
+  if (!discovery.Start(error))
+    std::fprintf(stderr, "phonesim: no discovery answers: %s\n", error.c_str());
 
   if (!options.readyFile.empty()) {
     const std::string text = std::to_string(getpid()) + "\n";

@@ -23,6 +23,9 @@ const char* const kUsage =
     "  --reboot-ms N       how long a phone accepts no connection after a firmware image (8000)\n"
     "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, silent, split,\n"
     "                      slow:MS, drop-after:N, no-commit-ack, no-reboot (repeatable)\n"
+    "                      discovery: no-answer, short-answer, reply-size:N, claim:ADDR,\n"
+    "                      duplicate, flood:N, unterminated, non-ascii, delay:MS, ip-type:N\n"
+    "                      (a file DIR/<address>/discovery-off silences a phone meanwhile)\n"
     "  --ready-file PATH   written once every listener is up\n"
     "  --help              this text\n"
     "SIGTERM or SIGINT shuts down cleanly.\n";
@@ -97,7 +100,7 @@ bool ParseFaultMode(const std::string& mode, Faults& faults) {
     faults.slowMs = static_cast<int>(n);
   } else if (mode.rfind("drop-after:", 0) == 0 && ParseNumber(mode.substr(11), 0, 1LL << 40, n)) {
     faults.dropAfter = n;
-  } else {
+  } else if (!ParseDiscoveryFault(mode, faults.discovery)) {
     return false;
   }
   return true;

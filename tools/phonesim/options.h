@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery_faults.h"
+
 namespace phonesim {
 
 // How one phone misbehaves; all off for a well-behaved phone.
@@ -16,6 +18,8 @@ struct Faults {
   long long dropAfter = -1;  // the connection is dropped after this many replies (-1: never)
   bool noCommitAck = false;  // the commit and end bytes are never acknowledged
   bool noReboot = false;     // keeps accepting connections after a firmware image
+  // How it answers the discovery probe.
+  DiscoveryFaults discovery;
 };
 
 struct PhoneSetup {

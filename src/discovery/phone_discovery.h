@@ -1,0 +1,85 @@
+// PhoneDiscovery: the Phone List's discovery as an object. It owns a thread of its own, which
+// plays the window's part: the listener on UDP port 1030 posts each reply to it, it decodes
+// the reply, keeps the rows (one per IP address, in arrival order) and streams what changed as
+// DiscoveryEvents; SendProbe and Refresh run there too, so the rows and the events stay in one
+// order. The front end drains the events in one place (the window on its UI thread, the CLI on
+// its main thread).
+//
+// Threads: Start, Refresh, Stop, the destructor from the front end's thread; TakeEvents,
+// WaitForEvent, Rows from any thread.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "discovery/phone_reply.h"
+#include "discovery/phone_rows.h"
+#include "platform/message_target.h"
+#include "platform/message_thread.h"
+
+class CUdpSocket;
+
+struct DiscoveryEvent {
+  enum class Kind { kListCleared, kPhoneListed };
+  Kind kind = Kind::kPhoneListed;
+  int index = -1;  // kPhoneListed: the row's place in the list
+  PhoneRow row;
+  std::chrono::steady_clock::time_point at;  // when the row was listed
+};
+
+class PhoneDiscovery {
+ public:
+  PhoneDiscovery();
+  ~PhoneDiscovery();
+  PhoneDiscovery(const PhoneDiscovery&) = delete;
+  PhoneDiscovery& operator=(const PhoneDiscovery&) = delete;
+
+  // Called on the discovery thread after each event is queued, when the queue was empty
+  // before: the window asks its UI thread to drain. Set before Start.
+  void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
+
+  // Enters the listener on localAddress (network order; nothing: the default choice) and sends
+  // the first probe. Returns once both are done. False when the thread could not be started.
+  bool Start(std::optional<std::uint32_t> localAddress = std::nullopt);
+  // Deletes every row, then probes again. With a new local address, the listener is moved to
+  // it first. Returns once the probe has gone.
+  void Refresh(std::optional<std::uint32_t> localAddress = std::nullopt);
+  // Leaves the listener and ends the thread; nothing more is listed.
+  void Stop();
+
+  std::vector<DiscoveryEvent> TakeEvents();
+  // Waits up to timeoutMs for an event; true when one is there.
+  bool WaitForEvent(int timeoutMs);
+  std::vector<PhoneRow> Rows() const;
+  // The address the listener is bound to and the probe leaves from (network order).
+  std::uint32_t LocalAddress() const { return m_localAddress; }
+  // When the last probe was handed to its socket.
+  std::chrono::steady_clock::time_point ProbeSentAt() const;
+
+ private:
+  // On the discovery thread.
+  void RunHere(std::function<void()> job);
+  void EnterListener(std::optional<std::uint32_t> localAddress);
+  void SendProbe();
+  void OnPhoneReply(WPARAM sender, LPARAM lParam);
+  void Push(DiscoveryEvent event);
+
+  std::unique_ptr<MessageThread> m_pThread;
+  MessageTarget m_window;
+  std::unique_ptr<CUdpSocket> m_pListener;
+  std::atomic<std::uint32_t> m_localAddress{0};
+
+  mutable std::mutex m_mutex;  // the rows, the events, the probe time
+  std::condition_variable m_changed;
+  PhoneRows m_rows;
+  std::deque<DiscoveryEvent> m_events;
+  std::chrono::steady_clock::time_point m_probeSentAt;
+  std::function<void()> m_wake;
+};

@@ -1,0 +1,153 @@
+#include "discovery/phone_list_dlg.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "app/chooser_filter.h"
+#include "link/local_address.h"
+#include "ui/display_text.h"
+
+namespace ids = phone_list_dlg;
+
+namespace {
+
+struct Column {
+  const char* heading;
+  int width;  // pixels
+};
+constexpr Column kColumns[] = {{"IP Address", 95},
+                               {"Mac Address", 130},
+                               {"Type & Version", 100},
+                               {"IP Type", 70},
+                               {"Phone Number", 96}};
+
+// Dialog 130 with the interface chooser in a column of its own to the right of the list.
+constexpr int kChooserX = 344, kChooserWidth = 110;
+constexpr int kDialogWidth = kChooserX + kChooserWidth + 7, kDialogHeight = 215;
+
+}  // namespace
+
+CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui)
+    : wxDialog(parent, ids::kDialogId, "Phone List"),
+      m_rules(
+          ui,
+          [this](const std::string& name, const std::string& extension, const std::string& filter) {
+            return chooseSaveFile ? chooseSaveFile(name, extension, filter)
+                                  : ShowSaveDialog(name, extension, filter);
+          },
+          [this] { return m_shown; }) {
+  auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+  auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+  SetClientSize(size(kDialogWidth, kDialogHeight));
+
+  m_pList = new wxListCtrl(this, ids::kPhoneList, at(7, 7), size(330, 178),
+                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
+  // The widths were made for a font of 6 pixels' average character width; a larger font gets
+  // them scaled, so that no text is cut.
+  const int letters = GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").x;
+  const double scale = std::max(1.0, letters / 52.0 / 6.0);
+  for (int c = 0; c < 5; ++c)
+    m_pList->InsertColumn(c, kColumns[c].heading, wxLIST_FORMAT_CENTRE,
+                          static_cast<int>(kColumns[c].width * scale + 0.5));
+
+  new wxStaticText(this, wxID_ANY, "Interface:", at(kChooserX, 7), size(kChooserWidth, 9));
+  m_pInterface = new wxChoice(this, ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
+  new wxButton(this, ids::kCreateTemplateConfig, "Create &TemplateConfig", at(7, 194),
+               size(80, 14));
+  new wxButton(this, ids::kCreateTemplateAddress, "Create Template&Address", at(97, 194),
+               size(80, 14));
+  new wxButton(this, ids::kSaveAllInfo, "Save All Info", at(187, 194), size(57, 14));
+  new wxButton(this, ids::kRefresh, "&Refresh", at(254, 194), size(37, 14));
+  // Control 2 is the dialog's Cancel: Close, Esc and the close box end the window.
+  new wxButton(this, wxID_CANCEL, "&Close", at(300, 194), size(37, 14));
+  SetDefaultItem(nullptr);  // Enter must not end the window
+
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateConfig, this, ids::kCreateTemplateConfig);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this, ids::kCreateTemplateAddress);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnSaveAllInfo, this, ids::kSaveAllInfo);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnRefresh, this, ids::kRefresh);
+  Bind(wxEVT_CHOICE, &CPhoneListDlg::OnInterfaceChosen, this, ids::kInterface);
+  Bind(wxEVT_CHAR_HOOK, &CPhoneListDlg::OnCharHook, this);
+
+  m_discovery.SetWake([this] { CallAfter(&CPhoneListDlg::DrainDiscoveryEvents); });
+  m_discovery.Start();
+
+  m_choices = InterfaceChoices(ReadNetInterfaces());
+  for (const InterfaceChoice& choice : m_choices) m_pInterface->Append(choice.label);
+  const int chosen = ChoiceIndexOf(m_choices, m_discovery.LocalAddress());
+  if (chosen >= 0) m_pInterface->SetSelection(chosen);
+  CentreOnParent();
+}
+
+CPhoneListDlg::~CPhoneListDlg() { m_discovery.Stop(); }
+
+void CPhoneListDlg::DrainDiscoveryEvents() {
+  for (const DiscoveryEvent& event : m_discovery.TakeEvents()) {
+    switch (event.kind) {
+      case DiscoveryEvent::Kind::kListCleared:
+        m_pList->DeleteAllItems();
+        m_shown.clear();
+        break;
+      case DiscoveryEvent::Kind::kPhoneListed:
+        AppendRow(event.row);
+        break;
+    }
+  }
+}
+
+void CPhoneListDlg::AppendRow(const PhoneRow& row) {
+  const long item = m_pList->InsertItem(m_pList->GetItemCount(), DisplayText(row.ipAddress));
+  m_pList->SetItem(item, 1, DisplayText(row.mac));
+  m_pList->SetItem(item, 2, DisplayText(row.typeVersion));
+  m_pList->SetItem(item, 3, DisplayText(row.ipType));
+  m_pList->SetItem(item, 4, DisplayText(row.phoneNumber));
+  m_shown.push_back(row);
+}
+
+std::optional<std::string> CPhoneListDlg::ShowSaveDialog(const std::string& proposedName,
+                                                         const std::string& /*defaultExtension*/,
+                                                         const std::string& filter) {
+  // The chosen file is replaced without a question, as the window always has.
+  wxFileDialog dialog(this, "Save As", wxEmptyString, PathText(proposedName),
+                      wxString::FromUTF8(ToDialogWildcard(filter)), wxFD_SAVE);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return PathBytes(dialog.GetPath());
+}
+
+void CPhoneListDlg::OnCreateTemplateConfig(wxCommandEvent&) { m_rules.OnCreateTemplateConfig(); }
+
+void CPhoneListDlg::OnCreateTemplateAddress(wxCommandEvent&) { m_rules.OnCreateTemplateAddress(); }
+
+void CPhoneListDlg::OnSaveAllInfo(wxCommandEvent&) { m_rules.OnSaveAllInfo(); }
+
+void CPhoneListDlg::OnRefresh(wxCommandEvent&) {
+  const int chosen = m_pInterface->GetSelection();
+  std::optional<std::uint32_t> address;
+  if (chosen >= 0 && chosen < static_cast<int>(m_choices.size()))
+    address = m_choices[chosen].address;
+  m_discovery.Refresh(address);
+  // The rows go with the clear that the refresh streams; shown at once, not at the next idle.
+  DrainDiscoveryEvents();
+}
+
+void CPhoneListDlg::OnInterfaceChosen(wxCommandEvent&) {
+  const int chosen = m_pInterface->GetSelection();
+  if (chosen >= 0 && chosen < static_cast<int>(m_choices.size()))
+    RememberInterfaceChoice(m_choices[chosen]);
+}
+
+void CPhoneListDlg::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+    // Enter presses a focused push button and does nothing else.
+    if (wxDynamicCast(FindFocus(), wxButton) != nullptr) event.Skip();
+    return;
+  }
+  event.Skip();
+}

@@ -1,0 +1,51 @@
+// CPhoneListDlg: the Phone List window (dialog 130). It shows the rows that PhoneDiscovery
+// streams, offers the interface chooser beside the list, and hands its buttons to
+// PhoneListRules, which holds every rule. UI thread.
+#pragma once
+#include <wx/dialog.h>
+
+#include <memory>
+#include <vector>
+
+#include "discovery/phone_discovery.h"
+#include "discovery/phone_list_rules.h"
+
+class UiHost;
+class wxChoice;
+class wxListCtrl;
+
+class CPhoneListDlg : public wxDialog {
+ public:
+  // Enters the listener and sends the first probe. ui shows the window's boxes.
+  CPhoneListDlg(wxWindow* parent, UiHost& ui);
+  // Leaves the listener before the widgets go.
+  ~CPhoneListDlg() override;
+
+  // The save-file dialog; tests replace it to answer without a dialog.
+  SaveFileChooser chooseSaveFile;
+
+  wxListCtrl& List() { return *m_pList; }
+  wxChoice& InterfaceChooser() { return *m_pInterface; }
+  const PhoneDiscovery& Discovery() const { return m_discovery; }
+
+ private:
+  // The one place where discovery's events reach the window.
+  void DrainDiscoveryEvents();
+  void AppendRow(const PhoneRow& row);
+  std::optional<std::string> ShowSaveDialog(const std::string& proposedName,
+                                            const std::string& defaultExtension,
+                                            const std::string& filter);
+  void OnCreateTemplateConfig(wxCommandEvent& event);
+  void OnCreateTemplateAddress(wxCommandEvent& event);
+  void OnSaveAllInfo(wxCommandEvent& event);
+  void OnRefresh(wxCommandEvent& event);
+  void OnInterfaceChosen(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+
+  wxListCtrl* m_pList;
+  wxChoice* m_pInterface;
+  std::vector<InterfaceChoice> m_choices;
+  std::vector<PhoneRow> m_shown;  // the list's rows, in its order
+  PhoneDiscovery m_discovery;
+  PhoneListRules m_rules;
+};

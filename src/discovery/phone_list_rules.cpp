@@ -1,0 +1,65 @@
+#include "discovery/phone_list_rules.h"
+
+#include <arpa/inet.h>
+
+#include <ctime>
+
+#include "discovery/template_files.h"
+#include "platform/registry.h"
+#include "platform/ui_host.h"
+
+PhoneListRules::PhoneListRules(UiHost& ui, SaveFileChooser chooseSaveFile,
+                               std::function<std::vector<PhoneRow>()> listRows)
+    : m_ui(ui), m_chooseSaveFile(std::move(chooseSaveFile)), m_listRows(std::move(listRows)) {}
+
+void PhoneListRules::OnCreateTemplateConfig() {
+  if (m_listRows().empty() &&
+      m_ui.ShowMessage(kNoPhoneQuestion, MessageStyle::kQuestion) != MessageAnswer::kYes)
+    return;
+  const auto path = m_chooseSaveFile(kConfigTemplateName, "*.csv", "*.csv||");
+  if (!path) return;
+  // Counted again: phones may have answered while the question and the dialog were up.
+  if (!WriteTemplateFile(*path, ConfigTemplateText(m_listRows(), TemplatePassword())))
+    m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
+}
+
+void PhoneListRules::OnCreateTemplateAddress() {
+  const auto path = m_chooseSaveFile(kAddressTemplateName, "*.csv", "*.csv||");
+  if (!path) return;
+  if (!WriteTemplateFile(*path, AddressTemplateText()))
+    m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
+}
+
+void PhoneListRules::OnSaveAllInfo() {
+  if (m_listRows().empty()) return;
+  const auto path = m_chooseSaveFile("", "*.log", "Log file|*.log||");
+  if (!path) return;
+  if (!WriteTemplateFile(*path, VersionReportText(m_listRows(), std::time(nullptr))))
+    m_ui.ShowMessage(kWriteLogFileError, MessageStyle::kPlain);
+}
+
+std::vector<InterfaceChoice> InterfaceChoices(const std::vector<NetInterface>& interfaces) {
+  std::vector<InterfaceChoice> choices;
+  for (const NetInterface& i : ChoosableInterfaces(interfaces)) {
+    in_addr a{};
+    a.s_addr = htonl(i.address);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    choices.push_back({i.name + "  " + text, a.s_addr});
+  }
+  return choices;
+}
+
+int ChoiceIndexOf(const std::vector<InterfaceChoice>& choices, std::uint32_t localAddress) {
+  for (std::size_t i = 0; i < choices.size(); ++i)
+    if (choices[i].address == localAddress) return static_cast<int>(i);
+  return -1;
+}
+
+bool RememberInterfaceChoice(const InterfaceChoice& choice) {
+  in_addr a{};
+  a.s_addr = choice.address;
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return Profile::WriteString(kNetworkSection, kLocalAddressEntry, text);
+}
