@@ -31,7 +31,7 @@ std::string NewRunStateLogKey() {
 }
 
 FirmwareRun::FirmwareRun(UiHost& host, std::filesystem::path loaderPath)
-    : RunBase(host), m_loaderPath(std::move(loaderPath)) {
+    : RunBase(host), m_loaderPath(std::move(loaderPath)), m_strStateLogKey(NewRunStateLogKey()) {
   if (m_loaderPath.empty()) {
     const std::filesystem::path folder = ExecutableFolder();
     if (!folder.empty()) m_loaderPath = folder / kLoaderFileName;
@@ -48,7 +48,6 @@ bool FirmwareRun::Start(const FirmwareDialog& runDialog) {
   strFirmwarePath = options.FirmwarePath();
 
   m_rows = WorkListRows();
-  m_strStateLogKey = NewRunStateLogKey();
   m_pEnvironment = std::make_unique<LoaderEnvironment>(m_strStateLogKey);
   BeginThread([this] { FirmwareProc(); });
   return true;

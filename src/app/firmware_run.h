@@ -39,7 +39,8 @@ class FirmwareRun : public RunBase {
   // Any thread: no further loader starts; those that run go on to their end.
   void RequestStop() override;
 
-  // The state log key the run's loaders report into (set by Start).
+  // The state log key the run's loaders report into (chosen with the object; the run creates
+  // it before its first loader starts and deletes it after its last has ended).
   const std::string& StateLogKey() const { return m_strStateLogKey; }
 
  private:

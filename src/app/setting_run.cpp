@@ -1,7 +1,7 @@
 #include "app/setting_run.h"
 
-#include "config/item_table.h"
 #include "app/telvira_globals.h"
+#include "config/item_table.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"

@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "config/config_state.h"
-#include "push/push_state.h"
 #include "firmware/firmware_state.h"
+#include "push/push_state.h"
 
 class UiHost;
 

@@ -55,12 +55,10 @@ struct FirmwareArgs {
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
-  static const option kOptions[] = {{"image", required_argument, nullptr, 'i'},
-                                    {"loaders", required_argument, nullptr, 'n'},
-                                    {"lines", required_argument, nullptr, 'l'},
-                                    {"force", no_argument, nullptr, 'f'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"image", required_argument, nullptr, 'i'}, {"loaders", required_argument, nullptr, 'n'},
+      {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
   std::string error;
@@ -79,7 +77,8 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
         break;
       }
       case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error)) return UsageError(kCommand, error, kUsage);
+        if (!ParseLineNumbers(optarg, args.lines, error))
+          return UsageError(kCommand, error, kUsage);
         break;
       case 'f':
         args.force = true;

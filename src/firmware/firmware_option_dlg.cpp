@@ -18,9 +18,9 @@ CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& option
 
   // Template order, which is also the tab order; the group box comes last so it stays behind.
   auto* open = new wxButton(this, ids::kOpenFirmware, "Open &Firmware", at(159, 12), size(57, 13));
-  m_pUpdateThreads = new wxTextCtrl(this, ids::kUpdateThreads,
-                                    std::to_string(m_options.nUpdateThreads), at(159, 51),
-                                    size(57, 14));
+  m_pUpdateThreads =
+      new wxTextCtrl(this, ids::kUpdateThreads, std::to_string(m_options.nUpdateThreads),
+                     at(159, 51), size(57, 14));
   new wxButton(this, wxID_CANCEL, "&Cancel", at(121, 77), size(50, 14));
   m_pOk = new wxButton(this, wxID_OK, "&OK", at(56, 77), size(50, 14));
   new wxStaticText(this, wxID_ANY, "Firmware path:", at(11, 15), size(96, 10));

@@ -12,8 +12,8 @@ std::string FirmwareReportText(const std::vector<int>& rows, const std::string& 
   int successes = 0;
   for (int row : rows) {
     const std::string status = phoneTable.Cell(row, 0);
-    text += phoneTable.Cell(row, 1) + "\nPhone(" + phoneTable.Cell(row, col::kMac) + ") " +
-            status + "\n\n";
+    text += phoneTable.Cell(row, 1) + "\nPhone(" + phoneTable.Cell(row, col::kMac) + ") " + status +
+            "\n\n";
     if (IsFirmwareSuccess(status)) ++successes;
   }
   const int count = static_cast<int>(rows.size());

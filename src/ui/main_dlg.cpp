@@ -5,15 +5,15 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include "platform/build_info.h"
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
 #include "app/run_commands.h"
 #include "app/settings_warning.h"
+#include "app/telvira_globals.h"
 #include "config/config_load.h"
 #include "firmware/firmware_option_dlg.h"
 #include "firmware/firmware_options.h"
-#include "app/telvira_globals.h"
+#include "platform/build_info.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
@@ -220,8 +220,8 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
     return result == wxID_OK;
   };
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
-  std::unique_ptr<RunBase> started = StartRunCommand(*run, m_pPhoneList->SelectedRows(),
-                                                     *m_pHost, dialog, wake, firmwareDialog);
+  std::unique_ptr<RunBase> started =
+      StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake, firmwareDialog);
   if (started) m_pRun = std::move(started);
 }
 
