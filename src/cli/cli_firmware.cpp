@@ -38,12 +38,14 @@ constexpr const char* kUsage =
     "  --loaders N      the most loaders at once, 1 to 20 (default 5)\n"
     "  --lines N,N,...  only the phones on these lines of FILE\n"
     "  --force          run even when the checks of FILE found errors\n"
-    "Prints one line per phone as it ends (address, MAC, result), then one line of counts with\n"
-    "the update log file, and the results table. Message boxes go to stderr and are answered\n"
-    "at once.\n"
+    "Prints one line per phone as it ends (address, MAC, result) and one per rejected line of\n"
+    "FILE, then one line of counts with"
+    " the update log file, and the results table. Message\n"
+    "boxes go to stderr and are answered at once.\n"
     "Exit status: 0 every phone that was not skipped reports \"Transfer firmware finished!\";\n"
-    "1 otherwise, or the checks of FILE failed and --force was not given; 2 FILE could not be\n"
-    "loaded or IMAGE cannot be read; 64 usage error.\n";
+    "1 otherwise (also when a line of FILE was rejected), or the checks of FILE failed and\n"
+    "--force was not given; 2 FILE could not be"
+    " loaded or IMAGE cannot be read; 64 usage error.\n";
 
 struct FirmwareArgs {
   std::string image;
@@ -129,6 +131,18 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The rejected lines of FILE that the run would have covered: phones that are not updated.
+int ReportRejectedLines(const FirmwareArgs& args, const LoadOutcome& outcome) {
+  int count = 0;
+  for (std::int32_t line : outcome.rejectedLineNumbers) {
+    if (!args.lines.empty() && args.lines.count(line) == 0) continue;
+    PrintLine("line " + std::to_string(line) + "  not updated: the line was rejected (see " +
+              outcome.logPath + ")\n");
+    ++count;
+  }
+  return count;
+}
+
 // The one place where the run's events reach the terminal: each phone as it ends.
 void PrintPhoneDone(const RunEvent& event) {
   if (event.kind != RunEvent::Kind::kPhoneDone) return;
@@ -139,14 +153,18 @@ void PrintPhoneDone(const RunEvent& event) {
 int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
   if (load.result != LoadOutcome::kLoaded) return 2;
-  if (phoneTable.Empty()) return Fail(kCommand, 2, "no phone was loaded from " + args.file);
+  const int rejected = ReportRejectedLines(args, load);
+  if (phoneTable.Empty()) {
+    if (rejected > 0) return 1;
+    return Fail(kCommand, 2, "no phone was loaded from " + args.file);
+  }
   if (!host.IsEnabled(cmd::kUpdateFirmware) && !args.force) {
     return Fail(kCommand, 1,
                 "the checks of " + args.file + " found errors (see " + strLogFileName +
                     "); no firmware was sent (--force sends anyway)");
   }
   const std::vector<int> rows = RowsOnLines(load.rowLines, args.lines);
-  if (rows.empty()) return Fail(kCommand, 1, "no phone to update");
+  if (rows.empty()) return rejected > 0 ? 1 : Fail(kCommand, 1, "no phone to update");
   SetWorkList(rows);
   if (!CheckFirmwareLoader(host)) return 1;
 
@@ -178,7 +196,7 @@ int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && rejected == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // telvira-cli firmware against phonesim phones in the lab. The first run: 23 rows, five loaders,
 // an image of 5000 bytes (not a multiple of 256): every phone's line and text, what each healthy
-// phone received (the image padded with 0xFF to 5120 bytes, its end command), the report and
+// phone received (the image padded with 0xFF to 5120 bytes, its end command; each of those
+// phones answers a block only after 40 ms, so that transfers overlap), the report and
 // results table, and from the phones' session logs never more than five transfers at once and
 // five reached. The second: two processes at once, each over three phones whose rows have the
 // same numbers as the other's, while a window of the same user opens and closes: neither run
@@ -155,13 +156,16 @@ class FirmwareLab : public testing::Test {
 
 TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
   const std::string ok = "Transfer firmware finished!";
+  // The healthy phones first, so that the first five loaders all have a transfer to make.
   std::vector<Phone> fleet;
-  for (int n = 101; n <= 122; ++n) fleet.push_back({"192.168.1." + std::to_string(n), "YES", ok});
-  fleet[3].text = "Can not connect to IP phone";  // .104 refuses
-  fleet[4].text = "Tcp connection failed";        // .105 never acknowledges
-  fleet[5].text = "Tcp connection failed";        // .106 drops the link midway
-  fleet[6].text = "Invalid update method";        // .107 keeps listening after the image
-  fleet[7] = {"192.168.1.108", "no", "Skip update firmware by user configuration"};
+  for (int n :
+       {101, 102, 103, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122})
+    fleet.push_back({"192.168.1." + std::to_string(n), "YES", ok});
+  fleet.push_back({"192.168.1.104", "YES", "Can not connect to IP phone"});  // refuses
+  fleet.push_back({"192.168.1.105", "Yes", "Tcp connection failed"});        // never acknowledges
+  fleet.push_back({"192.168.1.106", "yES", "Tcp connection failed"});        // drops midway
+  fleet.push_back({"192.168.1.107", "yes", "Invalid update method"});  // listens after the image
+  fleet.push_back({"192.168.1.108", "no", "Skip update firmware by user configuration"});
   fleet.push_back({"192.168.1.150", "yes", "Can not connect to IP phone"});  // nobody there
   const fs::path dir = scratch.path() / "run";
   fs::create_directories(dir);
