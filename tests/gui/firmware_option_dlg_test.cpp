@@ -45,10 +45,13 @@ TEST_F(MainWindowTest, UpdateFirmwareOptionDialog) {
       Pump();
       EXPECT_EQ(path->GetValue().utf8_string(), image);
       EXPECT_TRUE(ok->IsEnabled());
-      EXPECT_EQ(script.ChooserCalls().back().initialPath,
-                opening == 0 ? "1Mflash.bin" : image);
+      EXPECT_EQ(script.ChooserCalls().back().initialPath, opening == 0 ? "1Mflash.bin" : image);
 
       if (opening == 0) {
+        // GTK paints a button's new sensitivity on its next frame: the first picture's round
+        // trip lets it, the second shows it.
+        SaveScreenshot(dialog, "firmware-option-dialog.png");
+        SaveScreenshot(dialog, "firmware-option-dialog.png");
         // Out of range: the dialog stays open with the focus on the number.
         script.Clear();
         threads->ChangeValue("21");
@@ -57,8 +60,9 @@ TEST_F(MainWindowTest, UpdateFirmwareOptionDialog) {
         EXPECT_TRUE(dialog.IsModal());
         EXPECT_EQ(script.Texts(),
                   std::vector<std::string>{"Please enter an integer between 1 and 20."});
+        EXPECT_TRUE(ok->IsEnabled());
+        EXPECT_EQ(dialog.FindFocus(), threads);
         threads->ChangeValue("12");
-        SaveScreenshot(dialog, "firmware-option-dialog.png");
         // A cancelled chooser empties the path and grays OK again.
         script.QueueFile(std::nullopt);
         ClickButton(dialog, 1016);
