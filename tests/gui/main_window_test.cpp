@@ -4,13 +4,13 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "app/telvira_globals.h"
@@ -181,7 +181,8 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   // A deadlock here would never return: the watchdog ends the test program instead.
   std::atomic<bool> closed{false};
   std::thread watchdog([&] {
-    for (int i = 0; i < 300 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 300 && !closed; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!closed) {
       std::fputs("forced close did not return: deadlock\n", stderr);
       std::_Exit(1);

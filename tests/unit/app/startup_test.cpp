@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/build_info.h"
 #include "app/chooser_filter.h"
 #include "app/firmware_loader_check.h"
 #include "app/main_window_life.h"
 #include "app/telvira_globals.h"
+#include "platform/build_info.h"
 #include "platform/registry.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"

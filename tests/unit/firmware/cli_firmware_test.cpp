@@ -1,6 +1,7 @@
 // telvira-cli firmware end to end on this process's loopback phones: usage errors found before
-// anything is loaded or written, images that cannot be read, and what the phones of a run receive from images of awkward sizes (empty, 300 bytes, exactly
-// 1 MiB) and an address that is not a dotted quad.
+// anything is loaded or written, images that cannot be read, and what the phones of a run receive
+// from images of awkward sizes (empty, 300 bytes, exactly 1 MiB) and an address that is not a
+// dotted quad.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
