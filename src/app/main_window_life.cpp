@@ -21,5 +21,7 @@ void OnMainWindowOpened() {
 void OnMainWindowDestroyed() {
   workList.clear();
   workList.shrink_to_fit();
-  Registry::DeleteKey(kStateLogKey);
+  // Only the values of the key: a subkey belongs to a run of another Telvira or telvira-cli
+  // process of this user, whose loaders still report into it (each run deletes its own).
+  Registry::DeleteValuesOfKey(kStateLogKey);
 }

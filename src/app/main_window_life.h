@@ -12,6 +12,7 @@ std::string CurrentDirectoryWithSlash();
 // Creates the state log key if it is missing (a failure is not reported) and records
 // strStartDir: the current directory with one "/" after it.
 void OnMainWindowOpened();
-// Frees the work list and deletes the state log key with all its values, so that no loader's
-// result survives to the next start.
+// Frees the work list and deletes the state log key's values, so that no loader's result
+// survives to the next start; the key itself goes too unless another process's run still has
+// its own key inside it.
 void OnMainWindowDestroyed();

@@ -25,10 +25,10 @@ std::optional<RunCommand> RunCommandFor(int command) {
   }
 }
 
-std::unique_ptr<SettingRun> StartRunCommand(RunCommand command,
-                                            const std::vector<int>& selectedRows, UiHost& host,
-                                            const SettingDialog& settingDialog,
-                                            std::function<void()> wake) {
+std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<int>& selectedRows,
+                                         UiHost& host, const SettingDialog& settingDialog,
+                                         std::function<void()> wake,
+                                         const FirmwareDialog& firmwareDialog) {
   // The commands are grayed while a run or pass 2 is active; a command that still arrives
   // (a key binding, a queued event) must not start a second worker over shared state.
   if (bBusy || bPass2Running) return nullptr;
@@ -40,6 +40,10 @@ std::unique_ptr<SettingRun> StartRunCommand(RunCommand command,
     return run;
   }
   // The firmware run starts only once its loader is there to be started.
-  CheckFirmwareLoader(host);
-  return nullptr;
+  if (!CheckFirmwareLoader(host)) return nullptr;
+  if (!firmwareDialog) return nullptr;
+  auto run = std::make_unique<FirmwareRun>(host);
+  run->Events().SetWake(std::move(wake));
+  if (!run->Start(firmwareDialog)) return nullptr;
+  return run;
 }

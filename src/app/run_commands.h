@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/firmware_run.h"
 #include "app/setting_run.h"
 #include "app/work_list_builder.h"
 
@@ -22,10 +23,11 @@ struct RunCommand {
 // The run a command number starts; nothing for any other command.
 std::optional<RunCommand> RunCommandFor(int command);
 
-// Builds the work list and, when it is not empty, starts the run: a setting run after the
-// dialog ended with OK; a firmware run only once the loader program is present. wake is the
-// run's event wake-up (RunEventQueue::SetWake). The started run, or nullptr when none started.
-std::unique_ptr<SettingRun> StartRunCommand(RunCommand command,
-                                            const std::vector<int>& selectedRows, UiHost& host,
-                                            const SettingDialog& settingDialog,
-                                            std::function<void()> wake = {});
+// Builds the work list and, when it is not empty, starts the run: a setting run after its
+// dialog ended with OK; a firmware run once the loader program is present (beside the running
+// program) and its dialog ended with OK (an empty dialog counts as Cancel). wake is the run's
+// event wake-up (RunEventQueue::SetWake). The started run, or nullptr when none started.
+std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<int>& selectedRows,
+                                         UiHost& host, const SettingDialog& settingDialog,
+                                         std::function<void()> wake = {},
+                                         const FirmwareDialog& firmwareDialog = {});

@@ -1,7 +1,5 @@
 #include "app/setting_run.h"
 
-#include <array>
-
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "platform/registry.h"
@@ -12,23 +10,6 @@
 #include "push/results_table.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
-
-namespace {
-
-// The commands that could disturb a run: grayed at its start, enabled at its end.
-constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateFirmware,
-                                             cmd::kCreateTemplate, cmd::kOpen,
-                                             cmd::kClose,          cmd::kExit};
-
-void EnableRunCommands(UiHost& ui, bool enable) {
-  for (int command : kRunCommands) ui.EnableCommand(command, enable);
-}
-
-}  // namespace
-
-SettingRun::~SettingRun() {
-  if (m_thread.joinable()) m_thread.join();
-}
 
 bool SettingRun::Start(const SettingDialog& runDialog) {
   if (bBusy || Started()) return false;
@@ -44,34 +25,10 @@ bool SettingRun::Start(const SettingDialog& runDialog) {
   bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
   bUpdateFdb = options.nUpdateFdb != 0;
 
-  const int count = workList.empty() ? 0 : workList[0];
-  m_rows.clear();
-  for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i)
-    m_rows.push_back(workList[i]);
+  m_rows = WorkListRows();
 
-  bBusy = true;
-  EnableRunCommands(m_host, false);
-  m_thread = std::thread([this] { UpdateSettingProc(); });
+  BeginThread([this] { UpdateSettingProc(); });
   return true;
-}
-
-void SettingRun::Finish() {
-  if (m_finished) return;
-  if (m_thread.joinable()) m_thread.join();
-  EnableRunCommands(m_host, true);
-  bBusy = false;
-  m_finished = true;
-}
-
-void SettingRun::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
-  if (!Started()) return;
-  while (!m_finished) {
-    m_events.WaitForEvent(1000);
-    for (const RunEvent& event : m_events.TakeAll()) {
-      if (onEvent) onEvent(event);
-      if (event.kind == RunEvent::Kind::kRunEnded) Finish();
-    }
-  }
 }
 
 PhoneOutcome SettingRun::UpdateOnePhone(int index, int row, const std::string& partLabel) {
@@ -105,7 +62,7 @@ void SettingRun::UpdateSettingProc() {
   TextFileWriter log;
   if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
-    m_events.Push({RunEvent::Kind::kRunEnded, -1, {}});
+    PushRunEnded();
     return;
   }
   log.Write("========================= Update Report =========================\n");
@@ -138,5 +95,5 @@ void SettingRun::UpdateSettingProc() {
   }
   m_host.ShowMessage(summary, MessageStyle::kInformation);
   // The last act of the thread: after this the front end may finish the run at any moment.
-  m_events.Push({RunEvent::Kind::kRunEnded, -1, {}});
+  PushRunEnded();
 }

@@ -1,5 +1,7 @@
 #include "app/telvira_globals.h"
 
+#include "firmware/firmware_state.h"
+
 UiHost* pUiHost = nullptr;
 std::atomic<bool> bBusy{false};
 
@@ -8,4 +10,5 @@ void ResetTelviraGlobals() {
   bBusy = false;
   ResetConfigState();
   ResetPushState();
+  ResetFirmwareState();
 }

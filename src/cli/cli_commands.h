@@ -5,3 +5,4 @@
 int RunCheckCommand(int argc, char** argv);
 int RunPushCommand(int argc, char** argv);
 int RunDiscoverCommand(int argc, char** argv);
+int RunFirmwareCommand(int argc, char** argv);

@@ -12,6 +12,7 @@ constexpr const char* kUsage =
     "  check FILE   load a configuration file as File > Open does and report the checks\n"
     "  push FILE    load a configuration file and push the settings to its phones\n"
     "  discover     list the phones that answer the discovery probe; write templates\n"
+    "  firmware FILE --image IMAGE   send a firmware image to the phones of FILE\n"
     "\n"
     "  telvira-cli COMMAND --help   the command's own options\n"
     "  telvira-cli --version        the version\n";
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (command == "check") return RunCheckCommand(argc - 1, argv + 1);
   if (command == "push") return RunPushCommand(argc - 1, argv + 1);
   if (command == "discover") return RunDiscoverCommand(argc - 1, argv + 1);
+  if (command == "firmware") return RunFirmwareCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "telvira-cli: unknown command '%s'\n%s", argv[1], kUsage);
   return 64;
 }

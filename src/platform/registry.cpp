@@ -67,6 +67,21 @@ bool Registry::DeleteKey(const std::string& key) {
   return !fs::exists(Root() / key, ec);
 }
 
+bool Registry::DeleteValuesOfKey(const std::string& key) {
+  if (!ValidKey(key)) return false;
+  std::error_code ec;
+  const fs::path dir = Root() / key;
+  bool clean = true;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryEc;
+    if (it->is_directory(entryEc)) continue;
+    if (!fs::remove(it->path(), entryEc) && entryEc) clean = false;
+  }
+  // Fails, and leaves the key, while another program's subkey is in it.
+  fs::remove(dir, ec);
+  return clean;
+}
+
 bool Registry::WriteValue(const std::string& key, const std::string& name, std::string_view data,
                           bool createKey) {
   if (!ValidKey(key) || !ValidName(name)) return false;

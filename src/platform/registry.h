@@ -18,6 +18,9 @@ class Registry {
   static bool KeyExists(const std::string& key);
   // Removes the key with all its values and subkeys; true when it is gone afterwards.
   static bool DeleteKey(const std::string& key);
+  // Removes the key's values, and the key itself when no subkey is left in it (subkeys and
+  // their values stay). True when no value of the key is left.
+  static bool DeleteValuesOfKey(const std::string& key);
 
   // Writes one value. With createKey false the key must already exist (the value is not written
   // otherwise), as for a program that only opens a key another program owns.

@@ -11,8 +11,10 @@
 #include "app/settings_warning.h"
 #include "app/telvira_globals.h"
 #include "config/config_load.h"
-#include "platform/build_info.h"
 #include "discovery/phone_list_dlg.h"
+#include "firmware/firmware_option_dlg.h"
+#include "firmware/firmware_options.h"
+#include "platform/build_info.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
@@ -211,9 +213,16 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
     m_pHost->SetOwner(nullptr);
     return result == wxID_OK;
   };
+  auto firmwareDialog = [this](FirmwareOptions& options) {
+    CFirmwareOptionDlg window(this, options);
+    m_pHost->SetOwner(&window);
+    const int result = window.ShowModal();
+    m_pHost->SetOwner(nullptr);
+    return result == wxID_OK;
+  };
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
-  std::unique_ptr<SettingRun> started =
-      StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake);
+  std::unique_ptr<RunBase> started =
+      StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake, firmwareDialog);
   if (started) m_pRun = std::move(started);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setting_run.h"
+#include "app/run_base.h"
 #include "config/config_load.h"
 
 class CPhoneListCtrl;
@@ -30,7 +30,7 @@ class CMainDlg : public wxFrame {
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
 
   // The run started last (nullptr before the first); its Result() is whole once it finished.
-  const SettingRun* LastRun() const { return m_pRun.get(); }
+  const RunBase* LastRun() const { return m_pRun.get(); }
 
   // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
   // Returns the chosen entry's wx id (see command_ids.h), or wxID_NONE.
@@ -60,7 +60,7 @@ class CMainDlg : public wxFrame {
   std::unique_ptr<WxUiHost> m_pHost;
   CPhoneListCtrl* m_pPhoneList = nullptr;
   ConfigLoad m_load;
-  std::unique_ptr<SettingRun> m_pRun;
+  std::unique_ptr<RunBase> m_pRun;  // a setting or a firmware run
   int m_nTableListener = 0;
   int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
   bool m_bOpened = false;

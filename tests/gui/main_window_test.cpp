@@ -316,8 +316,10 @@ TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
 
   // The firmware commands take their rows the same way (the loader is beside the program).
   Select({1});
+  OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateSelectedFirmware);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+  OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateFirmware);
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(script.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
@@ -353,6 +355,8 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
   EXPECT_TRUE(script.Messages().empty());
 
   Select({1});
+  // The chosen firmware command opens its dialog, which is cancelled here.
+  OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   rightClick();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(labels,

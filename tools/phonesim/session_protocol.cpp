@@ -137,6 +137,7 @@ void SessionProtocol::Describe(long long repliesSent, SessionRecord& record) con
   record.stored = stored_;
   record.firmwareSize = static_cast<unsigned long long>(chunks_) * kChunkSize;
   record.firmwareCrc = crc_;
+  record.firmwareEndCommand = kind_ == Kind::kFirmware;
   switch (kind_) {
     case Kind::kUndecided:
       record.kind = received_ == 0 ? "empty" : "data";

@@ -5,14 +5,18 @@
 // One line per session, written when the session ends, fields "key=value" separated by one
 // space, values never hold spaces:
 //   start_ms=1735000000123 ms=42 peer=127.0.0.1:40312 kind=write outcome=ok in=8193 out=65
-//   requests=0 replies=65 chunks=64 stored=1 fw_size=0 fw_crc=00000000
+//   requests=0 replies=65 chunks=64 stored=1 fw_size=0 fw_crc=00000000 end_ms=1735000000165
+//   fw_end=0
 // kind:    empty (nothing received), read ("sh" requests), write (chunks then 0x80),
 //          firmware (blocks then 0x81), data (128-byte chunks without an end byte)
 // outcome: ok (read: every request answered and at least 64; write: block stored;
 //          firmware: end byte acknowledged), incomplete, rejected (commit after other than
 //          64 chunks), no-ack (commit or end byte not acknowledged by fault), dropped,
 //          silent, interrupted (phonesim shut down while the session was open)
-// fw_size and fw_crc are the byte count and CRC-32 of every 128-byte chunk received.
+// fw_size and fw_crc are the byte count and CRC-32 of every 128-byte chunk received; end_ms
+// is when the session ended (start_ms + ms); fw_end is 1 when the firmware end command 0x81
+// arrived. A firmware transfer is thus: fw_size bytes in `chunks` blocks between start_ms and
+// end_ms, and tests can tell from the intervals how many transfers ran at once.
 #pragma once
 
 #include <poll.h>
@@ -48,6 +52,8 @@ struct SessionRecord {
   bool stored = false;     // the chunks became the stored block
   unsigned long long firmwareSize = 0;
   std::uint32_t firmwareCrc = 0;
+  long long endMs = 0;
+  bool firmwareEndCommand = false;  // 0x81 received
 };
 
 // CRC-32 as used by zip and Ethernet (reflected, polynomial 0xEDB88320).
@@ -83,7 +89,7 @@ inline std::string FormatSessionRecord(const SessionRecord& r) {
       << " kind=" << r.kind << " outcome=" << r.outcome << " in=" << r.bytesIn
       << " out=" << r.bytesOut << " requests=" << r.requests << " replies=" << r.replies
       << " chunks=" << r.chunks << " stored=" << (r.stored ? 1 : 0) << " fw_size=" << r.firmwareSize
-      << " fw_crc=" << crc;
+      << " fw_crc=" << crc << " end_ms=" << r.endMs << " fw_end=" << (r.firmwareEndCommand ? 1 : 0);
   return out.str();
 }
 
@@ -110,7 +116,7 @@ inline bool ParseSessionRecord(const std::string& line, SessionRecord& r) {
     } else if (!numeric) {
       if (key == "start_ms" || key == "ms" || key == "in" || key == "out" || key == "requests" ||
           key == "replies" || key == "chunks" || key == "stored" || key == "fw_size" ||
-          key == "fw_crc")
+          key == "fw_crc" || key == "end_ms" || key == "fw_end")
         return false;
     } else if (key == "start_ms") {
       r.startMs = static_cast<long long>(n);
@@ -132,6 +138,10 @@ inline bool ParseSessionRecord(const std::string& line, SessionRecord& r) {
       r.firmwareSize = n;
     } else if (key == "fw_crc") {
       r.firmwareCrc = static_cast<std::uint32_t>(n);
+    } else if (key == "end_ms") {
+      r.endMs = static_cast<long long>(n);
+    } else if (key == "fw_end") {
+      r.firmwareEndCommand = n != 0;
     }
     any = true;
   }

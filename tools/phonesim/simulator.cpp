@@ -295,6 +295,7 @@ void Simulator::EndSession(std::uint64_t id, const char* outcome) {
   SessionRecord& record = session.record;
   record.durationMs =
       std::chrono::duration_cast<milliseconds>(Clock::now() - session.started).count();
+  record.endMs = record.startMs + record.durationMs;
   record.replies = session.repliesSent;
   session.protocol.Describe(session.repliesSent, record);
   if (outcome)

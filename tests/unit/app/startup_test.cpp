@@ -74,6 +74,16 @@ TEST(MainWindowLife, StateLogKeyLivesWithTheWindow) {
   OnMainWindowDestroyed();
   EXPECT_FALSE(Registry::KeyExists(kStateLogKey));
   EXPECT_TRUE(workList.empty());
+
+  // A run of another process reports into a subkey of its own: the window's close leaves it,
+  // and the key around it, alone.
+  OnMainWindowOpened();
+  const std::string otherRun = std::string(kStateLogKey) + "/4242-1-0";
+  ASSERT_TRUE(Registry::WriteValue(kStateLogKey, "item0", "Transfer firmware finished!", false));
+  ASSERT_TRUE(Registry::WriteValue(otherRun, "item0", "Invalid update method"));
+  OnMainWindowDestroyed();
+  EXPECT_EQ(Registry::ReadValue(kStateLogKey, "item0"), std::nullopt);
+  EXPECT_EQ(Registry::ReadValue(otherRun, "item0"), "Invalid update method");
   ::unsetenv("TELVIRA_HKCU");
   ResetTelviraGlobals();
 }

@@ -1,0 +1,58 @@
+#include "app/run_base.h"
+
+#include <array>
+
+#include "app/telvira_globals.h"
+#include "platform/ui_host.h"
+
+namespace {
+
+// The commands that could disturb a run: grayed at its start, enabled at its end.
+constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateFirmware,
+                                             cmd::kCreateTemplate, cmd::kOpen,
+                                             cmd::kClose,          cmd::kExit};
+
+void EnableRunCommands(UiHost& ui, bool enable) {
+  for (int command : kRunCommands) ui.EnableCommand(command, enable);
+}
+
+}  // namespace
+
+RunBase::~RunBase() { JoinThread(); }
+
+void RunBase::JoinThread() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void RunBase::BeginThread(std::function<void()> body) {
+  bBusy = true;
+  EnableRunCommands(m_host, false);
+  m_thread = std::thread(std::move(body));
+}
+
+void RunBase::Finish() {
+  if (m_finished) return;
+  if (m_thread.joinable()) m_thread.join();
+  EnableRunCommands(m_host, true);
+  bBusy = false;
+  m_finished = true;
+}
+
+void RunBase::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
+  if (!Started()) return;
+  while (!m_finished) {
+    m_events.WaitForEvent(1000);
+    for (const RunEvent& event : m_events.TakeAll()) {
+      if (onEvent) onEvent(event);
+      if (event.kind == RunEvent::Kind::kRunEnded) Finish();
+    }
+  }
+}
+
+std::vector<int> WorkListRows() {
+  const int count = workList.empty() ? 0 : workList[0];
+  std::vector<int> rows;
+  for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i)
+    rows.push_back(workList[i]);
+  return rows;
+}

@@ -1,0 +1,222 @@
+// telvira-cli firmware: loads a configuration file as `check` does, then runs the window's
+// firmware run over its phones (all of them, or those of the given lines), one Loadmule per
+// phone with at most N at once, printing each phone as it ends. Only the options and the
+// printing are this file's; the run is the app layer's.
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/firmware_loader_check.h"
+#include "app/firmware_run.h"
+#include "app/telvira_globals.h"
+#include "app/work_list_builder.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_display.h"
+#include "cli/cli_options.h"
+#include "firmware/firmware_options.h"
+#include "firmware/firmware_report.h"
+#include "firmware/firmware_texts.h"
+
+namespace {
+
+constexpr const char* kCommand = "firmware";
+constexpr const char* kUsage =
+    "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force] FILE\n"
+    "\n"
+    "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
+    "sends the firmware IMAGE to its phones as Tools > Update FirmWare does: one Loadmule per\n"
+    "phone, found beside this program, at most N at once. Phones whose \"Update firmware\" item\n"
+    "is \"no\" are skipped.\n"
+    "  --image IMAGE    the firmware image file\n"
+    "  --loaders N      the most loaders at once, 1 to 20 (default 5)\n"
+    "  --lines N,N,...  only the phones on these lines of FILE\n"
+    "  --force          run even when the checks of FILE found errors\n"
+    "Prints one line per phone as it ends (address, MAC, result) and one per rejected line of\n"
+    "FILE, then one line of counts with"
+    " the update log file, and the results table. Message\n"
+    "boxes go to stderr and are answered at once.\n"
+    "Exit status: 0 every phone that was not skipped reports \"Transfer firmware finished!\";\n"
+    "1 otherwise (also when a line of FILE was rejected), or the checks of FILE failed and\n"
+    "--force was not given; 2 FILE could not be"
+    " loaded or IMAGE cannot be read; 64 usage error.\n";
+
+struct FirmwareArgs {
+  std::string image;
+  int loaders = 5;
+  std::set<std::int32_t> lines;
+  bool force = false;
+  std::string file;
+};
+
+// -1 when the arguments are good; otherwise the exit status (0 after --help).
+int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
+  static const option kOptions[] = {
+      {"image", required_argument, nullptr, 'i'}, {"loaders", required_argument, nullptr, 'n'},
+      {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  opterr = 0;
+  std::string error;
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'i':
+        if (*optarg == '\0') return UsageError(kCommand, "--image needs an IMAGE", kUsage);
+        args.image = optarg;
+        break;
+      case 'n': {
+        const std::optional<int> n = IntegerFieldValue(optarg);
+        if (!n || *n < 1 || *n > 20)
+          return UsageError(kCommand, std::string("bad --loaders '") + optarg + "' (1 to 20)",
+                            kUsage);
+        args.loaders = *n;
+        break;
+      }
+      case 'l':
+        if (!ParseLineNumbers(optarg, args.lines, error))
+          return UsageError(kCommand, error, kUsage);
+        break;
+      case 'f':
+        args.force = true;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      case ':':
+        return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a value", kUsage);
+      default:
+        return UsageError(kCommand, std::string("unknown option ") + argv[optind - 1], kUsage);
+    }
+  }
+  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
+  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
+  args.file = argv[optind];
+  if (args.image.empty()) return UsageError(kCommand, "--image IMAGE is missing", kUsage);
+  return -1;
+}
+
+// Lines given with --lines that no load of FILE could take as a phone: a usage error, found
+// before anything is loaded or written.
+std::string LinesWithoutPhone(const FirmwareArgs& args) {
+  if (args.lines.empty()) return {};
+  const auto phoneLines = PhoneLineNumbers(args.file);
+  if (!phoneLines) return {};  // the load will say what is wrong with the file
+  const std::set<std::int32_t> present(phoneLines->begin(), phoneLines->end());
+  std::string missing;
+  for (std::int32_t line : args.lines)
+    if (present.count(line) == 0) missing += (missing.empty() ? "" : ",") + std::to_string(line);
+  return missing;
+}
+
+// The image must be a file this process can open for reading, as the chooser and the loader
+// demand. Empty when it can; otherwise why not.
+std::string ImageProblem(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read image '" + path + "'";
+  struct stat st {};
+  const bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  if (isDir) return "the image '" + path + "' is a folder";
+  return {};
+}
+
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The rejected lines of FILE that the run would have covered: phones that are not updated.
+int ReportRejectedLines(const FirmwareArgs& args, const LoadOutcome& outcome) {
+  int count = 0;
+  for (std::int32_t line : outcome.rejectedLineNumbers) {
+    if (!args.lines.empty() && args.lines.count(line) == 0) continue;
+    PrintLine("line " + std::to_string(line) + "  not updated: the line was rejected (see " +
+              outcome.logPath + ")\n");
+    ++count;
+  }
+  return count;
+}
+
+// The one place where the run's events reach the terminal: each phone as it ends.
+void PrintPhoneDone(const RunEvent& event) {
+  if (event.kind != RunEvent::Kind::kPhoneDone) return;
+  PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
+            DisplayText(event.phone.status) + "\n");
+}
+
+int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
+  const LoadOutcome& load = session.Load(args.file);
+  if (load.result != LoadOutcome::kLoaded) return 2;
+  const int rejected = ReportRejectedLines(args, load);
+  if (phoneTable.Empty()) {
+    if (rejected > 0) return 1;
+    return Fail(kCommand, 2, "no phone was loaded from " + args.file);
+  }
+  if (!host.IsEnabled(cmd::kUpdateFirmware) && !args.force) {
+    return Fail(kCommand, 1,
+                "the checks of " + args.file + " found errors (see " + strLogFileName +
+                    "); no firmware was sent (--force sends anyway)");
+  }
+  const std::vector<int> rows = RowsOnLines(load.rowLines, args.lines);
+  if (rows.empty()) return rejected > 0 ? 1 : Fail(kCommand, 1, "no phone to update");
+  SetWorkList(rows);
+  if (!CheckFirmwareLoader(host)) return 1;
+
+  // The Update Firmware Option dialog as a user who picks the image and types N fills it.
+  std::error_code ec;
+  const std::string image = std::filesystem::absolute(args.image, ec).string();
+  FirmwareRun run(host);
+  const bool started = run.Start([&](FirmwareOptions& options) {
+    host.SetNextOpenFile(image);
+    options.OnOpenFirmware();
+    return options.OnButtonOk(std::to_string(args.loaders));
+  });
+  if (!started) return Fail(kCommand, 1, "the firmware run did not start");
+  run.FollowToEnd(PrintPhoneDone);
+
+  const RunResult& result = run.Result();
+  int updated = 0, skipped = 0, failed = 0;
+  for (const PhoneOutcome& phone : result.phones) {
+    if (phone.status == kFirmwareSkipText)
+      ++skipped;
+    else if (phone.status == kFirmwareFinishedText)
+      ++updated;
+    else
+      ++failed;
+  }
+  std::printf("%d phones: %d updated, %d failed, %d skipped (update log: %s)\n",
+              static_cast<int>(result.phones.size()), updated, failed, skipped,
+              result.logPath.c_str());
+  if (!result.resultsTablePath.empty())
+    std::printf("Results table: %s\n", result.resultsTablePath.c_str());
+  std::fflush(stdout);
+  return failed == 0 && rejected == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunFirmwareCommand(int argc, char** argv) {
+  FirmwareArgs args;
+  if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
+  if (const std::string missing = LinesWithoutPhone(args); !missing.empty())
+    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
+    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
+    return 2;
+  }
+  if (const std::string problem = ImageProblem(args.image); !problem.empty()) {
+    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
+    return 2;
+  }
+
+  CliUiHost host;
+  CliSession session(host);
+  if (!session.Started()) return 2;
+  return Firmware(args, host, session);
+}

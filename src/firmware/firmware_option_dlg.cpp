@@ -1,0 +1,62 @@
+#include "firmware/firmware_option_dlg.h"
+
+#include <wx/button.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "firmware/firmware_options.h"
+#include "ui/display_text.h"
+
+namespace ids = firmware_option_dlg;
+
+CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options)
+    : wxDialog(parent, ids::kDialogId, "Update Firmware Option"), m_options(options) {
+  // The template's places, in dialog units of this dialog's font.
+  auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+  auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+
+  // Template order, which is also the tab order; the group box comes last so it stays behind.
+  auto* open = new wxButton(this, ids::kOpenFirmware, "Open &Firmware", at(159, 12), size(57, 13));
+  m_pUpdateThreads =
+      new wxTextCtrl(this, ids::kUpdateThreads, std::to_string(m_options.nUpdateThreads),
+                     at(159, 51), size(57, 14));
+  new wxButton(this, wxID_CANCEL, "&Cancel", at(121, 77), size(50, 14));
+  m_pOk = new wxButton(this, wxID_OK, "&OK", at(56, 77), size(50, 14));
+  new wxStaticText(this, wxID_ANY, "Firmware path:", at(11, 15), size(96, 10));
+  m_pFirmwarePath = new wxTextCtrl(this, ids::kFirmwarePath, wxEmptyString, at(11, 31),
+                                   size(205, 13), wxTE_READONLY);
+  new wxStaticText(this, wxID_ANY, "The &number of update threads[1~20]:", at(11, 53),
+                   size(141, 8));
+  auto* group = new wxStaticBox(this, wxID_ANY, wxEmptyString, at(7, 2), size(214, 69));
+  group->Lower();
+  SetClientSize(size(227, 98));
+
+  m_pOk->SetDefault();
+  ShowOptionStates();
+  open->SetFocus();
+
+  Bind(wxEVT_BUTTON, &CFirmwareOptionDlg::OnOpenFirmware, this, ids::kOpenFirmware);
+  Bind(wxEVT_BUTTON, &CFirmwareOptionDlg::OnButtonOk, this, wxID_OK);
+  CentreOnParent();
+}
+
+void CFirmwareOptionDlg::ShowOptionStates() {
+  m_pFirmwarePath->ChangeValue(PathText(m_options.FirmwarePath()));
+  m_pFirmwarePath->SetInsertionPointEnd();
+  m_pOk->Enable(m_options.IsOkEnabled());
+}
+
+void CFirmwareOptionDlg::OnOpenFirmware(wxCommandEvent&) {
+  m_options.OnOpenFirmware();
+  ShowOptionStates();
+}
+
+void CFirmwareOptionDlg::OnButtonOk(wxCommandEvent&) {
+  if (m_options.OnButtonOk(m_pUpdateThreads->GetValue().ToStdString())) {
+    EndModal(wxID_OK);
+    return;
+  }
+  m_pUpdateThreads->SetFocus();
+  m_pUpdateThreads->SelectAll();
+}

@@ -1,0 +1,56 @@
+#include "firmware/firmware_options.h"
+
+#include <cctype>
+#include <climits>
+
+#include "firmware/firmware_state.h"
+#include "platform/registry.h"
+#include "platform/ui_host.h"
+
+std::optional<int> IntegerFieldValue(const std::string& text) {
+  std::size_t i = 0;
+  auto blank = [&] { return i < text.size() && (text[i] == ' ' || text[i] == '\t'); };
+  while (blank()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t digitsStart = i;
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
+  }
+  if (i == digitsStart) return std::nullopt;
+  while (blank()) ++i;
+  if (i != text.size()) return std::nullopt;
+  if (negative) value = -value;
+  if (value > INT_MAX || value < INT_MIN) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+void FirmwareOptions::OnOpenFirmware() {
+  m_bOkEnabled = false;
+  const std::string initial = Profile::GetString("ProgramUpdate", "SrcName", kFirmwareDefaultName);
+  const auto chosen = m_ui.ChooseOpenFile(initial, kFirmwareChooserFilter, "*.bin");
+  if (!chosen) {
+    m_strFirmwarePath.clear();
+    return;
+  }
+  Profile::WriteString("ProgramUpdate", "SrcName", *chosen);
+  m_strFirmwarePath = *chosen;
+  m_bOkEnabled = true;
+}
+
+bool FirmwareOptions::OnButtonOk(const std::string& updateThreadsText) {
+  if (!m_bOkEnabled) return false;  // OK is grayed until an image was chosen
+  const std::optional<int> value = IntegerFieldValue(updateThreadsText);
+  if (!value) {
+    m_ui.ShowMessage("Please enter an integer.", MessageStyle::kError);
+    return false;
+  }
+  if (*value < 1 || *value > kLoaderMaxLimit) {
+    m_ui.ShowMessage("Please enter an integer between 1 and 20.", MessageStyle::kError);
+    return false;
+  }
+  nUpdateThreads = *value;
+  return true;
+}

@@ -1,0 +1,13 @@
+// What a firmware run writes into the update log file when it ends: the "Update Firmware
+// Report" with one entry per work-list row and the counts. Called on the run's thread.
+#pragma once
+#include <string>
+#include <vector>
+
+// A phone's firmware counts as updated when its status holds "finished" (case-sensitive).
+bool IsFirmwareSuccess(const std::string& status);
+
+// The report for the given phone-table rows as their cells stand now, ending with the counts
+// under the time stamp endTime ("%y.%m.%d %H:%M:%S"). "\n" line ends, as the text-mode writer
+// takes them.
+std::string FirmwareReportText(const std::vector<int>& rows, const std::string& endTime);

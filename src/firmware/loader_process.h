@@ -1,0 +1,30 @@
+// Starting one Loadmule process and waiting for it: posix_spawn of the program at a fixed path
+// (the folder of the running executable, never the current folder), the whole six-field line as
+// ONE argument, and an environment that names the run's own state log key. Any thread.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The environment each loader of a run gets: this process's environment with
+// TELVIRA_STATE_LOG_KEY set to stateLogKey. Built once, on the thread that starts the run, and
+// only read while loaders start.
+class LoaderEnvironment {
+ public:
+  explicit LoaderEnvironment(const std::string& stateLogKey);
+  char* const* Envp() const { return m_pointers.data(); }
+
+ private:
+  std::vector<std::string> m_entries;
+  std::vector<char*> m_pointers;
+};
+
+// Starts loaderPath with argv {loaderPath, commandLine}. The process id, or -1 when it could not
+// be started (no such file, not executable, out of processes).
+pid_t SpawnLoader(const std::filesystem::path& loaderPath, const std::string& commandLine,
+                  const LoaderEnvironment& environment);
+
+// Waits without a time limit for the process to end (interrupted waits are resumed).
+void WaitForLoader(pid_t pid);

@@ -1,0 +1,103 @@
+// A firmware run from the context menu against lab phones: phonesim serves 192.168.1.101-104
+// (each answers a block 25 ms late, so the loaders' progress windows stay up a while) and
+// refuses at 192.168.1.106; row 5 (192.168.1.105) says "no". Runs in the lab's tool namespace
+// under its own Xvfb, where each Loadmule shows its progress window; the picture of the screen
+// with the windows cascaded goes to the shots folder as firmware-run.png.
+#include <wx/menu.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "app/telvira_globals.h"
+#include "main_window_fixture.h"
+#include "phonesim/session_record.h"
+#include "ui/command_ids.h"
+#include "ui/phone_list_ctrl.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The places of the loaders' progress windows now on the screen ("Wait[<address>]...").
+std::set<std::pair<int, int>> ProgressWindowPlaces() {
+  std::set<std::pair<int, int>> places;
+  Display* display = wxGetX11Display();
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return places;
+  for (unsigned i = 0; i < count; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &name) && name != nullptr &&
+        std::string(name).rfind("Wait[", 0) == 0 &&
+        XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable)
+      places.insert({attributes.x, attributes.y});
+    if (name != nullptr) XFree(name);
+  }
+  if (children != nullptr) XFree(children);
+  return places;
+}
+
+TEST_F(MainWindowTest, FirmwareRunFromTheContextMenu) {
+  const char* labState = std::getenv("TELVIRA_LAB_STATE");
+  if (labState == nullptr) GTEST_SKIP() << "not inside the lab";
+
+  Load(AssetPath("gui/firmware-six-phones.csv"));
+  const std::string image = (start / "firmware.bin").string();
+  std::ofstream(image, std::ios::binary) << std::string(32 * 1024 + 100, '\x5a');
+
+  window->choosePopupCommand = [](wxMenu&, const wxPoint&) {
+    return WxId(cmd::kUpdateAllFirmware);
+  };
+  OnNextModalDialog([&](wxDialog& dialog) {
+    script.QueueFile(image);
+    ClickButton(dialog, 1016);
+    ClickButton(dialog, wxID_OK);
+  });
+  wxContextMenuEvent click(wxEVT_CONTEXT_MENU, window->PhoneList().GetId(),
+                           window->PhoneList().ClientToScreen(wxPoint(30, 30)));
+  click.SetEventObject(&window->PhoneList());
+  window->PhoneList().ProcessWindowEvent(click);
+  ASSERT_TRUE(WaitUntil([] { return bBusy.load(); }));
+
+  // Four loaders send at once, each in its own slot: their windows cascade.
+  ASSERT_TRUE(WaitUntil([] { return ProgressWindowPlaces().size() == 4; }, 30000));
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(Shown(row, 0), "firmware,updating...") << row;
+  EXPECT_EQ(Shown(4, 0), "Skip update firmware by user configuration");
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
+  XSync(wxGetX11Display(), False);
+  const std::filesystem::path shots =
+      std::getenv("TELVIRA_GUI_SHOTS") ? std::getenv("TELVIRA_GUI_SHOTS") : TELVIRA_GUI_SHOTS;
+  std::filesystem::create_directories(shots);
+  const std::string command =
+      "import -window root '" + (shots / "firmware-run.png").string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+
+  ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
+  Pump();
+  EXPECT_EQ(script.Texts(), std::vector<std::string>{"Update firmware finished!"});
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(Shown(row, 0), "Transfer firmware finished!") << row;
+    EXPECT_NE(Shown(row, 1), "-") << row;
+  }
+  EXPECT_EQ(Shown(4, 0), "Skip update firmware by user configuration");
+  EXPECT_EQ(Shown(5, 0), "Can not connect to IP phone");
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kCreateTemplate})
+    EXPECT_TRUE(MenuEnabled(*window, c)) << c;
+  for (const char* phone : {"192.168.1.101", "192.168.1.102", "192.168.1.103", "192.168.1.104"}) {
+    const auto sessions = phonesim::WaitForSessions(labState, phone, 1);
+    ASSERT_FALSE(sessions.empty()) << phone;
+    EXPECT_EQ(sessions[0].firmwareSize, 33024u) << phone;  // 32868 bytes padded to 256s
+    EXPECT_TRUE(sessions[0].firmwareEndCommand) << phone;
+  }
+  EXPECT_TRUE(ProgressWindowPlaces().empty());
+}
+
+}  // namespace

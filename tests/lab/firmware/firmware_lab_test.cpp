@@ -1,0 +1,296 @@
+// telvira-cli firmware against phonesim phones in the lab. The first run: 23 rows, five loaders,
+// an image of 5000 bytes (not a multiple of 256): every phone's line and text, what each healthy
+// phone received (the image padded with 0xFF to 5120 bytes, its end command; each of those
+// phones answers a block only after 40 ms, so that transfers overlap), the report and
+// results table, and from the phones' session logs never more than five transfers at once and
+// five reached. The second: two processes at once, each over three phones whose rows have the
+// same numbers as the other's, while a window of the same user opens and closes: neither run
+// may see the other's outcomes or lose its own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/main_window_life.h"
+#include "config/item_table.h"
+#include "phonesim/session_record.h"
+#include "platform/registry.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string StateDir() {
+  const char* dir = std::getenv("TELVIRA_LAB_STATE");
+  return dir ? dir : "";
+}
+
+struct Phone {
+  std::string address;
+  std::string updateFirmware;  // item 29
+  std::string text;            // what the run must report
+};
+
+std::string Mac(int i) {
+  char mac[32];
+  std::snprintf(mac, sizeof mac, "00:1f:c6:00:02:%02x", i);
+  return mac;
+}
+
+// A valid row for the phone; only the MAC, address and "Update firmware" matter here.
+std::string FleetLine(int i, const Phone& phone) {
+  const std::vector<std::string> cells = {"-",
+                                          "-",
+                                          Mac(i),
+                                          phone.address,
+                                          std::to_string(3000 + i),
+                                          "ext" + std::to_string(i),
+                                          "pw",
+                                          "255.255.255.0",
+                                          "192.168.1.1",
+                                          "192.168.1.2",
+                                          "0.0.0.0",
+                                          "ENABLE",
+                                          "192.168.1.5",
+                                          "voip.lan",
+                                          "RFC2833",
+                                          "5060",
+                                          "5070",
+                                          "10000",
+                                          "0",
+                                          "Tone1",
+                                          "AUTO",
+                                          "10",
+                                          "5",
+                                          "ENABLE",
+                                          "ENABLE",
+                                          "192.168.1.9",
+                                          "61",
+                                          "NO",
+                                          phone.updateFirmware};
+  std::string line;
+  for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
+  return line + "\r\n";
+}
+
+std::string WriteFleetFile(const fs::path& path, const std::vector<Phone>& fleet) {
+  std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
+  for (std::size_t i = 0; i < fleet.size(); ++i) text += FleetLine(static_cast<int>(i), fleet[i]);
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct CliRun {
+  FILE* pipe = nullptr;
+  int status = -1;
+  std::string out;
+};
+
+// Starts telvira-cli firmware in dir (its start directory); its stderr goes to dir/stderr.
+CliRun StartCli(const fs::path& dir, const std::string& args) {
+  fs::create_directories(dir);
+  const std::string command = "cd '" + dir.string() + "' && '" TELVIRA_CLI_EXE "' firmware " +
+                              args + " 2>'" + (dir / "stderr").string() + "'";
+  CliRun run;
+  run.pipe = popen(command.c_str(), "r");
+  return run;
+}
+
+void EndCli(CliRun& run) {
+  if (!run.pipe) return;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, run.pipe)) > 0;)
+    run.out.append(buffer, n);
+  const int status = pclose(run.pipe);
+  run.pipe = nullptr;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The most firmware transfers that were under way at one moment, from the phones' session logs.
+int MostTransfersAtOnce(const std::vector<Phone>& fleet) {
+  std::vector<std::pair<long long, int>> edges;
+  for (const Phone& phone : fleet)
+    for (const phonesim::SessionRecord& r : phonesim::ReadSessions(StateDir(), phone.address))
+      if (r.kind == "firmware" || (r.kind == "data" && r.chunks > 0)) {
+        edges.push_back({r.startMs, +1});
+        edges.push_back({r.endMs, -1});
+      }
+  std::sort(edges.begin(), edges.end());  // an end before a start at the same millisecond
+  int running = 0, most = 0;
+  for (const auto& edge : edges) most = std::max(most, running += edge.second);
+  return most;
+}
+
+class FirmwareLab : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    setenv("TELVIRA_HKCU", (scratch.path() / "hive").c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string bytes(5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+    image = bytes;
+    std::ofstream(imagePath, std::ios::binary) << image;
+  }
+  TempDir scratch{"telvira-fw-lab"};
+  fs::path imagePath = scratch.path() / "fw image ü.bin";
+  std::string image;
+};
+
+TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
+  const std::string ok = "Transfer firmware finished!";
+  // The healthy phones first, so that the first five loaders all have a transfer to make.
+  std::vector<Phone> fleet;
+  for (int n :
+       {101, 102, 103, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122})
+    fleet.push_back({"192.168.1." + std::to_string(n), "YES", ok});
+  fleet.push_back({"192.168.1.104", "YES", "Can not connect to IP phone"});  // refuses
+  fleet.push_back({"192.168.1.105", "Yes", "Tcp connection failed"});        // never acknowledges
+  fleet.push_back({"192.168.1.106", "yES", "Tcp connection failed"});        // drops midway
+  fleet.push_back({"192.168.1.107", "yes", "Invalid update method"});  // listens after the image
+  fleet.push_back({"192.168.1.108", "no", "Skip update firmware by user configuration"});
+  fleet.push_back({"192.168.1.150", "yes", "Can not connect to IP phone"});  // nobody there
+  const fs::path dir = scratch.path() / "run";
+  fs::create_directories(dir);
+  const std::string file = WriteFleetFile(dir / "fleet.csv", fleet);
+
+  CliRun run = StartCli(dir, "--image '" + imagePath.string() + "' --loaders 5 '" + file + "'");
+  EndCli(run);
+  EXPECT_EQ(run.status, 1);
+
+  // One line per phone as it ends, in whatever order they end.
+  std::map<std::string, std::string> printed;
+  const std::regex phoneLine(R"((\S+)  (\S+)  (.+))");
+  std::smatch m;
+  std::istringstream lines(run.out);
+  std::vector<std::string> tail;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, phoneLine) && m[1].str().rfind("192.168.1.", 0) == 0)
+      printed[m[1]] = m[2].str() + "  " + m[3].str();
+    else
+      tail.push_back(line);
+  }
+  ASSERT_EQ(printed.size(), fleet.size()) << run.out;
+  for (std::size_t i = 0; i < fleet.size(); ++i)
+    EXPECT_EQ(printed[fleet[i].address], Mac(static_cast<int>(i)) + "  " + fleet[i].text)
+        << fleet[i].address;
+  ASSERT_EQ(tail.size(), 2u) << run.out;
+  EXPECT_TRUE(std::regex_match(
+      tail[0], std::regex("23 phones: 17 updated, 5 failed, 1 skipped \\(update log: " +
+                          dir.string() + "/Log[-0-9]+\\.txt\\)")))
+      << tail[0];
+  EXPECT_TRUE(std::regex_match(
+      tail[1], std::regex("Results table: " + dir.string() + "/Firmware[-0-9]+\\.csv")))
+      << tail[1];
+  EXPECT_NE(ReadFile(dir / "stderr").find("Update firmware finished!"), std::string::npos);
+
+  // What reached the phones: the healthy ones got the whole image, padded with 0xFF.
+  std::string padded = image;
+  padded.resize(5120, '\xFF');
+  const std::uint32_t crc = phonesim::Crc32(padded.data(), padded.size());
+  for (const Phone& phone : fleet) {
+    if (phone.text != ok) continue;
+    const auto sessions = phonesim::WaitForSessions(StateDir(), phone.address, 1);
+    ASSERT_FALSE(sessions.empty()) << phone.address;
+    EXPECT_EQ(sessions[0].kind, "firmware") << phone.address;
+    EXPECT_EQ(sessions[0].outcome, "ok") << phone.address;
+    EXPECT_TRUE(sessions[0].firmwareEndCommand) << phone.address;
+    EXPECT_EQ(sessions[0].chunks, 40) << phone.address;
+    EXPECT_EQ(sessions[0].firmwareSize, 5120u) << phone.address;
+    EXPECT_EQ(sessions[0].firmwareCrc, crc) << phone.address;
+    EXPECT_EQ(sessions[0].endMs, sessions[0].startMs + sessions[0].durationMs);
+  }
+  EXPECT_TRUE(phonesim::ReadSessions(StateDir(), "192.168.1.108").empty());
+  const auto dropped = phonesim::ReadSessions(StateDir(), "192.168.1.106");
+  ASSERT_FALSE(dropped.empty());
+  EXPECT_FALSE(dropped[0].firmwareEndCommand);
+  EXPECT_EQ(MostTransfersAtOnce(fleet), 5);
+
+  // The report in the update log file, and the table of all 23 rows.
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("Log", 0) == 0) log = ReadFile(entry.path());
+  const auto report = log.find(
+      "\r\n\r\n==================== Update Firmware Report "
+      "=====================\r\n");
+  ASSERT_NE(report, std::string::npos);
+  for (std::size_t i = 0; i < fleet.size(); ++i)
+    EXPECT_NE(log.find("\r\nPhone(" + Mac(static_cast<int>(i)) + ") " + fleet[i].text + "\r\n\r\n",
+                       report),
+              std::string::npos)
+        << fleet[i].address;
+  EXPECT_NE(log.find("\r\n23 phones on CSVFile together.\r\n17 update success!\r\n6 Failed!\r\n"
+                     "Please check update firmware Log file!\r\n\r\n",
+                     report),
+            std::string::npos);
+  const std::string table = ReadFile(tail[1].substr(std::string("Results table: ").size()));
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 25);
+  EXPECT_NE(table.find("\r\nInvalid update method,"), std::string::npos);
+  EXPECT_NE(table.find("\r\nSkip update firmware by user configuration,"), std::string::npos);
+  // The run's own key went with it.
+  EXPECT_TRUE(fs::is_empty(scratch.path() / "hive/Brenmark/Mulestate/Log"));
+}
+
+TEST_F(FirmwareLab, TwoProcessesAtOnceNeverMixTheirPhones) {
+  const std::string ok = "Transfer firmware finished!";
+  const std::vector<Phone> first = {
+      {"192.168.1.123", "yes", ok}, {"192.168.1.124", "yes", ok}, {"192.168.1.127", "yes", ok}};
+  const std::vector<Phone> second = {{"192.168.1.125", "yes", "Can not connect to IP phone"},
+                                     {"192.168.1.126", "yes", "Invalid update method"},
+                                     {"192.168.1.128", "yes", ok}};
+  const fs::path dirA = scratch.path() / "a", dirB = scratch.path() / "b";
+  fs::create_directories(dirA);
+  fs::create_directories(dirB);
+  const std::string fileA = WriteFleetFile(dirA / "a.csv", first);
+  const std::string fileB = WriteFleetFile(dirB / "b.csv", second);
+  // The same lines, so the same row numbers: a shared key would mix them.
+  const std::string image = "--image '" + imagePath.string() + "' --loaders 3 --lines 3,4,5 ";
+  CliRun a = StartCli(dirA, image + "'" + fileA + "'");
+  CliRun b = StartCli(dirB, image + "'" + fileB + "'");
+
+  // While both run, a window of the same user opens and closes.
+  const fs::path parent = scratch.path() / "hive/Brenmark/Mulestate/Log";
+  auto runKeys = [&] {
+    std::error_code ec;
+    int keys = 0;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) ++keys;
+    return keys;
+  };
+  EXPECT_TRUE(WaitFor([&] { return runKeys() == 2; }, std::chrono::seconds(20)));
+  OnMainWindowOpened();
+  OnMainWindowDestroyed();
+  EXPECT_EQ(runKeys(), 2);
+
+  EndCli(a);
+  EndCli(b);
+  EXPECT_EQ(a.status, 0) << a.out;
+  EXPECT_EQ(b.status, 1) << b.out;
+  for (const auto& [run, fleet] : {std::pair{&a, &first}, std::pair{&b, &second}})
+    for (std::size_t i = 0; i < fleet->size(); ++i)
+      EXPECT_NE(run->out.find((*fleet)[i].address + "  " + Mac(static_cast<int>(i)) + "  " +
+                              (*fleet)[i].text + "\n"),
+                std::string::npos)
+          << (*fleet)[i].address << "\n"
+          << run->out;
+  EXPECT_FALSE(fs::exists(parent / "item0"));
+  EXPECT_EQ(runKeys(), 0);
+}
+
+}  // namespace

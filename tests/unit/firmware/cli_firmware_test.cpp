@@ -1,0 +1,144 @@
+// telvira-cli firmware end to end on this process's loopback phones: usage errors found before
+// anything is loaded or written, images that cannot be read, and what the phones of a run receive
+// from images of awkward sizes (empty, 300 bytes, exactly 1 MiB) and an address that is not a
+// dotted quad.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/item_table.h"
+#include "phonesim/session_record.h"
+#include "support/loopback_addresses.h"
+#include "support/phonesim_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class CliFirmwareTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    block = LoopbackBlock::Take(73);
+    ASSERT_NE(block, nullptr);
+    std::string text = NumberLineText() + "\n" + HeadingLineText() + "\n";
+    for (const std::string& address : {Addr(1), Addr(2), std::string("phone.lan")})
+      text += "-,-,00:1f:c6:00:03:01," + address +
+              ",1001,id1,pw,255.255.255.0,192.168.1.1,NULL,NULL,ENABLE,,NULL,RFC2833,5060,5060,"
+              "10000,0,Tone1,G.711U,20,8,DISABLE,ENABLE,NULL,61,NO,YES\n";
+    std::ofstream(dir.File("fleet.csv"), std::ios::binary) << text;
+    fs::create_directories(dir.path() / "folder.bin");
+  }
+  std::string Addr(int host) const { return DottedAddress(block->Address(host)); }
+
+  CliRun Run(const std::string& args) {
+    const std::string command = "cd '" + dir.path().string() + "' && TELVIRA_HKCU='" +
+                                dir.File("hive") + "' DISPLAY= '" TELVIRA_CLI_EXE "' firmware " +
+                                args + " 2>'" + dir.File("err") + "'";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(dir.File("err"));
+    run.err.assign(std::istreambuf_iterator<char>(err), {});
+    return run;
+  }
+  bool WroteALog() const {
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().filename().string().rfind("Log", 0) == 0) return true;
+    return false;
+  }
+
+  TempDir dir{"telvira-cli-fw"};
+  std::unique_ptr<LoopbackBlock> block;
+};
+
+TEST_F(CliFirmwareTest, RefusalsBeforeAnythingIsLoaded) {
+  std::ofstream(dir.File("image.bin")) << "image";
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"", 64, "FILE is missing"},
+      {"fleet.csv", 64, "--image IMAGE is missing"},
+      {"--image image.bin --loaders 0 fleet.csv", 64, "bad --loaders '0' (1 to 20)"},
+      {"--image image.bin --loaders 21 fleet.csv", 64, "bad --loaders '21'"},
+      {"--image image.bin --loaders five fleet.csv", 64, "bad --loaders 'five'"},
+      {"--image image.bin --lines 9 fleet.csv", 64, "no phone of fleet.csv is on line 9"},
+      {"--image image.bin --image2 x fleet.csv", 64, "unknown option --image2"},
+      {"--image image.bin fleet.csv other.csv", 64, "only one FILE may be given"},
+      {"--image image.bin missing.csv", 2, "missing.csv"},
+      {"--image missing.bin fleet.csv", 2, "cannot read image 'missing.bin'"},
+      {"--image folder.bin fleet.csv", 2, "the image 'folder.bin' is a folder"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.args;
+  }
+  EXPECT_FALSE(WroteALog());
+}
+
+TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
+  PhonesimRunner sim;
+  PhonesimOptions options;
+  options.exe = PHONESIM_EXE;
+  options.phones = Addr(1) + "-" + Addr(2);
+  options.logFile = dir.File("phonesim.log");
+  ASSERT_TRUE(sim.Start(options));
+
+  struct Case {
+    std::string name;
+    std::size_t size;
+    std::size_t padded;
+  };
+  // One run each; a phone reboots after an image, so each size goes to the other phone.
+  const Case cases[] = {
+      {"empty image.bin", 0, 0}, {"300 bytes ä.bin", 300, 512}, {"1mib.bin", 1 << 20, 1 << 20}};
+  int round = 0;
+  for (const Case& c : cases) {
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    std::ofstream(dir.File(c.name), std::ios::binary) << bytes;
+    const int host = 1 + round % 2;
+    const std::string line = std::to_string(3 + round % 2);
+    // The checks fail on "phone.lan", but as in the window that leaves Update FirmWare on.
+    const CliRun run = Run("--lines " + line + ",5 --image '" + c.name + "' fleet.csv");
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out << run.err;  // phone.lan fails
+    EXPECT_NE(run.out.find(Addr(host) + "  00:1f:c6:00:03:01  Transfer firmware finished!\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.out;
+    EXPECT_NE(run.out.find("phone.lan  00:1f:c6:00:03:01  Can not connect to IP phone\n"),
+              std::string::npos)
+        << run.out;
+    const auto sessions = phonesim::WaitForSessions(sim.StateDir(), Addr(host), round / 2 + 1);
+    ASSERT_EQ(sessions.size(), static_cast<std::size_t>(round / 2 + 1)) << c.name;
+    const phonesim::SessionRecord& last = sessions.back();
+    bytes.resize(c.padded, '\xFF');
+    EXPECT_EQ(last.firmwareSize, c.padded) << c.name;
+    EXPECT_EQ(last.chunks, static_cast<long long>(c.padded / 128)) << c.name;
+    EXPECT_EQ(last.firmwareCrc, phonesim::Crc32(bytes.data(), bytes.size())) << c.name;
+    EXPECT_TRUE(last.firmwareEndCommand) << c.name;
+    ++round;
+  }
+}
+
+}  // namespace

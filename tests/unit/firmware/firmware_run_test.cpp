@@ -1,0 +1,353 @@
+// The firmware run with a fake Loadmule: a shell script that logs its start and end (with its
+// slot and state log key), holds its slot as a folder (a second holder would fail to make it)
+// and leaves the text the test gave its address in the run's state log. From that log: the cap
+// on loaders at once and that it is reached, the slots, one argument per loader; from the run:
+// every text, the report, the results table, the run's own key, a stop. Then the real Loadmule,
+// twenty at once, each leaving its value.
+#include "app/firmware_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/firmware_loader_check.h"
+#include "app/telvira_globals.h"
+#include "app/work_list_builder.h"
+#include "config/item_table.h"
+#include "firmware/firmware_dispatcher.h"
+#include "firmware/firmware_options.h"
+#include "firmware/firmware_report.h"
+#include "loader/state_log.h"
+#include "platform/registry.h"
+#include "push/results_table.h"
+#include "support/loopback_addresses.h"
+#include "support/scripted_ui_host.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// $1 is the whole six-field line; fields split at tabs only, so a path with blanks stays whole.
+constexpr const char* kFakeLoader = R"(#!/bin/sh
+dir="$FAKE_LOADER_DIR"
+[ "$#" -eq 1 ] || echo "argc $#" >> "$dir/log"
+tab=$(printf '\t')
+IFS="$tab" read -r token addr item image count slot <<END
+$1
+END
+value="$TELVIRA_HKCU/$TELVIRA_STATE_LOG_KEY/item$item"
+[ -e "$value" ] && echo "stale $item" >> "$dir/log"
+mkdir "$dir/slot$slot" 2>/dev/null || echo "clash $slot" >> "$dir/log"
+echo "start $item $slot $count $TELVIRA_STATE_LOG_KEY $token $image" >> "$dir/log"
+sleep "${FAKE_LOADER_SECONDS:-0}"
+answer="Transfer firmware finished!"
+[ -f "$dir/answer-$addr" ] && answer=$(cat "$dir/answer-$addr")
+echo "end $item $slot" >> "$dir/log"
+rmdir "$dir/slot$slot"
+[ "$answer" = "none" ] || printf '%s' "$answer" > "$value"
+)";
+
+struct LoaderLine {
+  std::string what;  // start, end, stale, clash, argc
+  int item = -1;
+  int slot = -1;
+  int count = 0;
+  std::string key, token, image;
+};
+
+class FirmwareRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTelviraGlobals();
+    setenv("TELVIRA_HKCU", (dir.path() / "hive").c_str(), 1);
+    setenv("FAKE_LOADER_DIR", dir.path().c_str(), 1);
+    setenv("FAKE_LOADER_SECONDS", "0", 1);
+    strStartDir = dir.path().string() + "/";
+    strLogFileName = "Log26-12-22-10-00-00.txt";
+    strLogFilePath = strStartDir + strLogFileName;
+    std::ofstream(strLogFilePath, std::ios::binary) << "load report\r\n";
+    std::ofstream(loader) << kFakeLoader;
+    chmod(loader.c_str(), 0755);
+    std::ofstream(image) << "image";
+  }
+  void TearDown() override { ResetTelviraGlobals(); }
+
+  // Row i: MAC 00:1f:c6:00:00:<i>, address 10.0.0.<i+1>, "Update firmware" YES.
+  void AddPhones(int count) {
+    for (int i = 0; i < count; ++i) {
+      PhoneTable::Row row;
+      row[0] = "-";
+      row[1] = "-";
+      char mac[32];
+      std::snprintf(mac, sizeof mac, "00:1f:c6:00:00:%02x", i);
+      row[col::kMac] = mac;
+      row[col::kIpAddress] = "10.0.0." + std::to_string(i + 1);
+      row[col::kUpdateFirmware] = "YES";
+      phoneTable.AppendRow(row);
+    }
+  }
+
+  // Runs over every row with the given loader count, as the window does after its dialog.
+  const RunResult& RunAll(FirmwareRun& run, int loaders) {
+    std::vector<int> rows;
+    for (int r = 0; r < phoneTable.RowCount(); ++r) rows.push_back(r);
+    SetWorkList(rows);
+    host.QueueFile(image);
+    EXPECT_TRUE(run.Start([&](FirmwareOptions& options) {
+      options.OnOpenFirmware();
+      return options.OnButtonOk(std::to_string(loaders));
+    }));
+    run.FollowToEnd();
+    return run.Result();
+  }
+
+  std::vector<LoaderLine> LoaderLog() const {
+    std::vector<LoaderLine> lines;
+    std::ifstream in(dir.File("log"));
+    for (std::string text; std::getline(in, text);) {
+      std::istringstream fields(text);
+      LoaderLine line;
+      fields >> line.what;
+      if (line.what == "start") {
+        fields >> line.item >> line.slot >> line.count >> line.key >> line.token;
+        std::getline(fields >> std::ws, line.image);
+      } else if (line.what == "end") {
+        fields >> line.item >> line.slot;
+      } else {
+        fields >> line.item;
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // The most loaders the log shows running at once.
+  static int MostAtOnce(const std::vector<LoaderLine>& log) {
+    int running = 0, most = 0;
+    for (const LoaderLine& line : log) {
+      if (line.what == "start") most = std::max(most, ++running);
+      if (line.what == "end") --running;
+    }
+    return most;
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempDir dir{"telvira-fwrun"};
+  std::string loader = dir.File("fake-loadmule");
+  std::string image = dir.File("phone image ü.bin");
+  ScriptedUiHost host;
+};
+
+TEST_F(FirmwareRunTest, OneLoaderUpdatesThePhonesOneAfterAnotherInSlotZero) {
+  AddPhones(4);
+  FirmwareRun run(host, loader);
+  const RunResult& result = RunAll(run, 1);
+
+  const auto log = LoaderLog();
+  ASSERT_EQ(log.size(), 8u);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].what, i % 2 == 0 ? "start" : "end") << i;
+    EXPECT_EQ(log[i].item, static_cast<int>(i / 2)) << i;
+    EXPECT_EQ(log[i].slot, 0) << i;
+  }
+  EXPECT_EQ(log[0].count, 1);
+  EXPECT_EQ(log[0].token, "TvLoadmule");
+  EXPECT_EQ(log[0].image, image);  // blanks and all, in the one argument
+  EXPECT_EQ(result.successes, 4);
+  EXPECT_EQ(result.failures, 0);
+}
+
+TEST_F(FirmwareRunTest, TwentyFivePhonesNeverMoreThanFiveLoadersAndFiveReached) {
+  AddPhones(25);
+  // Long enough that five loaders overlap however the machine schedules them.
+  setenv("FAKE_LOADER_SECONDS", "0.4", 1);
+  FirmwareRun run(host, loader);
+  const RunResult& result = RunAll(run, 5);
+
+  const auto log = LoaderLog();
+  EXPECT_EQ(MostAtOnce(log), 5);
+  std::set<int> items, slots;
+  for (const LoaderLine& line : log) {
+    EXPECT_TRUE(line.what == "start" || line.what == "end") << line.what << " " << line.item;
+    if (line.what != "start") continue;
+    items.insert(line.item);
+    slots.insert(line.slot);
+  }
+  EXPECT_EQ(items.size(), 25u);
+  EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(result.successes, 25);
+}
+
+TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
+  struct Case {
+    std::string updateFirmware, address, answer;
+    std::string status;
+    bool started;
+  };
+  const Case cases[] = {
+      {"YES", "10.0.0.1", "", "Transfer firmware finished!", true},
+      {"no", "10.0.0.2", "", "Skip update firmware by user configuration", false},
+      {"No", "10.0.0.3", "", "Skip update firmware by user configuration", false},
+      {"NO", "10.0.0.4", "", "Skip update firmware by user configuration", false},
+      {"", "10.0.0.5", "Invalid update method", "Invalid update method", true},
+      {"nope", "10.0.0.6", "Tcp connection failed", "Tcp connection failed", true},
+      {"yes", "10.0.0.7", "none", "Can't get state log!", true},
+      {"yes", "10.0.0.8", std::string(120, 'x') + "finished", "Can't get state log!", true},
+      {"yes", "10.0.0.9\t1.2.3.4", "", "Can not connect to IP phone", false},
+      {"yes", "10.0.0.10", "Can not open update firmware file", "Can not open update firmware file",
+       true},
+  };
+  for (const Case& c : cases) {
+    PhoneTable::Row row;
+    row[0] = "-";
+    row[1] = "-";
+    row[col::kMac] = "00:1f:c6:00:00:" + std::to_string(phoneTable.RowCount());
+    row[col::kIpAddress] = c.address;
+    row[col::kUpdateFirmware] = c.updateFirmware;
+    phoneTable.AppendRow(row);
+    if (!c.answer.empty()) std::ofstream(dir.File("answer-" + c.address)) << c.answer;
+  }
+  FirmwareRun run(host, loader);
+  // What an earlier loader might have left for row 6 must not be read as its outcome.
+  ASSERT_TRUE(Registry::WriteValue(run.StateLogKey(), "item6", "Transfer firmware finished!"));
+  const RunResult& result = RunAll(run, 3);
+
+  std::set<int> started;
+  for (const LoaderLine& line : LoaderLog()) {
+    EXPECT_NE(line.what, "stale") << line.item;
+    if (line.what == "start") started.insert(line.item);
+  }
+  const int count = static_cast<int>(std::size(cases));
+  ASSERT_EQ(result.phones.size(), std::size(cases));
+  for (int i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(phoneTable.Cell(i, 0), c.status) << i;
+    EXPECT_EQ(result.phones[i].status, c.status) << i;
+    EXPECT_EQ(result.phones[i].row, i);
+    EXPECT_EQ(result.phones[i].success, i == 0) << i;
+    EXPECT_EQ(started.count(i) == 1, c.started) << i;
+    EXPECT_TRUE(
+        std::regex_match(phoneTable.Cell(i, 1), std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
+        << i;
+  }
+  EXPECT_EQ(result.successes, 1);
+  EXPECT_EQ(result.failures, 9);
+
+  // The report, after what the load wrote, with its time stamps as T.
+  std::string expected =
+      "load report\r\n\r\n\r\n"
+      "==================== Update Firmware Report =====================\r\n";
+  for (int i = 0; i < count; ++i)
+    expected += "T\r\nPhone(" + phoneTable.Cell(i, col::kMac) + ") " + cases[i].status + "\r\n\r\n";
+  expected +=
+      "T\r\n10 phones on CSVFile together.\r\n1 update success!\r\n9 Failed!\r\n"
+      "Please check update firmware Log file!\r\n\r\n";
+  const std::string log = std::regex_replace(ReadFile(strLogFilePath),
+                                             std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
+  EXPECT_EQ(log, expected);
+
+  ASSERT_FALSE(result.resultsTablePath.empty());
+  EXPECT_TRUE(std::regex_match(std::filesystem::path(result.resultsTablePath).filename().string(),
+                               std::regex(R"(Firmware\d\d-\d\d-\d\d-\d\d-\d\d-\d\d(-\d+)?\.csv)")));
+  std::vector<int> rows;
+  for (int r = 0; r < count; ++r) rows.push_back(r);
+  EXPECT_EQ(ReadFile(result.resultsTablePath), ResultsTableText(rows));
+
+  EXPECT_EQ(host.Texts(), std::vector<std::string>{"Update firmware finished!"});
+  EXPECT_FALSE(bBusy);
+}
+
+TEST_F(FirmwareRunTest, LoadersReportIntoTheRunsOwnKeyWhichGoesWithTheRun) {
+  AddPhones(3);
+  const std::string other = "Brenmark/Mulestate/Log/another-run";
+  ASSERT_TRUE(Registry::WriteValue(other, "item0", "Can not connect to IP phone"));
+  ASSERT_TRUE(Registry::WriteValue("Brenmark/Mulestate/Log", "item1", "Invalid update method"));
+  FirmwareRun run(host, loader);
+  const std::string key = run.StateLogKey();
+  EXPECT_EQ(StateLogKeyFrom(key.c_str()), key);  // a key Loadmule accepts
+  FirmwareRun second(host, loader);
+  EXPECT_NE(second.StateLogKey(), key);
+  const RunResult& result = RunAll(run, 2);
+
+  for (const LoaderLine& line : LoaderLog())
+    if (line.what == "start") {
+      EXPECT_EQ(line.key, key);
+    }
+  EXPECT_EQ(result.successes, 3);
+  EXPECT_FALSE(Registry::KeyExists(key));
+  EXPECT_EQ(Registry::ReadValue(other, "item0"), "Can not connect to IP phone");
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Mulestate/Log", "item1"), "Invalid update method");
+}
+
+TEST_F(FirmwareRunTest, ALoaderThatCannotBeStarted) {
+  AddPhones(2);
+  const std::string notExecutable = dir.File("not-executable");
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  for (const std::string& path : {dir.File("missing"), notExecutable, dir.path().string()}) {
+    host.Clear();
+    FirmwareRun run(host, path);
+    const RunResult& result = RunAll(run, 5);
+    for (const PhoneOutcome& phone : result.phones)
+      EXPECT_EQ(phone.status, "Can not start Loadmule") << path;
+  }
+}
+
+TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
+  AddPhones(4);
+  FirmwareRun run(host, loader);
+  SetWorkList({0, 1, 2, 3});
+  host.QueueFile(image);
+  ASSERT_TRUE(run.Start([](FirmwareOptions& options) {
+    options.OnOpenFirmware();
+    return options.OnButtonOk("1");
+  }));
+  run.FollowToEnd([&](const RunEvent& event) {
+    if (event.kind == RunEvent::Kind::kPhoneStarted) run.RequestStop();
+  });
+  const RunResult& result = run.Result();
+  ASSERT_EQ(result.phones.size(), 4u);
+  EXPECT_EQ(result.phones[0].status, "Transfer firmware finished!");
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(result.phones[i].status, "Not updated: run stopped");
+  EXPECT_FALSE(bBusy);
+}
+
+TEST(StateLogTexts, WhatARowShowsOfAValue) {
+  EXPECT_EQ(StateLogText(std::nullopt), "Can't get state log!");
+  EXPECT_EQ(StateLogText(std::string("Invalid update method")), "Invalid update method");
+  EXPECT_EQ(StateLogText(std::string("Tcp connection failed\0junk", 26)), "Tcp connection failed");
+  EXPECT_EQ(StateLogText(std::string(99, 'a')), std::string(99, 'a'));
+  EXPECT_EQ(StateLogText(std::string(100, 'a')), "Can't get state log!");
+}
+
+// Twenty real loaders at once, none with a phone to reach: each must leave its own value.
+TEST_F(FirmwareRunTest, TwentyRealLoadersWriteTheStateLogAtOnce) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const auto block = LoopbackBlock::Take(61);
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    PhoneTable::Row row;
+    row[col::kIpAddress] = DottedAddress(block->Address(i + 1));
+    row[col::kUpdateFirmware] = "yes";
+    phoneTable.AppendRow(row);
+  }
+  FirmwareRun run(host, ExecutableFolder() / kLoaderFileName);
+  const RunResult& result = RunAll(run, 20);
+  ASSERT_EQ(result.phones.size(), 20u);
+  for (const PhoneOutcome& phone : result.phones)
+    EXPECT_EQ(phone.status, "Can not connect to IP phone") << phone.row;
+}
+
+}  // namespace
