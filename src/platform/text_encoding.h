@@ -22,8 +22,10 @@ bool IsUtf8(std::string_view bytes);
 
 // The whole-file test: a byte-order mark makes the text UTF-8; so does being valid UTF-8 while
 // holding a byte of 0x80 or above. Anything else, plain ASCII included, is CP932. A CP932 text
-// whose every high byte happens to form valid UTF-8 reads as UTF-8: the bytes alone cannot tell
-// the two apart, and a spreadsheet that saves UTF-8 never writes such a text by mistake.
+// whose every high byte happens to form valid UTF-8 (half-width katakana pairs such as ﾃｼ,
+// C3 BC, which is also "ü") reads as UTF-8: the bytes alone cannot tell the two apart. Such a
+// pair decodes to a character of U+0080..U+07FF, which CP932 either cannot hold or holds as two
+// bytes, never as one, so a phone-book name misread so is refused rather than sent wrong.
 TextEncoding DetectTextEncoding(std::string_view bytes);
 
 // UTF-8 to CP932. Each character that CP932 has no bytes for becomes `unrepresentable`; so does

@@ -171,8 +171,10 @@ TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
   EXPECT_EQ(Shown(1, 5), "ｽｽﾞｷ ﾊﾅｺ");
   EXPECT_EQ(Shown(2, 5), "ヤマダ タロウ");
   // The digest IDs are the sixth column: the window is made wide enough for the picture.
-  window->SetSize(wxSize(1120, window->GetSize().GetHeight()));
-  Pump();
+  const wxSize wide(1080, window->GetClientSize().y);
+  window->SetClientSize(wide);
+  ASSERT_TRUE(WaitUntil([&] { return window->GetClientSize() == wide; }, 3000));
+  WaitUntil([&] { return window->PhoneList().GetSize().x == wide.x - 40; }, 3000);
   SaveScreenshot(*window, "katakana-fleet.png");
 }
 
