@@ -45,11 +45,19 @@ std::size_t Cp932SequenceLength(std::string_view s) {
   return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC) ? 2 : 0;
 }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // Converts with iconv. Where iconv cannot take the input on, `stuck` is called with the rest of
 // the input and the output so far; it appends what stands for the bad spot and returns how many
 // input bytes that covers (at least 1).
 std::string Convert(const char* to, const char* from, std::string_view in,
                     const std::function<std::size_t(std::string_view, std::string&)>& stuck) {
+  // ASCII is the same in both, and it is most of what the window paints.
+  if (IsAscii(in)) return std::string(in);
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -90,13 +98,7 @@ bool IsUtf8(std::string_view bytes) {
 TextEncoding DetectTextEncoding(std::string_view bytes) {
   if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
     return TextEncoding::kUtf8WithBom;
-  bool high = false;
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      high = true;
-      break;
-    }
-  return high && IsUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+  return !IsAscii(bytes) && IsUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kCp932;
 }
 
 std::string Utf8ToCp932(std::string_view utf8, char unrepresentable) {

@@ -409,4 +409,27 @@ TEST_F(LoadTest, AFileValidInBothEncodingsReadsAsUtf8) {
   EXPECT_EQ(phoneTable.Cell(0, 13), "\xC3\xBC\xD4");
 }
 
+// The update log follows the configuration file: a cell it quotes is written as the file held it.
+TEST_F(LoadTest, UpdateLogQuotesCellsInTheFilesEncoding) {
+  struct Case {
+    const char* what;
+    std::string id;
+  } cases[] = {{"UTF-8", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80"}, {"CP932", "\xD4\xCF\xC0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveLogs();
+    std::vector<std::string> first = GoodItems(), second = GoodItems();
+    first[5] = second[5] = c.id;
+    second[3] = "192.168.1.102";
+    second[4] = "2002";
+    WriteBinaryFile(start_.path() / "same-id.csv",
+                    std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n" +
+                        JoinItems(first) + "\r\n" + JoinItems(second) + "\r\n");
+    Load(start_.path() / "same-id.csv");
+    EXPECT_NE(LogText().find("Digest Authentic ID(" + c.id + ") duplicate entries: line3, line4"),
+              std::string::npos)
+        << LogText();
+  }
+}
+
 }  // namespace
