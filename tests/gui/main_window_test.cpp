@@ -171,10 +171,16 @@ TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
   EXPECT_EQ(Shown(1, 5), "ｽｽﾞｷ ﾊﾅｺ");
   EXPECT_EQ(Shown(2, 5), "ヤマダ タロウ");
   // The digest IDs are the sixth column: the window is made wide enough for the picture.
-  const wxSize wide(1080, window->GetClientSize().y);
-  window->SetClientSize(wide);
-  ASSERT_TRUE(WaitUntil([&] { return window->GetClientSize() == wide; }, 3000));
-  WaitUntil([&] { return window->PhoneList().GetSize().x == wide.x - 40; }, 3000);
+  // GTK gives the window its new size later; the picture waits until the rows' new area is
+  // painted.
+  bool widePainted = false;
+  for (wxWindow* part : window->PhoneList().GetChildren())  // the header and the rows
+    part->Bind(wxEVT_PAINT, [&widePainted, part](wxPaintEvent& event) {
+      if (part->GetUpdateRegion().GetBox().GetRight() > 800) widePainted = true;
+      event.Skip();
+    });
+  window->SetClientSize(wxSize(1080, window->GetClientSize().y));
+  ASSERT_TRUE(WaitUntil([&] { return widePainted; }, 5000));
   SaveScreenshot(*window, "katakana-fleet.png");
 }
 
