@@ -62,8 +62,7 @@ void ConfigLoad::Open(UiHost& ui) {
     return EndEarly(ui, LoadOutcome::kOpenFailed);
   }
   // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
-  TextEncoding encoding = TextEncoding::kCp932;
-  text = FileBytesToCp932(text, encoding);
+  const TextEncoding encoding = ConvertFileTextToCp932(text);
 
   // From here on the previous load is gone.
   phoneTable.Clear();

@@ -3,9 +3,11 @@
 
 #include "config/config_state.h"
 
-std::string FileBytesToCp932(std::string_view bytes, TextEncoding& encoding) {
-  encoding = DetectTextEncoding(bytes);
-  return FileTextToCp932(bytes, encoding, kUnrepresentableCharacter);
+TextEncoding ConvertFileTextToCp932(std::string& text) {
+  const TextEncoding encoding = DetectTextEncoding(text);
+  if (encoding != TextEncoding::kCp932)
+    text = FileTextToCp932(text, encoding, kUnrepresentableCharacter);
+  return encoding;
 }
 
 std::string ReadAsUtf8Note(const std::string& fileName, TextEncoding encoding) {

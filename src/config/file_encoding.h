@@ -16,8 +16,9 @@
 // and on its line, and nothing else needs to know about it.
 inline constexpr char kUnrepresentableCharacter = '\\';
 
-// A file's bytes as CP932 text; encoding says what they were (see DetectTextEncoding).
-std::string FileBytesToCp932(std::string_view bytes, TextEncoding& encoding);
+// Turns a file's bytes into CP932 text in place (a CP932 file is left as it is, so a large one
+// is not copied) and returns what they were (see DetectTextEncoding).
+TextEncoding ConvertFileTextToCp932(std::string& text);
 
 // The update log's note that a file was read as UTF-8, or nothing for a CP932 file.
 std::string ReadAsUtf8Note(const std::string& fileName, TextEncoding encoding);
