@@ -6,8 +6,8 @@
 
 #include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_display.h"
 #include "cli/cli_options.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void PrintTable() {
     for (int c = 0; c < PhoneTable::kColumns; ++c) {
       if (c > 0) line += '\t';
       // Shown as the window shows it: never the digest password.
-      line += DisplayText(ShownCellText(c, row[static_cast<std::size_t>(c)]));
+      line += Cp932ToUtf8(ShownCellText(c, row[static_cast<std::size_t>(c)]));
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);

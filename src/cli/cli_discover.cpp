@@ -12,12 +12,12 @@
 #include <string>
 
 #include "cli/cli_commands.h"
-#include "cli/cli_display.h"
 #include "cli/cli_options.h"
 #include "discovery/phone_discovery.h"
 #include "discovery/phone_list_rules.h"
 #include "discovery/template_files.h"
 #include "link/local_address.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ std::optional<std::uint32_t> InterfaceAddress(const std::string& wanted, std::st
 
 // What a reply's texts may hold must not steer the terminal: control bytes print as '?'.
 std::string PrintableText(const std::string& bytes) {
-  std::string shown = DisplayText(bytes);
+  std::string shown = Cp932ToUtf8(bytes);
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return shown;

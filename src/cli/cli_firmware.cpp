@@ -18,11 +18,11 @@
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_display.h"
 #include "cli/cli_options.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_texts.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ int ReportRejectedLines(const FirmwareArgs& args, const LoadOutcome& outcome) {
 // The one place where the run's events reach the terminal: each phone as it ends.
 void PrintPhoneDone(const RunEvent& event) {
   if (event.kind != RunEvent::Kind::kPhoneDone) return;
-  PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
-            DisplayText(event.phone.status) + "\n");
+  PrintLine(Cp932ToUtf8(event.phone.address) + "  " + Cp932ToUtf8(event.phone.mac) + "  " +
+            Cp932ToUtf8(event.phone.status) + "\n");
 }
 
 int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {

@@ -12,9 +12,9 @@
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_display.h"
 #include "cli/cli_options.h"
 #include "platform/comma_list.h"
+#include "platform/text_encoding.h"
 #include "push/update_setting_options.h"
 
 namespace {
@@ -175,8 +175,8 @@ int ReportRejectedLines(const PushArgs& args, const LoadOutcome& outcome) {
 // The one place where the run's events reach the terminal: each phone as it ends.
 void PrintPhoneDone(const RunEvent& event) {
   if (event.kind != RunEvent::Kind::kPhoneDone) return;
-  PrintLine(DisplayText(event.phone.address) + "  " + DisplayText(event.phone.mac) + "  " +
-            DisplayText(event.phone.status) + "\n");
+  PrintLine(Cp932ToUtf8(event.phone.address) + "  " + Cp932ToUtf8(event.phone.mac) + "  " +
+            Cp932ToUtf8(event.phone.status) + "\n");
 }
 
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the

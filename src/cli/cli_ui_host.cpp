@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/text_encoding.h"
+
 CliUiHost::CliUiHost() {
   enabled_[cmd::kUpdateSetting] = false;
   enabled_[cmd::kUpdateFirmware] = false;
@@ -11,7 +13,8 @@ CliUiHost::CliUiHost() {
 
 MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
   std::lock_guard lock(mutex_);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = MessageToUtf8(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;

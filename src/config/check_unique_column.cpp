@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/config_state.h"
+#include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "config/update_log_file.h"
 #include "platform/time_format.h"
@@ -50,7 +51,7 @@ bool CheckUniqueColumn(int rows, int column) {
     if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
     int j = next[static_cast<std::size_t>(i)];
     report += title;
-    report += "(" + values[static_cast<std::size_t>(i)] + ") duplicate entries: line" +
+    report += "(" + TextToWrite(values[static_cast<std::size_t>(i)]) + ") duplicate entries: line" +
               std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
     for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
       report += ", line" + std::to_string(LineOf(j));

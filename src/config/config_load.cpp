@@ -11,6 +11,7 @@
 #include "config/check_unique_column.h"
 #include "config/config_file_text.h"
 #include "config/config_state.h"
+#include "config/file_encoding.h"
 #include "config/header_scan.h"
 #include "config/insert_phone_row.h"
 #include "config/item_table.h"
@@ -60,10 +61,13 @@ void ConfigLoad::Open(UiHost& ui) {
     ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
     return EndEarly(ui, LoadOutcome::kOpenFailed);
   }
+  // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
+  const TextEncoding encoding = ConvertFileTextToCp932(text);
 
   // From here on the previous load is gone.
   phoneTable.Clear();
   strConfigFileName = std::filesystem::path(*chosen).filename().string();
+  configFileEncoding = encoding;
   if (!CreateUpdateLog(ui, logStem)) return;
 
   LineCursor cursor(text);
@@ -109,6 +113,9 @@ bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
     return false;
   }
   m_outcome.logPath = strLogFilePath;
+  // The log follows the configuration file's encoding, byte-order mark included.
+  UpdateLogFile().Write(std::string(FileStart(configFileEncoding)) +
+                        ReadAsUtf8Note(strConfigFileName, configFileEncoding));
   return true;
 }
 

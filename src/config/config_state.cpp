@@ -6,6 +6,7 @@ PhoneTable phoneTable;
 std::string strConfigFileName;
 std::string strLogFileName;
 std::string strLogFilePath;
+TextEncoding configFileEncoding = TextEncoding::kCp932;
 std::vector<std::int32_t> lineNumbers;
 std::vector<int> workList;
 
@@ -16,6 +17,7 @@ void ResetConfigState() {
   strConfigFileName.clear();
   strLogFileName.clear();
   strLogFilePath.clear();
+  configFileEncoding = TextEncoding::kCp932;
   lineNumbers.clear();
   workList.clear();
 }

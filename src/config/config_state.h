@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/phone_table.h"
+#include "platform/text_encoding.h"
 
 // Pass 2 of a load is running (no run and no context menu then).
 extern std::atomic<bool> bPass2Running;
@@ -24,6 +25,11 @@ extern PhoneTable phoneTable;
 extern std::string strConfigFileName;
 extern std::string strLogFileName;
 extern std::string strLogFilePath;
+
+// The encoding the loaded configuration file came in, set by each load (pass 1) once the file
+// is read; CP932 before any load. The results tables, templates and the update log follow it
+// (see file_encoding.h), so no run reads it back from the file.
+extern TextEncoding configFileEncoding;
 
 // For each phone-table row, the configuration-file line it came from; filled by pass 1,
 // read by pass 2, which frees it at its end.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "config/file_encoding.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -79,7 +80,9 @@ bool WriteTemplateFile(const std::string& path, const std::string& text) {
   const std::string temp = path + ".tmp-" + std::to_string(getpid());
   TextFileWriter file;
   if (!file.Open(temp, TextFileWriter::kCreate)) return false;
-  const bool written = file.Write(text);
+  // In the encoding the loaded configuration file came in, so the spreadsheet that saved the
+  // fleet opens the templates the same way.
+  const bool written = file.Write(FileToWrite(text));
   if (!file.Close() || !written) {
     std::remove(temp.c_str());
     return false;

@@ -22,6 +22,7 @@ std::string ConfigTemplateText(const std::vector<PhoneRow>& rows, const std::str
 std::string AddressTemplateText();
 std::string VersionReportText(const std::vector<PhoneRow>& rows, std::time_t now);
 
-// Creates the file, or replaces one of that name, in text mode. False when it could not be
-// written; a failed write leaves no partial file behind.
+// Creates the file, or replaces one of that name, in text mode and in the encoding the loaded
+// configuration file came in (CP932 before any load; see file_encoding.h). False when it could
+// not be written; a failed write leaves no partial file behind.
 bool WriteTemplateFile(const std::string& path, const std::string& text);

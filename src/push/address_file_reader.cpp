@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/file_encoding.h"
 #include "config/header_scan.h"
 #include "config/validators.h"
 #include "platform/time_format.h"
@@ -75,12 +76,14 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   fdbList.clear();
   phoneBookList.clear();
   int lineNumber = 0;
+  m_encoding = ScanEncoding();
+  log.Write(ReadAsUtf8Note(m_strAddressFileName, m_encoding));
   const bool rewound = m_file.Rewind();
 
   std::string line;
   bool headerFound = false;
   HeaderScan header(kFdbMark, kPhoneMark);
-  while (rewound && !headerFound && m_file.ReadLine(line) == TextFileReader::kLine) {
+  while (rewound && !headerFound && ReadLine(line, lineNumber) == TextFileReader::kLine) {
     ++lineNumber;
     headerFound = header.Feed(line);
   }
@@ -95,7 +98,7 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
 
   bool anyError = false;
   TextFileReader::Result result;
-  while ((result = m_file.ReadLine(line)) == TextFileReader::kLine) {
+  while ((result = ReadLine(line, lineNumber)) == TextFileReader::kLine) {
     ++lineNumber;
     if (line.empty() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
     std::string error;
@@ -121,6 +124,27 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
                        ") error! \nPlease check in the log file(" + m_strLogFileName + ")!",
                    MessageStyle::kError);
   return false;
+}
+
+TextEncoding CAddressFileReader::ScanEncoding() {
+  // The whole file decides, so it is read once before its lines are checked. A file that
+  // cannot be read to its end is taken as it is; the reading proper then reports it.
+  std::string text;
+  std::string line;
+  TextFileReader::Result result = m_file.Rewind() ? TextFileReader::kLine : TextFileReader::kError;
+  while (result == TextFileReader::kLine &&
+         (result = m_file.ReadLine(line)) == TextFileReader::kLine)
+    text += line + '\n';
+  return result == TextFileReader::kEnd ? DetectTextEncoding(text) : TextEncoding::kCp932;
+}
+
+TextFileReader::Result CAddressFileReader::ReadLine(std::string& line, int lineNumber) {
+  const TextFileReader::Result result = m_file.ReadLine(line);
+  if (result != TextFileReader::kLine || m_encoding == TextEncoding::kCp932) return result;
+  // Only the first line holds the byte-order mark.
+  const TextEncoding encoding = lineNumber == 0 ? m_encoding : TextEncoding::kUtf8;
+  line = FileTextToCp932(line, encoding, kUnrepresentableCharacter);
+  return result;
 }
 
 bool CAddressFileReader::ParseAddressLine(std::string_view line, AddressList& fdbList,

@@ -1,6 +1,7 @@
 // CAddressFileReader: reads an address file (FDB pairs and internal phone-book entries under
 // a "VoIP_FDB" header), checks every entry line and writes the error report of a bad file
-// into the update log file. Used on the UI thread while the Update Setting Option dialog is up.
+// into the update log file. A UTF-8 file is read as CP932 (see file_encoding.h). Used on the
+// UI thread while the Update Setting Option dialog is up.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 // One accepted pair of fields. Each text is the field cut to 16 bytes, the rest zero, so a
@@ -42,9 +44,14 @@ class CAddressFileReader {
 
  private:
   void WriteHeading(TextFileWriter& log) const;
+  // The encoding of the whole file (see DetectTextEncoding); rewinds it.
+  TextEncoding ScanEncoding();
+  // The next line as CP932; lineNumber counts the lines read before it.
+  TextFileReader::Result ReadLine(std::string& line, int lineNumber);
 
   UiHost& m_ui;
   std::string m_strAddressFileName;
   std::string m_strLogFileName;
   TextFileReader m_file;
+  TextEncoding m_encoding = TextEncoding::kCp932;
 };

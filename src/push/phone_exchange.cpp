@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config_state.h"
+#include "config/file_encoding.h"
 #include "link/rj45_thread.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -76,7 +77,8 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
 
 int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
-  const std::string name = phoneTable.Cell(row, col::kMac);
+  // The phone's name as the update log is written (the configuration file's encoding).
+  const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
   std::vector<std::uint8_t> block(kConfigBlockSize, 0);
 

@@ -2,6 +2,7 @@
 #include "push/results_table.h"
 
 #include "config/config_state.h"
+#include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
 #include "push/push_state.h"
@@ -28,5 +29,6 @@ std::string ResultsTableText(const std::vector<int>& rows) {
 
 std::optional<std::string> WriteResultsTable(const std::string& dir, const std::string& stem,
                                              const std::vector<int>& rows) {
-  return WriteNewBinaryFile(dir, stem, ".csv", ResultsTableText(rows));
+  // The administrator's spreadsheet opens it as it saved the fleet.
+  return WriteNewBinaryFile(dir, stem, ".csv", FileToWrite(ResultsTableText(rows)));
 }

@@ -9,7 +9,8 @@
 // line per row in the given order, each ending "\r\n". The time zone is written in double quotes
 // (its names hold commas) and the digest password as "******".
 std::string ResultsTableText(const std::vector<int>& rows);
-// Writes the table into a new file "<stem>.csv" in dir (or "<stem>-2.csv", ... when that name is
-// taken; see new_file.h). Shows nothing; the name used, or nothing when it could not be written.
+// Writes the table, in the configuration file's encoding (file_encoding.h), into a new file
+// "<stem>.csv" in dir (or "<stem>-2.csv", ... when that name is taken; see new_file.h). Shows
+// nothing; the name used, or nothing when it could not be written.
 std::optional<std::string> WriteResultsTable(const std::string& dir, const std::string& stem,
                                              const std::vector<int>& rows);

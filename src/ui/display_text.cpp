@@ -2,12 +2,11 @@
 
 #include <wx/strconv.h>
 
-wxString DisplayText(const std::string& bytes) {
-  if (bytes.empty()) return wxString();
-  wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (!text.empty()) return text;
-  return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-}
+#include "platform/text_encoding.h"
+
+wxString DisplayText(const std::string& bytes) { return wxString::FromUTF8(Cp932ToUtf8(bytes)); }
+
+wxString MessageText(const std::string& bytes) { return wxString::FromUTF8(MessageToUtf8(bytes)); }
 
 std::string PathBytes(const wxString& path) {
   const wxCharBuffer buffer = path.fn_str();
@@ -19,6 +18,6 @@ std::string PathBytes(const wxString& path) {
 
 wxString PathText(const std::string& bytes) {
   wxString text(bytes.c_str(), *wxConvFileName);
-  if (text.empty() && !bytes.empty()) return DisplayText(bytes);
+  if (text.empty() && !bytes.empty()) return MessageText(bytes);
   return text;
 }

@@ -1,11 +1,15 @@
-// Texts of the core are the bytes of the files they came from; the windows show them as UTF-8,
-// falling back to Latin-1 for a text that is not UTF-8. Nothing changes the stored bytes.
+// Texts of the core as the windows show them. Table cells are the phones' CP932 bytes and are
+// shown as their characters; messages are shown as UTF-8 where they are UTF-8 (file names on
+// this system are) and as CP932 otherwise. Nothing changes the stored bytes.
 #pragma once
 #include <wx/string.h>
 
 #include <string>
 
+// A cell of the phone table (CP932).
 wxString DisplayText(const std::string& bytes);
+// A message of the core.
+wxString MessageText(const std::string& bytes);
 // A path chosen in a file dialog, as the bytes the file system uses.
 std::string PathBytes(const wxString& path);
 // A path of the core for a file dialog.

@@ -38,7 +38,7 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
   }
   // The generic box draws the style's icon; GTK's own message dialog shows none, so an
   // error would look the same as a note.
-  wxGenericMessageDialog box(parent, DisplayText(text), kCaption, flags);
+  wxGenericMessageDialog box(parent, MessageText(text), kCaption, flags);
   switch (box.ShowModal()) {
     case wxID_YES:
       return MessageAnswer::kYes;

@@ -160,6 +160,30 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   SaveScreenshot(*window, "loaded.png");
 }
 
+// A fleet saved as CP932 with half-width and full-width katakana in its digest IDs: the table
+// shows them as katakana, not as the Latin letters their bytes would be in Latin-1.
+TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
+  Load(AssetPath("gui/katakana-fleet.csv"));
+  EXPECT_TRUE(script.Messages().empty()) << script.Messages()[0].text;
+  ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
+  EXPECT_EQ(phoneTable.Cell(0, 5), "\xD4\xCF\xC0\xDE \xC0\xDB\xB3");
+  EXPECT_EQ(Shown(0, 5), "ﾔﾏﾀﾞ ﾀﾛｳ");
+  EXPECT_EQ(Shown(1, 5), "ｽｽﾞｷ ﾊﾅｺ");
+  EXPECT_EQ(Shown(2, 5), "ヤマダ タロウ");
+  // The digest IDs are the sixth column: the window is made wide enough for the picture.
+  // GTK gives the window its new size later; the picture waits until the rows' new area is
+  // painted.
+  bool widePainted = false;
+  for (wxWindow* part : window->PhoneList().GetChildren())  // the header and the rows
+    part->Bind(wxEVT_PAINT, [&widePainted, part](wxPaintEvent& event) {
+      if (part->GetUpdateRegion().GetBox().GetRight() > 800) widePainted = true;
+      event.Skip();
+    });
+  window->SetClientSize(wxSize(1080, window->GetClientSize().y));
+  ASSERT_TRUE(WaitUntil([&] { return widePainted; }, 5000));
+  SaveScreenshot(*window, "katakana-fleet.png");
+}
+
 // The session ends (a close that cannot be refused) while the run's thread waits for a box that
 // only the UI thread could show: the window goes without waiting for an answer that cannot come,
 // and the run still writes its table and summary.

@@ -164,16 +164,19 @@ TEST_F(CliTest, RemembersTheAbsolutePathAndLogsInTheCurrentDirectory) {
   EXPECT_EQ(log, golden);
 }
 
+// The cells are CP932 (half-width and full-width katakana); the terminal gets their characters.
 TEST_F(CliTest, PrintTableShowsTheRowsAsTheWindowDoes) {
   CliRun run = Cli({"check", "--print-table", Asset("print-table.csv")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "-\t-\t\t192.168.1.101\t2001\text2001\t******\t255.255.255.0\t192.168.1.1\tNULL\t\t"
-            "ENABLE\t192.168.1.5\tb\xc3\xbcro.lan\tRFC2833\t5060\t5060\t10000\t184\tTone1\t"
+            "ENABLE\t192.168.1.5\t\xef\xbe\x8c\xef\xbe\x9e\xef\xbe\x9b."
+            "lan\tRFC2833\t5060\t5060\t10000\t184\tTone1\t"
             "G.711U\t20\t8\tDISABLE\tENABLE\t\t(GMT+09:00)Tokyo,Osaka,Sapporo\tNO\tYES\n"
             "-\t-\t00:1f:c6:3a:10:02\t192.168.1.102\t2002\text2002\t******\t255.255.255.0\t"
-            "192.168.1.1\t192.168.1.1\t0.0.0.0\tdisable\t\tcaf\xc3\xa9.lan\tPass Through\t5062\t"
+            "192.168.1.1\t192.168.1.1\t0.0.0.0\tdisable\t\t\xe3\x83\xa4\xe3\x83\x9e.lan\tPass "
+            "Through\t5062\t"
             "5062\t10002\t0\ttone13\tauto\t3\t15\tenable\tdisable\tNULL\t"
             "(GMT-12:00)Eniwetok,Kwajalein\tyes\tno\n"
             "2 phones loaded, Update Setting enabled\nUpdate log: " +

@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "app/telvira_globals.h"
+#include "config/config_state.h"
+#include "config/item_table.h"
 #include "config_test_support.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
@@ -312,6 +314,122 @@ TEST_F(LoadTest, ALogOfTheSameSecondIsNeverReplaced) {
   EXPECT_EQ(load_.Outcome().logPath, strStartDir + strLogFileName);
   EXPECT_EQ(NormaliseTimes(ReadBytes(strStartDir + strLogFileName)),
             ReadBytes(ConfigAsset("spreadsheet-saved.log")));
+}
+
+// One cell as a CP932 file and a UTF-8 file hold it; cp932 is null when CP932 has no bytes for
+// it. The SIP domain name (item 14, at most 32 bytes) takes any text.
+struct EncodedCell {
+  const char* what;
+  std::string utf8;
+  const char* cp932;
+};
+
+std::string FullWidthA(int count) {
+  std::string utf8;
+  for (int i = 0; i < count; ++i) utf8 += "\xE3\x82\xA2";  // "ア", 2 bytes in CP932
+  return utf8;
+}
+
+// A file of one phone whose SIP domain name is cell, with the bytes it begins with.
+std::string OnePhoneFile(const std::string& start, const std::string& cell) {
+  std::vector<std::string> items = GoodItems();
+  items[13] = cell;
+  return start + NumberLineText() + "\r\n" + HeadingLineText() + "\r\n" + JoinItems(items) + "\r\n";
+}
+
+constexpr const char* kRefusedDomain =
+    "Line3:\tSIP domain name(item14) include invalid character like[\\,+,=,%,!,#,@,$]!\r\n";
+
+// The same cell saved as CP932, as UTF-8 and as UTF-8 with a byte-order mark reaches the table
+// as the same CP932 bytes, and its length is counted in those bytes; a character CP932 cannot
+// hold is refused on its line by the item's character check.
+TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string thirtyTwoBytes;
+  for (int i = 0; i < 16; ++i) thirtyTwoBytes += "\x83\x41";
+  const EncodedCell cells[] = {
+      {"ASCII", "voip.lan", "voip.lan"},
+      {"half-width katakana", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E",
+       "\xD4\xCF\xC0\xDE"},
+      {"full-width katakana", "\xE3\x83\xA4\xE3\x83\x9E\xE3\x83\x80", "\x83\x84\x83\x7D\x83\x5F"},
+      // 48 bytes of UTF-8, 32 of CP932: the field is a byte field of the phone's code page.
+      {"16 full-width letters", FullWidthA(16), thirtyTwoBytes.c_str()},
+      {"Latin letter with an accent", "M\xC3\xBCller.lan", nullptr},
+  };
+  struct Saved {
+    const char* as;
+    bool utf8;
+    std::string start;
+  } savings[] = {{"CP932", false, ""}, {"UTF-8", true, ""}, {"UTF-8 with mark", true, bom}};
+  for (const EncodedCell& cell : cells) {
+    for (const Saved& saved : savings) {
+      if (!saved.utf8 && cell.cp932 == nullptr) continue;
+      SCOPED_TRACE(std::string(cell.what) + " saved as " + saved.as);
+      RemoveLogs();
+      const fs::path file = start_.path() / "fleet.csv";
+      WriteBinaryFile(file, OnePhoneFile(saved.start, saved.utf8 ? cell.utf8 : cell.cp932));
+      Load(file);
+      const std::string log = LogText();
+      const bool readAsUtf8 = !saved.start.empty() ||
+                              (saved.utf8 && (cell.cp932 == nullptr || cell.utf8 != cell.cp932));
+      EXPECT_EQ(log.rfind(saved.start, 0), 0u) << "the log begins as the file does";
+      EXPECT_EQ(log.find("Read file(fleet.csv) as UTF-8") != std::string::npos, readAsUtf8);
+      if (cell.cp932 == nullptr) {
+        EXPECT_EQ(phoneTable.RowCount(), 0);
+        EXPECT_NE(log.find(kRefusedDomain), std::string::npos) << log;
+        continue;
+      }
+      ASSERT_EQ(phoneTable.RowCount(), 1) << log;
+      EXPECT_EQ(phoneTable.Cell(0, 13), cell.cp932);
+      EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+    }
+  }
+  // One letter more is one full-width letter too many.
+  WriteBinaryFile(start_.path() / "long.csv", OnePhoneFile("", FullWidthA(17)));
+  Load(start_.path() / "long.csv");
+  EXPECT_EQ(phoneTable.RowCount(), 0);
+}
+
+// The whole file decides. A CP932 file whose only katakana "ﾃｼ" (C3 BC) are also UTF-8 "ü" reads
+// as UTF-8, so the name is refused and the log says how the file was read; one katakana more
+// that is no UTF-8 makes the whole file CP932.
+TEST_F(LoadTest, AFileValidInBothEncodingsReadsAsUtf8) {
+  WriteBinaryFile(start_.path() / "both.csv", OnePhoneFile("", "\xC3\xBC"));
+  Load(start_.path() / "both.csv");
+  EXPECT_EQ(configFileEncoding, TextEncoding::kUtf8);
+  EXPECT_EQ(phoneTable.RowCount(), 0);
+  EXPECT_NE(LogText().find(kRefusedDomain), std::string::npos);
+  EXPECT_EQ(LogText().rfind("Read file(both.csv) as UTF-8, converted to CP932.\r\n\r\n", 0), 0u);
+
+  RemoveLogs();
+  WriteBinaryFile(start_.path() / "cp932.csv", OnePhoneFile("", "\xC3\xBC\xD4"));
+  Load(start_.path() / "cp932.csv");
+  EXPECT_EQ(configFileEncoding, TextEncoding::kCp932);
+  ASSERT_EQ(phoneTable.RowCount(), 1);
+  EXPECT_EQ(phoneTable.Cell(0, 13), "\xC3\xBC\xD4");
+}
+
+// The update log follows the configuration file: a cell it quotes is written as the file held it.
+TEST_F(LoadTest, UpdateLogQuotesCellsInTheFilesEncoding) {
+  struct Case {
+    const char* what;
+    std::string id;
+  } cases[] = {{"UTF-8", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80"}, {"CP932", "\xD4\xCF\xC0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveLogs();
+    std::vector<std::string> first = GoodItems(), second = GoodItems();
+    first[5] = second[5] = c.id;
+    second[3] = "192.168.1.102";
+    second[4] = "2002";
+    WriteBinaryFile(start_.path() / "same-id.csv",
+                    std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n" +
+                        JoinItems(first) + "\r\n" + JoinItems(second) + "\r\n");
+    Load(start_.path() / "same-id.csv");
+    EXPECT_NE(LogText().find("Digest Authentic ID(" + c.id + ") duplicate entries: line3, line4"),
+              std::string::npos)
+        << LogText();
+  }
 }
 
 }  // namespace

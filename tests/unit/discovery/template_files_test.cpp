@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/config_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -98,6 +99,26 @@ TEST_F(TemplateFilesTest, ReplacesAnOldFileAndFailsInAMissingFolder) {
 
   EXPECT_FALSE(WriteTemplateFile(dir_.File("no-such-folder/TemplateConfig.csv"), "x\n"));
   EXPECT_FALSE(WriteTemplateFile(dir_.path().string(), "x\n"));  // a folder is not a file
+}
+
+// Templates follow the encoding the configuration file came in: CP932 bytes as they are, or
+// UTF-8 (with the byte-order mark when the file had one).
+TEST_F(TemplateFilesTest, WrittenInTheEncodingOfTheLoadedConfigurationFile) {
+  const std::string katakana = "\xC4\xB3\xB7\xAE\xB3\n";  // ﾄｳｷｮｳ in CP932
+  struct Case {
+    TextEncoding loaded;
+    std::string bytes;
+  };
+  for (const Case& c :
+       {Case{TextEncoding::kCp932, "\xC4\xB3\xB7\xAE\xB3\r\n"},
+        Case{TextEncoding::kUtf8,
+             "\xEF\xBE\x84\xEF\xBD\xB3\xEF\xBD\xB7\xEF\xBD\xAE\xEF\xBD\xB3\r\n"},
+        Case{TextEncoding::kUtf8WithBom,
+             "\xEF\xBB\xBF\xEF\xBE\x84\xEF\xBD\xB3\xEF\xBD\xB7\xEF\xBD\xAE\xEF\xBD\xB3\r\n"}}) {
+    configFileEncoding = c.loaded;
+    EXPECT_EQ(Written(katakana), c.bytes) << static_cast<int>(c.loaded);
+  }
+  configFileEncoding = TextEncoding::kCp932;
 }
 
 }  // namespace

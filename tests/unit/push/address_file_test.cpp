@@ -214,6 +214,72 @@ TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
   EXPECT_TRUE(options.IsFdbEnabled());
 }
 
+// An address file of one FDB pair and one phone-book entry, beginning with start.
+std::string OneEntryFile(const std::string& start, const std::string& number,
+                         const std::string& name) {
+  return start +
+         "VoIP_FDB,,,,,,,,,,,ADDRESS,\r\n"
+         "Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,,"
+         "Name,Phone#\r\n" +
+         number + ",192.168.1.101,,,,,,,,,," + name + ",2001\r\n";
+}
+
+// The phone-book name ﾔﾏﾀﾞ saved as CP932, as UTF-8 and as UTF-8 with a mark goes into the buffer
+// as the same CP932 bytes; a character CP932 cannot hold is refused by the check of its field.
+TEST_F(AddressFileTest, EachEncodingGivesTheSameCp932Entries) {
+  const std::string yamadaCp932 = "\xD4\xCF\xC0\xDE";
+  const std::string yamadaUtf8 = "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool noted;  // the log says the file was read as UTF-8
+  } cases[] = {
+      {"CP932", OneEntryFile("", "2001", yamadaCp932), false},
+      {"UTF-8", OneEntryFile("", "2001", yamadaUtf8), true},
+      {"UTF-8 with mark", OneEntryFile("\xEF\xBB\xBF", "2001", yamadaUtf8), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBinaryFile(strLogFilePath, "");
+    byPhoneBookBuffer.fill(0);
+    UpdateSettingOptions options = MakeOptions();
+    options.LoadAddressFile(WriteFile("book.csv", c.bytes));
+    EXPECT_TRUE(options.IsPhoneBookEnabled());
+    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 16), yamadaCp932);
+    EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "2001");
+    EXPECT_EQ(LogText(), c.noted
+                             ? std::string("Read file(book.csv) as ") +
+                                   (c.bytes[0] == '\xEF' ? "UTF-8 with byte-order mark" : "UTF-8") +
+                                   ", converted to CP932.\r\n\r\n"
+                             : "");
+  }
+}
+
+TEST_F(AddressFileTest, CharactersWithoutCp932BytesAreRefusedOnTheirLine) {
+  struct Case {
+    const char* what;
+    std::string number;
+    std::string name;
+    const char* error;
+  } cases[] = {
+      {"name", "2001", "M\xC3\xBCller",
+       "Internal phonebook name format error! Include invalid character except[0~9,A~Z,a~z,@,*,"
+       "'.',' ',# and \"katakana\" fonts's ascii]!"},
+      {"FDB phone number", "2\xC3\xA9", "Tanaka",
+       "FDB phonenumber format error! It must be sequence of [0-9]!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBinaryFile(strLogFilePath, "");
+    UpdateSettingOptions options = MakeOptions();
+    options.LoadAddressFile(WriteFile("book.csv", OneEntryFile("", c.number, c.name)));
+    EXPECT_FALSE(options.IsPhoneBookEnabled());
+    EXPECT_FALSE(options.IsFdbEnabled());
+    EXPECT_NE(LogText().find(std::string("\r\nLine3: ") + c.error + "\r\n"), std::string::npos)
+        << LogText();
+  }
+}
+
 TEST_F(AddressFileTest, OkNeedsOnePart) {
   struct Case {
     int config, phoneBook, fdb;

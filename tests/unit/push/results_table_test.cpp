@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/telvira_globals.h"
 #include "push_test_env.h"
 
@@ -50,6 +52,30 @@ TEST_F(ResultsTableTest, ATableOfTheSameNameIsNeverReplaced) {
   // Nothing of the table's temporary file is left behind.
   for (const auto& e : std::filesystem::directory_iterator(strStartDir))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// The table goes out in the encoding the configuration file came in, so the spreadsheet that
+// saved the fleet opens it the same way; the cells stay CP932 in the table itself.
+TEST_F(ResultsTableTest, FollowsTheConfigurationFilesEncoding) {
+  PhoneTable::Row row = MakeRow("00:00:00:00:00:01", "", "(GMT)Casablanca");
+  row[13] = "\xD4\xCF\xC0\xDE";  // ﾔﾏﾀﾞ
+  phoneTable.AppendRow(row);
+  const std::string cp932 = ResultsTableText({0});
+  const std::string utf8 = std::regex_replace(cp932, std::regex("\xD4\xCF\xC0\xDE"),
+                                              "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E");
+  struct Case {
+    TextEncoding encoding;
+    std::string file;
+  } cases[] = {{TextEncoding::kCp932, cp932},
+               {TextEncoding::kUtf8, utf8},
+               {TextEncoding::kUtf8WithBom, "\xEF\xBB\xBF" + utf8}};
+  int n = 0;
+  for (const Case& c : cases) {
+    configFileEncoding = c.encoding;
+    const std::string stem = "Update" + std::to_string(++n);
+    ASSERT_EQ(WriteResultsTable(strStartDir, stem, {0}), stem + ".csv");
+    EXPECT_EQ(ReadFile(strStartDir + stem + ".csv"), c.file) << TextEncodingName(c.encoding);
+  }
 }
 
 TEST_F(ResultsTableTest, FolderThatCannotBeWrittenGivesNoTable) {

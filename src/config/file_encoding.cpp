@@ -1,0 +1,27 @@
+// Reading files into CP932 and writing in the configuration file's encoding; see file_encoding.h.
+#include "config/file_encoding.h"
+
+#include "config/config_state.h"
+
+TextEncoding ConvertFileTextToCp932(std::string& text) {
+  const TextEncoding encoding = DetectTextEncoding(text);
+  if (encoding != TextEncoding::kCp932)
+    text = FileTextToCp932(text, encoding, kUnrepresentableCharacter);
+  return encoding;
+}
+
+std::string ReadAsUtf8Note(const std::string& fileName, TextEncoding encoding) {
+  if (encoding == TextEncoding::kCp932) return std::string();
+  return "Read file(" + fileName + ") as " + TextEncodingName(encoding) +
+         ", converted to CP932.\n\n";
+}
+
+TextEncoding EncodingToWrite() { return configFileEncoding; }
+
+std::string TextToWrite(std::string_view cp932) {
+  return Cp932ToFileText(cp932, configFileEncoding);
+}
+
+std::string FileToWrite(std::string_view cp932) {
+  return std::string(FileStart(configFileEncoding)) + TextToWrite(cp932);
+}
