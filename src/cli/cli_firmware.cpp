@@ -19,6 +19,7 @@
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run_rows.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_texts.h"
@@ -101,19 +102,6 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
   return -1;
 }
 
-// Lines given with --lines that no load of FILE could take as a phone: a usage error, found
-// before anything is loaded or written.
-std::string LinesWithoutPhone(const FirmwareArgs& args) {
-  if (args.lines.empty()) return {};
-  const auto phoneLines = PhoneLineNumbers(args.file);
-  if (!phoneLines) return {};  // the load will say what is wrong with the file
-  const std::set<std::int32_t> present(phoneLines->begin(), phoneLines->end());
-  std::string missing;
-  for (std::int32_t line : args.lines)
-    if (present.count(line) == 0) missing += (missing.empty() ? "" : ",") + std::to_string(line);
-  return missing;
-}
-
 // The image must be a file this process can open for reading, as the chooser and the loader
 // demand. Empty when it can; otherwise why not.
 std::string ImageProblem(const std::string& path) {
@@ -126,46 +114,15 @@ std::string ImageProblem(const std::string& path) {
   return {};
 }
 
-void PrintLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-// The rejected lines of FILE that the run would have covered: phones that are not updated.
-int ReportRejectedLines(const FirmwareArgs& args, const LoadOutcome& outcome) {
-  int count = 0;
-  for (std::int32_t line : outcome.rejectedLineNumbers) {
-    if (!args.lines.empty() && args.lines.count(line) == 0) continue;
-    PrintLine("line " + std::to_string(line) + "  not updated: the line was rejected (see " +
-              outcome.logPath + ")\n");
-    ++count;
-  }
-  return count;
-}
-
-// The one place where the run's events reach the terminal: each phone as it ends.
-void PrintPhoneDone(const RunEvent& event) {
-  if (event.kind != RunEvent::Kind::kPhoneDone) return;
-  PrintLine(Cp932ToUtf8(event.phone.address) + "  " + Cp932ToUtf8(event.phone.mac) + "  " +
-            Cp932ToUtf8(event.phone.status) + "\n");
-}
-
 int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
   if (load.result != LoadOutcome::kLoaded) return 2;
-  const int rejected = ReportRejectedLines(args, load);
-  if (phoneTable.Empty()) {
-    if (rejected > 0) return 1;
-    return Fail(kCommand, 2, "no phone was loaded from " + args.file);
-  }
-  if (!host.IsEnabled(cmd::kUpdateFirmware) && !args.force) {
-    return Fail(kCommand, 1,
-                "the checks of " + args.file + " found errors (see " + strLogFileName +
-                    "); no firmware was sent (--force sends anyway)");
-  }
-  const std::vector<int> rows = RowsOnLines(load.rowLines, args.lines);
-  if (rows.empty()) return rejected > 0 ? 1 : Fail(kCommand, 1, "no phone to update");
-  SetWorkList(rows);
+  const RunRows chosen =
+      ChooseRunRows({kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
+                     "no firmware was sent (--force sends anyway)", "no phone to update"},
+                    host, load);
+  if (chosen.status >= 0) return chosen.status;
+  const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;
 
   // The Update Firmware Option dialog as a user who picks the image and types N fills it.
@@ -204,7 +161,7 @@ int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
 int RunFirmwareCommand(int argc, char** argv) {
   FirmwareArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
-  if (const std::string missing = LinesWithoutPhone(args); !missing.empty())
+  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
     return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
   if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());

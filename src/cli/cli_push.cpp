@@ -13,6 +13,7 @@
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run_rows.h"
 #include "platform/comma_list.h"
 #include "platform/text_encoding.h"
 #include "push/update_setting_options.h"
@@ -105,19 +106,6 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
   return -1;
 }
 
-// Lines given with --lines that no load of FILE could take as a phone (header, empty lines,
-// past the end): a usage error, found before anything is loaded or written.
-std::string LinesWithoutPhone(const PushArgs& args) {
-  if (args.lines.empty()) return {};
-  const auto phoneLines = PhoneLineNumbers(args.file);
-  if (!phoneLines) return {};  // the load will say what is wrong with the file
-  const std::set<std::int32_t> present(phoneLines->begin(), phoneLines->end());
-  std::string missing;
-  for (std::int32_t line : args.lines)
-    if (present.count(line) == 0) missing += (missing.empty() ? "" : ",") + std::to_string(line);
-  return missing;
-}
-
 // The Update Setting Option dialog as a user who loads the address file and ticks the parts
 // would fill it. status is set when the dialog is left with Cancel for a reason to report.
 bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& options,
@@ -155,47 +143,16 @@ bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& op
   return options.OnButtonOk();
 }
 
-void PrintLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-// The rejected lines of FILE that the run would have covered: phones that are not updated.
-int ReportRejectedLines(const PushArgs& args, const LoadOutcome& outcome) {
-  int count = 0;
-  for (std::int32_t line : outcome.rejectedLineNumbers) {
-    if (!args.lines.empty() && args.lines.count(line) == 0) continue;
-    PrintLine("line " + std::to_string(line) + "  not updated: the line was rejected (see " +
-              outcome.logPath + ")\n");
-    ++count;
-  }
-  return count;
-}
-
-// The one place where the run's events reach the terminal: each phone as it ends.
-void PrintPhoneDone(const RunEvent& event) {
-  if (event.kind != RunEvent::Kind::kPhoneDone) return;
-  PrintLine(Cp932ToUtf8(event.phone.address) + "  " + Cp932ToUtf8(event.phone.mac) + "  " +
-            Cp932ToUtf8(event.phone.status) + "\n");
-}
-
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the
 // run's counts (which name the update log file) were printed.
 int PushLoaded(const PushArgs& args, CliUiHost& host, const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded) return 2;
-  const int rejected = ReportRejectedLines(args, load);
-  if (phoneTable.Empty()) {
-    if (rejected > 0) return 1;
-    return Fail(kCommand, 2, "no phone was loaded from " + args.file);
-  }
-  if (!host.IsEnabled(cmd::kUpdateSetting) && !args.force) {
-    return Fail(kCommand, 1,
-                "the checks of " + args.file + " found errors (see " + strLogFileName +
-                    "); nothing was pushed (--force pushes anyway)");
-  }
-  const std::vector<int> rows = RowsOnLines(load.rowLines, args.lines);
-  if (rows.empty()) return rejected > 0 ? 1 : Fail(kCommand, 1, "no phone to push");
-  SetWorkList(rows);
+  const RunRows chosen =
+      ChooseRunRows({kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
+                     "nothing was pushed (--force pushes anyway)", "no phone to push"},
+                    host, load);
+  if (chosen.status >= 0) return chosen.status;
+  const int rejected = chosen.rejected;
 
   int dialogStatus = 0;
   SettingRun run(host);
@@ -236,7 +193,7 @@ int RunPushCommand(int argc, char** argv) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;
   }
-  if (const std::string missing = LinesWithoutPhone(args); !missing.empty())
+  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
     return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
 
   CliUiHost host;

@@ -1,0 +1,45 @@
+// What `push` and `firmware` share around their runs: the phones of FILE they take (all, or
+// those on --lines), the lines that can hold no phone, the rejected lines that count as phones
+// not updated, and the one line per phone as it ends. Main thread.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/run_events.h"
+#include "config/config_load.h"
+
+class CliUiHost;
+
+// The --lines that no load of file could take as a phone (header, empty lines, past the end),
+// as "3,99"; empty when every line may hold one. Reads only: a usage error found before
+// anything is loaded or written.
+std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32_t>& lines);
+
+// What a run over a loaded file is to take.
+struct RunRows {
+  std::vector<int> rows;  // phone-table rows in row order; empty: no run
+  int rejected = 0;       // rejected lines the run would have covered
+  int status = -1;        // the exit status when there is no run; -1 when there is one
+};
+struct RunRowsRequest {
+  const char* command;  // "push", "firmware"
+  std::string file;
+  std::set<std::int32_t> lines;
+  bool force = false;
+  int menuCommand = 0;       // the command the window would have enabled for this run
+  const char* refused = "";  // what the checks' refusal says was not done
+  const char* nothing = "";  // what is said when no phone is left to run over
+};
+// Prints each rejected line the run would have covered ("line N  not updated: ..."), then
+// refuses without a run when the file gave no phone, when the window would have the command
+// grayed (unless force), or when no phone is on the lines; otherwise sets the work list.
+RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
+                      const LoadOutcome& load);
+
+// Writes the line to stdout at once.
+void PrintLine(const std::string& line);
+// The one place where a run's events reach the terminal: "address  MAC  status" as each
+// phone ends.
+void PrintPhoneDone(const RunEvent& event);
