@@ -53,16 +53,13 @@ int RunCheckCommand(int argc, char** argv) {
   bool printTable = false;
   optind = 0;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 't':
         printTable = true;
         break;
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return 0;
-      default:
-        return UsageError(kCommand, std::string("unknown option ") + argv[optind - 1], kUsage);
+      default:  // --help, a missing value, an unknown option
+        return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
   }
   if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +16,16 @@
 int UsageError(const char* command, const std::string& problem, const char* usage) {
   std::fprintf(stderr, "telvira-cli %s: %s\n%s", command, problem.c_str(), usage);
   return kUsageStatus;
+}
+
+int HelpOrOptionError(int option, char** argv, const char* command, const char* usage) {
+  if (option == 'h') {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  const std::string name = argv[optind - 1];
+  return UsageError(command, option == ':' ? name + " needs a value" : "unknown option " + name,
+                    usage);
 }
 
 int Fail(const char* command, int status, const std::string& problem) {

@@ -13,6 +13,10 @@ inline constexpr int kUsageStatus = 64;
 
 // Prints "telvira-cli <command>: <problem>" and the usage text to stderr; returns 64.
 int UsageError(const char* command, const std::string& problem, const char* usage);
+// The end of every subcommand's getopt_long switch (option string starting with ':'): 'h'
+// prints the usage on stdout and gives 0; ':' (a value missing) and anything else are usage
+// errors naming the option.
+int HelpOrOptionError(int option, char** argv, const char* command, const char* usage);
 // Prints "telvira-cli <command>: <problem>" to stderr; returns status.
 int Fail(const char* command, int status, const std::string& problem);
 

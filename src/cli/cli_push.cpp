@@ -89,13 +89,8 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
       case 'f':
         args.force = true;
         break;
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return 0;
-      case ':':
-        return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a value", kUsage);
-      default:
-        return UsageError(kCommand, std::string("unknown option ") + argv[optind - 1], kUsage);
+      default:  // --help, a missing value, an unknown option
+        return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
   }
   if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
