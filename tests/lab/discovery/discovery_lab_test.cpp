@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "discovery/phone_discovery.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -70,14 +71,8 @@ CliRun RunDiscover(const std::filesystem::path& dir, const std::string& args) {
   const std::string errFile = (dir / "stderr.txt").string();
   const std::string command = "cd '" + dir.string() + "' && '" TELVIRA_CLI_EXE "' discover " +
                               args + " 2>'" + errFile + "'";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ShellRun shell = RunShell(command);
+  CliRun run{shell.status, shell.out, {}};
   run.err = FileText(errFile);
   return run;
 }

@@ -17,6 +17,7 @@
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
 #include "push/config_block.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,14 +67,8 @@ CliRun PushIn(const fs::path& dir) {
                               "' && '" TELVIRA_CLI_EXE
                               "' push --parts config,phonebook --address book.csv fleet.csv "
                               "2>/dev/null";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ShellRun shell = RunShell(command);
+  CliRun run{shell.status, shell.out};
   return run;
 }
 

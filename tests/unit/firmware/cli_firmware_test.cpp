@@ -15,6 +15,7 @@
 #include "phonesim/session_record.h"
 #include "support/loopback_addresses.h"
 #include "support/phonesim_runner.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,14 +46,8 @@ class CliFirmwareTest : public testing::Test {
     const std::string command = "cd '" + dir.path().string() + "' && TELVIRA_HKCU='" +
                                 dir.File("hive") + "' DISPLAY= '" TELVIRA_CLI_EXE "' firmware " +
                                 args + " 2>'" + dir.File("err") + "'";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ShellRun shell = RunShell(command);
+    CliRun run{shell.status, shell.out, {}};
     std::ifstream err(dir.File("err"));
     run.err.assign(std::istreambuf_iterator<char>(err), {});
     return run;

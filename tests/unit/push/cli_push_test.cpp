@@ -15,6 +15,7 @@
 #include "phonesim_fixture.h"
 #include "push/config_block.h"
 #include "support/loopback_addresses.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -44,15 +45,8 @@ class CliPushTest : public ExchangeTest {
              const std::string& errFile = "/dev/null") {
     const std::string command = "cd '" + dir_.string() + "' && " + env +
                                 " '" TELVIRA_CLI_EXE "' push " + args + " 2>'" + errFile + "'";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      run.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ShellRun shell = RunShell(command);
+    CliRun run{shell.status, shell.out};
     return run;
   }
   // The update log file of the last run's load: the newest Log*.txt the tool made there.
