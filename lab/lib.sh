@@ -166,11 +166,14 @@ EOF
       routes+="route add $addr/32 dev $LAB_IF"$'\n'
     fi
   done
-  [ $inSubnet -eq 1 ] || batch+="route add $LAB_SUBNET dev $LAB_IF"$'\n'
+  # With no phone inside the lab subnet, the phones reach the tool by a route of their own,
+  # which needs the link up first.
+  local subnetRoute=""
+  [ $inSubnet -eq 1 ] || subnetRoute="route add $LAB_SUBNET dev $LAB_IF"$'\n'
   ip -n "$LAB_PHONES_NS" -batch - <<EOF || return 1
 link set lo up
 ${batch}link set $LAB_IF up
-route add 224.0.0.0/4 dev $LAB_IF
+${subnetRoute}route add 224.0.0.0/4 dev $LAB_IF
 EOF
   if [ -n "$routes" ]; then
     ip -n "$LAB_TOOL_NS" -batch - <<<"$routes" || return 1
