@@ -5,19 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "option_values.h"
+
 namespace phonesim {
 
 namespace {
-
-bool Number(const std::string& text, long long low, long long high, long long& value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < low || n > high) return false;
-  value = n;
-  return true;
-}
 
 bool After(const std::string& mode, const char* prefix, std::string& rest) {
   const std::string p(prefix);
@@ -41,13 +33,13 @@ bool ParseDiscoveryFault(const std::string& mode, DiscoveryFaults& faults) {
     faults.unterminated = true;
   } else if (mode == "non-ascii") {
     faults.nonAscii = true;
-  } else if (After(mode, "reply-size:", rest) && Number(rest, 0, 65507, n)) {
+  } else if (After(mode, "reply-size:", rest) && ParseNumber(rest, 0, 65507, n)) {
     faults.replySize = static_cast<int>(n);
-  } else if (After(mode, "flood:", rest) && Number(rest, 1, 100000, n)) {
+  } else if (After(mode, "flood:", rest) && ParseNumber(rest, 1, 100000, n)) {
     faults.copies = static_cast<int>(n);
-  } else if (After(mode, "delay:", rest) && Number(rest, 0, 3600000, n)) {
+  } else if (After(mode, "delay:", rest) && ParseNumber(rest, 0, 3600000, n)) {
     faults.delayMs = static_cast<int>(n);
-  } else if (After(mode, "ip-type:", rest) && Number(rest, 0, 255, n)) {
+  } else if (After(mode, "ip-type:", rest) && ParseNumber(rest, 0, 255, n)) {
     faults.ipType = static_cast<int>(n);
   } else if (After(mode, "claim:", rest)) {
     in_addr a{};

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "option_values.h"
+
 namespace phonesim {
 
 const char* const kUsage =
@@ -39,28 +41,6 @@ bool ParseAddress(const std::string& text, std::uint32_t& address) {
   if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
   address = ntohl(a.s_addr);
   return true;
-}
-
-bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < low || n > high) return false;
-  value = n;
-  return true;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    items.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return items;
 }
 
 }  // namespace
