@@ -1,8 +1,11 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,8 +53,20 @@ fs::path Registry::Root() {
 
 bool Registry::CreateKey(const std::string& key) {
   if (!ValidKey(key)) return false;
+  // The settings hold the template password and the last paths: every folder this creates is
+  // the user's alone. Folders that are already there (the user's ~/.config) are left as they are.
+  fs::path path = Root();
   std::error_code ec;
-  fs::create_directories(Root() / key, ec);
+  if (!fs::is_directory(path, ec)) {
+    fs::create_directories(path.parent_path(), ec);
+    ::mkdir(path.c_str(), 0700);
+  }
+  std::stringstream parts(key);
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part.empty()) continue;
+    path /= part;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
   return fs::is_directory(Root() / key, ec);
 }
 
@@ -93,11 +108,17 @@ bool Registry::WriteValue(const std::string& key, const std::string& name, std::
           << '.' << counter++;
   const fs::path tmp = dir / tmpName.str();
   {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
+    // Readable by the user alone, as the folders are.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = true;
+    for (std::string_view rest = data; written && !rest.empty();) {
+      const ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      written = n > 0;
+      if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 || !written) {
       std::error_code ec;
       fs::remove(tmp, ec);
       return false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -173,14 +174,16 @@ TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
   // The digest IDs are the sixth column: the window is made wide enough for the picture.
   // GTK gives the window its new size later; the picture waits until the rows' new area is
   // painted.
-  bool widePainted = false;
+  // The handlers stay bound after this test returns (the window paints again while it is torn
+  // down), so the flag they set lives as long as they do.
+  auto widePainted = std::make_shared<bool>(false);
   for (wxWindow* part : window->PhoneList().GetChildren())  // the header and the rows
-    part->Bind(wxEVT_PAINT, [&widePainted, part](wxPaintEvent& event) {
-      if (part->GetUpdateRegion().GetBox().GetRight() > 800) widePainted = true;
+    part->Bind(wxEVT_PAINT, [widePainted, part](wxPaintEvent& event) {
+      if (part->GetUpdateRegion().GetBox().GetRight() > 800) *widePainted = true;
       event.Skip();
     });
   window->SetClientSize(wxSize(1080, window->GetClientSize().y));
-  ASSERT_TRUE(WaitUntil([&] { return widePainted; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return *widePainted; }, 5000));
   SaveScreenshot(*window, "katakana-fleet.png");
 }
 

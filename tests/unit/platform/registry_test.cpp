@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,25 @@ TEST_F(RegistryTest, ProfileIntegersAreDecimalText) {
 
 // Twenty processes each write a value of their own and one shared value many times, reading
 // the shared one back each time: nothing is lost, nobody ever sees a torn value.
+// The settings hold the template password and the last paths: the folders they create are
+// the user's alone and the values readable by the user only, whatever the umask allows.
+TEST_F(RegistryTest, SettingsAreTheUsersAlone) {
+  const fs::path root = dir_.path() / "hive";
+  ScopedEnv hkcu("TELVIRA_HKCU", root.c_str());
+  const mode_t before = ::umask(0);
+  const bool written = Profile::WriteString("Template", "Password", "480917");
+  ::umask(before);
+  ASSERT_TRUE(written);
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+  };
+  for (const fs::path& folder :
+       {root, root / "Brenmark", root / "Brenmark/Telvira", root / "Brenmark/Telvira/Template"})
+    EXPECT_EQ(mode(folder), 0700u) << folder;
+  EXPECT_EQ(mode(root / "Brenmark/Telvira/Template/Password"), 0600u);
+}
+
 TEST_F(RegistryTest, ManyProcessesWriteAtOnce) {
   constexpr int kProcesses = 20;
   constexpr int kRounds = 100;
