@@ -27,6 +27,8 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  // A script no dialog took would run in the next test, with this test's locals gone.
+  OnNextModalDialog(nullptr);
   // Nothing may outlive the window that it reports to.
   WaitUntil([] { return !bBusy && !bPass2Running; }, 60000);
   if (window != nullptr) {
