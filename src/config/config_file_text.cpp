@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -15,29 +16,44 @@ struct FdCloser {
 };
 }  // namespace
 
-bool ReadConfigFileText(const std::filesystem::path& path, std::string& text) {
+ConfigFileRead ReadConfigFileText(const std::filesystem::path& path, std::string& text,
+                                  std::size_t limit) {
   text.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return ConfigFileRead::kCannotOpen;
   FdCloser closer{fd};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // Files under /proc report size 0; the loop below grows the text as needed.
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return ConfigFileRead::kCannotOpen;
+  if (st.st_size > 0 && static_cast<std::size_t>(st.st_size) > limit)
+    return ConfigFileRead::kTooLarge;
+  // Files under /proc report size 0; the loop below grows the text as needed, up to one byte
+  // past the limit, which is enough to tell that the file is too large.
   std::size_t used = 0;
-  text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+  text.resize(
+      std::min(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536, limit + 1));
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
+    if (used == text.size()) {
+      if (used > limit) {
+        std::string().swap(text);
+        return ConfigFileRead::kTooLarge;
+      }
+      text.resize(std::min(text.size() * 2, limit + 1));
+    }
     ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       std::string().swap(text);
-      return false;
+      return ConfigFileRead::kCannotOpen;
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
+  if (used > limit) {
+    std::string().swap(text);
+    return ConfigFileRead::kTooLarge;
+  }
   text.resize(used);
-  return true;
+  return ConfigFileRead::kRead;
 }
 
 bool LineCursor::Next(std::string_view& line) {

@@ -6,9 +6,21 @@
 #include <string>
 #include <string_view>
 
+// The largest configuration file a load reads: a spreadsheet holds at most 1,048,576 rows, and
+// a row of 512 bytes is longer than any phone's line.
+inline constexpr std::size_t kConfigFileLimit = std::size_t{512} << 20;
+
+enum class ConfigFileRead {
+  kRead,        // text holds every byte
+  kCannotOpen,  // it cannot be opened or read to its end
+  kTooLarge,    // more than limit bytes (a regular file is refused before any is read; a pipe
+                // or device that never ends is read no further than the limit)
+};
+
 // Reads every byte of a regular file (or anything readable that is not a directory) into
-// text. False when it cannot be opened or read to its end; text is then empty.
-bool ReadConfigFileText(const std::filesystem::path& path, std::string& text);
+// text; text is empty unless it was read.
+ConfigFileRead ReadConfigFileText(const std::filesystem::path& path, std::string& text,
+                                  std::size_t limit = kConfigFileLimit);
 
 // Hands out the lines of a text: a line ends at LF, and a CR directly before the LF is not
 // part of it; a last line without LF counts, an LF at the very end starts no further line.

@@ -57,9 +57,18 @@ void ConfigLoad::Open(UiHost& ui) {
   if (!chosen) return;
   // The whole text is read now, so a file that cannot be read to its end changes nothing.
   std::string text;
-  if (!ReadConfigFileText(*chosen, text)) {
-    ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
-    return EndEarly(ui, LoadOutcome::kOpenFailed);
+  switch (ReadConfigFileText(*chosen, text)) {
+    case ConfigFileRead::kRead:
+      break;
+    case ConfigFileRead::kCannotOpen:
+      ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
+      return EndEarly(ui, LoadOutcome::kOpenFailed);
+    case ConfigFileRead::kTooLarge:
+      ui.ShowMessage("File(" + std::filesystem::path(*chosen).filename().string() +
+                         ") is larger than " + std::to_string(kConfigFileLimit >> 20) +
+                         " MB, more than a spreadsheet holds: it was not read!",
+                     MessageStyle::kError);
+      return EndEarly(ui, LoadOutcome::kTooLarge);
   }
   // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
   const TextEncoding encoding = ConvertFileTextToCp932(text);
@@ -181,7 +190,7 @@ void ConfigLoad::StartPass2(UiHost& ui) {
 
 std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path) {
   std::string text;
-  if (!ReadConfigFileText(path, text)) return std::nullopt;
+  if (ReadConfigFileText(path, text) != ConfigFileRead::kRead) return std::nullopt;
   LineCursor cursor(text);
   std::string_view line;
   std::int32_t lineNumber = 0;

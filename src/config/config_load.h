@@ -21,6 +21,7 @@ struct LoadOutcome {
     kNotStarted,  // no load yet
     kCancelled,   // the file dialog was cancelled
     kOpenFailed,  // the configuration file could not be opened or read
+    kTooLarge,    // the configuration file is larger than any fleet's (kConfigFileLimit)
     kLogFailed,   // the update log file could not be created
     kNoHeader,    // the header was not found
     kLoaded,      // the data lines were read (possibly none accepted)

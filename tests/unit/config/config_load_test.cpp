@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "app/telvira_globals.h"
+#include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/item_table.h"
 #include "config_test_support.h"
@@ -259,6 +261,44 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));  // as it was
   EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
   EXPECT_FALSE(fs::exists(start_.path() / "gone"));
+}
+
+// A file larger than any fleet's is refused before a byte of it is read (the test's file is
+// sparse: it takes no room on the disk), and changes nothing, as an unreadable file does.
+TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
+  Load(ConfigAsset("spreadsheet-saved.csv"));
+  RemoveLogs();
+  const fs::path huge = start_.path() / "huge.csv";
+  { std::ofstream(huge) << "x"; }
+  fs::resize_file(huge, kConfigFileLimit + 1);
+  ScriptedUiHost host;
+  host.SetCommandStates(kNewWindow);
+  host.QueueFile(huge.string());
+  load_.Open(host);
+  load_.Wait();
+  EXPECT_EQ(load_.Outcome().result, LoadOutcome::kTooLarge);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].text,
+            "File(huge.csv) is larger than 512 MB, more than a spreadsheet holds: it was not "
+            "read!");
+  EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
+  EXPECT_EQ(phoneTable.RowCount(), 4);
+  EXPECT_TRUE(LogFiles().empty());
+  EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
+}
+
+// Something that never ends (a device, a pipe) is read no further than the limit.
+TEST(ReadConfigFileText, StopsAtTheLimit) {
+  std::string text;
+  EXPECT_EQ(ReadConfigFileText("/dev/zero", text, 1 << 20), ConfigFileRead::kTooLarge);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(ReadConfigFileText(ConfigAsset("only-header.csv"), text, 1 << 20),
+            ConfigFileRead::kRead);
+  EXPECT_FALSE(text.empty());
+  const std::size_t size = text.size();
+  EXPECT_EQ(ReadConfigFileText(ConfigAsset("only-header.csv"), text, size), ConfigFileRead::kRead);
+  EXPECT_EQ(ReadConfigFileText(ConfigAsset("only-header.csv"), text, size - 1),
+            ConfigFileRead::kTooLarge);
 }
 
 // Pass 2 shows its message from its own thread after the log is complete, with the three
