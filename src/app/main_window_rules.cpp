@@ -1,6 +1,7 @@
 #include "app/main_window_rules.h"
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "platform/ui_host.h"
 
 namespace {

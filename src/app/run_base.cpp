@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "platform/ui_host.h"
 
 namespace {

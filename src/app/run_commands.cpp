@@ -2,6 +2,7 @@
 
 #include "app/firmware_loader_check.h"
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "platform/ui_host.h"
 
 std::optional<RunCommand> RunCommandFor(int command) {

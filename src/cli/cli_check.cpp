@@ -7,6 +7,7 @@
 #include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "config/command_numbers.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run_rows.h"
+#include "config/command_numbers.h"
 #include "platform/comma_list.h"
 #include "platform/text_encoding.h"
 #include "push/update_setting_options.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "config/command_numbers.h"
 #include "platform/text_encoding.h"
 
 CliUiHost::CliUiHost() {

@@ -9,6 +9,7 @@
 
 #include "config/check_phone_row.h"
 #include "config/check_unique_column.h"
+#include "config/command_numbers.h"
 #include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/file_encoding.h"

@@ -7,24 +7,8 @@
 enum class MessageStyle { kPlain, kInformation, kError, kQuestion };
 enum class MessageAnswer { kOk, kCancel, kYes, kNo };
 
-// Command numbers of the main window's menus, shared by the core and the windows.
-namespace cmd {
-inline constexpr int kExit = 3;
-inline constexpr int kClose = 1000;
-inline constexpr int kCreateTemplate = 1002;
-inline constexpr int kOpen = 1328;
-inline constexpr int kUpdateSetting = 1330;
-inline constexpr int kHelp = 1331;
-inline constexpr int kAbout = 32777;
-inline constexpr int kUpdateFirmware = 32779;
-inline constexpr int kUpdateAllSetting = 32780;
-inline constexpr int kUpdateAllFirmware = 32781;
-inline constexpr int kUpdateFailureSetting = 32782;
-inline constexpr int kUpdateFailureFirmware = 32783;
-inline constexpr int kUpdateSelectedSetting = 32784;
-inline constexpr int kUpdateSelectedFirmware = 32785;
-}  // namespace cmd
-
+// Commands are enabled and grayed by number; the numbers are the main window's
+// (config/command_numbers.h).
 class UiHost {
  public:
   virtual ~UiHost() = default;

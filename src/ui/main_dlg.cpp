@@ -10,6 +10,7 @@
 #include "app/run_commands.h"
 #include "app/settings_warning.h"
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "config/config_load.h"
 #include "discovery/phone_list_dlg.h"
 #include "firmware/firmware_option_dlg.h"

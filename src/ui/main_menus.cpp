@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include "config/command_numbers.h"
 #include "platform/ui_host.h"
 #include "ui/command_ids.h"
 

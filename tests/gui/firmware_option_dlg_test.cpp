@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "ui/command_ids.h"

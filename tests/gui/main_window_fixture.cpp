@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "config/config_load.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/wx_ui_host.h"

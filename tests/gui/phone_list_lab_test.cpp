@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/command_numbers.h"
 #include "discovery/phone_list_dlg.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "ui/command_ids.h"

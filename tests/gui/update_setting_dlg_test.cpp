@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "config/command_numbers.h"
+
 namespace {
 
 std::string CommandName(int command) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "support/scripted_ui_host.h"
 
 namespace {

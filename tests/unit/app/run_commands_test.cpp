@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"
 

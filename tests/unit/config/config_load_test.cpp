@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/telvira_globals.h"
+#include "config/command_numbers.h"
 #include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/item_table.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/command_numbers.h"
 #include "phonesim_fixture.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"

@@ -1,0 +1,22 @@
+// The main window's command numbers (its menu and resource ids). Loads enable and gray Open and
+// the two update commands, runs take the six commands that could disturb them, the window maps
+// them to its menus; UiHost::EnableCommand takes them.
+#pragma once
+
+// Command numbers of the main window's menus, shared by the core and the windows.
+namespace cmd {
+inline constexpr int kExit = 3;
+inline constexpr int kClose = 1000;
+inline constexpr int kCreateTemplate = 1002;
+inline constexpr int kOpen = 1328;
+inline constexpr int kUpdateSetting = 1330;
+inline constexpr int kHelp = 1331;
+inline constexpr int kAbout = 32777;
+inline constexpr int kUpdateFirmware = 32779;
+inline constexpr int kUpdateAllSetting = 32780;
+inline constexpr int kUpdateAllFirmware = 32781;
+inline constexpr int kUpdateFailureSetting = 32782;
+inline constexpr int kUpdateFailureFirmware = 32783;
+inline constexpr int kUpdateSelectedSetting = 32784;
+inline constexpr int kUpdateSelectedFirmware = 32785;
+}  // namespace cmd
