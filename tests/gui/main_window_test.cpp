@@ -4,12 +4,12 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +18,7 @@
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
+#include "support/wait_for.h"
 #include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 
@@ -27,14 +28,14 @@ constexpr int kSixCommands[] = {cmd::kOpen,          cmd::kClose,          cmd::
                                 cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate};
 const char* const kBusy = "update processing, pls wait...";
 
-struct ColumnSpec {
+struct ExpectedColumn {
   std::string title;
   int width;
 };
 
 // The phone table's column titles and widths as users know them (title, tab, width, ...).
-std::vector<ColumnSpec> FixtureColumns() {
-  std::vector<ColumnSpec> columns;
+std::vector<ExpectedColumn> FixtureColumns() {
+  std::vector<ExpectedColumn> columns;
   std::ifstream in(AssetPath("config/phone-table-columns.tsv"));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -71,18 +72,18 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_TRUE(list.HasFlag(wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES));
   EXPECT_FALSE(list.HasFlag(wxLC_SINGLE_SEL));
-  const std::vector<ColumnSpec> want = FixtureColumns();
+  const std::vector<ExpectedColumn> want = FixtureColumns();
   ASSERT_EQ(list.GetColumnCount(), static_cast<int>(want.size()));
   for (int c = 0; c < list.GetColumnCount(); ++c) {
-    const ColumnSpec& spec = want[static_cast<std::size_t>(c)];
+    const ExpectedColumn& expected = want[static_cast<std::size_t>(c)];
     wxListItem column;
     column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
     ASSERT_TRUE(list.GetColumn(c, column));
-    EXPECT_EQ(column.GetText(), spec.title) << c;
+    EXPECT_EQ(column.GetText(), expected.title) << c;
     // The fixture's widths, never narrower and in proportion for this font.
-    EXPECT_GE(list.GetColumnWidth(c), spec.width) << c;
+    EXPECT_GE(list.GetColumnWidth(c), expected.width) << c;
     EXPECT_NEAR(static_cast<double>(list.GetColumnWidth(c)) / list.GetColumnWidth(0),
-                static_cast<double>(spec.width) / want[0].width, 0.01)
+                static_cast<double>(expected.width) / want[0].width, 0.01)
         << c;
     EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_CENTRE) << c;
   }
@@ -202,22 +203,18 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   SendCommand(*window, cmd::kUpdateAllSetting);
   ASSERT_TRUE(bBusy);
   // Wait for the worker to block on its box, without serving the UI thread's queue.
-  for (int i = 0; i < 1000 && window->Host().WaitingBoxes() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(window->Host().WaitingBoxes(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return window->Host().WaitingBoxes() == 1; }));
 
   // A deadlock here would never return: the watchdog ends the test program instead.
-  std::atomic<bool> closed{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 300 && !closed; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!closed) {
+  std::promise<void> closed;
+  std::thread watchdog([done = closed.get_future()] {
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       std::fputs("forced close did not return: deadlock\n", stderr);
       std::_Exit(1);
     }
   });
   window->Close(true);
-  closed = true;
+  closed.set_value();
   watchdog.join();
   ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
   window = nullptr;
