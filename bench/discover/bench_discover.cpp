@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "common/lab_main.h"
 #include "discovery/phone_discovery.h"
 #include "support/temp_dir.h"
 
@@ -164,16 +165,4 @@ int RunInLab() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  (void)argc;
-  if (std::getenv("TELVIRA_LAB_STATE") != nullptr) return RunInLab();
-  if (geteuid() != 0) {
-    std::printf("bench-discover: needs root for the network lab; skipped\n");
-    return 0;
-  }
-  const std::string self = fs::canonical("/proc/self/exe").string();
-  execl(TELVIRA_WITH_LAB, TELVIRA_WITH_LAB, "--phones", kPhoneRange, "--phonesim", TELVIRA_PHONESIM,
-        "--", self.c_str(), static_cast<char*>(nullptr));
-  std::perror(argv[0]);
-  return 1;
-}
+int main() { return RunInLabPhones("bench-discover", kPhoneRange, RunInLab); }

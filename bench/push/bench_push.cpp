@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lab_main.h"
 #include "common/plain_client.h"
 #include "config/item_table.h"
 #include "support/temp_dir.h"
@@ -121,17 +122,6 @@ int RunInLab() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  (void)argc;
-  if (std::getenv("TELVIRA_LAB_STATE") != nullptr) return RunInLab();
-  if (geteuid() != 0) {
-    std::printf("bench-push: needs root for the network lab; skipped\n");
-    return 0;
-  }
-  const std::string self = fs::canonical("/proc/self/exe").string();
-  const std::string phones = Address(0) + "-" + Address(kPhones - 1);
-  execl(TELVIRA_WITH_LAB, TELVIRA_WITH_LAB, "--phones", phones.c_str(), "--phonesim",
-        TELVIRA_PHONESIM, "--", self.c_str(), static_cast<char*>(nullptr));
-  std::perror(argv[0]);
-  return 1;
+int main() {
+  return RunInLabPhones("bench-push", Address(0) + "-" + Address(kPhones - 1), RunInLab);
 }

@@ -63,9 +63,9 @@ int RunCheckCommand(int argc, char** argv) {
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
   }
-  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
-  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
-  const std::string file = argv[optind];
+  std::string file;
+  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, file); status >= 0)
+    return status;
   if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     std::puts("0 phones loaded, Update Setting disabled");

@@ -91,9 +91,8 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
   }
-  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
-  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
-  args.file = argv[optind];
+  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
+    return status;
   if (args.image.empty()) return UsageError(kCommand, "--image IMAGE is missing", kUsage);
   return -1;
 }

@@ -28,6 +28,14 @@ int HelpOrOptionError(int option, char** argv, const char* command, const char* 
                     usage);
 }
 
+int TakeTheOneFile(int argc, char** argv, const char* command, const char* usage,
+                   std::string& file) {
+  if (optind >= argc) return UsageError(command, "FILE is missing", usage);
+  if (optind + 1 < argc) return UsageError(command, "only one FILE may be given", usage);
+  file = argv[optind];
+  return -1;
+}
+
 int Fail(const char* command, int status, const std::string& problem) {
   std::fprintf(stderr, "telvira-cli %s: %s\n", command, problem.c_str());
   return status;

@@ -17,6 +17,9 @@ int UsageError(const char* command, const std::string& problem, const char* usag
 // prints the usage on stdout and gives 0; ':' (a value missing) and anything else are usage
 // errors naming the option.
 int HelpOrOptionError(int option, char** argv, const char* command, const char* usage);
+// After the options: exactly one FILE must be left. -1 with file set; otherwise the usage error.
+int TakeTheOneFile(int argc, char** argv, const char* command, const char* usage,
+                   std::string& file);
 // Prints "telvira-cli <command>: <problem>" to stderr; returns status.
 int Fail(const char* command, int status, const std::string& problem);
 

@@ -94,9 +94,8 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
   }
-  if (optind >= argc) return UsageError(kCommand, "FILE is missing", kUsage);
-  if (optind + 1 < argc) return UsageError(kCommand, "only one FILE may be given", kUsage);
-  args.file = argv[optind];
+  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
+    return status;
   if ((args.phoneBook || args.fdb) && args.addressFile.empty())
     return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
   return -1;
