@@ -12,6 +12,9 @@ struct PhoneOutcome {
   std::string status;   // the text written into the row's "Update result" cell
   std::string time;     // the text written into its "Update time" cell
   bool success = false;
+  // Why the phone failed, in words a user can act on ("no answer to the connection within
+  // 2 s"); empty on success. The status above stays the described text.
+  std::string reason;
 };
 
 struct RunResult {
@@ -19,6 +22,7 @@ struct RunResult {
   std::vector<PhoneOutcome> phones;
   int successes = 0;
   int failures = 0;
+  bool stopped = false;          // a stop was asked for before every phone was reached
   std::string logPath;           // the update log file the run appended to
   std::string resultsTablePath;  // empty when no table could be written
 };

@@ -34,7 +34,15 @@ UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, 
       m_pFdbBuffer(fdbBuffer),
       m_nFdbSize(fdbSize),
       m_pPhoneBookBuffer(phoneBookBuffer),
-      m_nPhoneBookSize(phoneBookSize) {}
+      m_nPhoneBookSize(phoneBookSize),
+      m_nPhonesAtOnce(static_cast<int>(
+          std::clamp<long long>(Profile::GetInt("UpdateSetting", "PhonesAtOnce", kMinPhonesAtOnce),
+                                kMinPhonesAtOnce, kMaxPhonesAtOnce))) {}
+
+void UpdateSettingOptions::SetPhonesAtOnce(int phones) {
+  m_nPhonesAtOnce = std::clamp(phones, kMinPhonesAtOnce, kMaxPhonesAtOnce);
+  Profile::WriteInt("UpdateSetting", "PhonesAtOnce", m_nPhonesAtOnce);
+}
 
 void UpdateSettingOptions::OnOpenAddressFile() {
   const std::string initial = Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");

@@ -31,6 +31,14 @@ class UpdateSettingOptions {
   int nUpdateFdb = 0;
   int nUpdatePhoneBook = 0;
 
+  // How many phones the run updates at once, 1 to 20 (1: one after another). The dialog shows
+  // PhonesAtOnce() and hands its field back through SetPhonesAtOnce, which clamps the value and
+  // remembers it in the profile for the next run.
+  static constexpr int kMinPhonesAtOnce = 1;
+  static constexpr int kMaxPhonesAtOnce = 20;
+  int PhonesAtOnce() const { return m_nPhonesAtOnce; }
+  void SetPhonesAtOnce(int phones);
+
   bool IsPhoneBookEnabled() const { return m_bPhoneBookEnabled; }      // check box 1007
   bool IsFdbEnabled() const { return m_bFdbEnabled; }                  // check box 1008
   const std::string& AddressPath() const { return m_strAddressPath; }  // edit box 1014
@@ -53,4 +61,5 @@ class UpdateSettingOptions {
   bool m_bPhoneBookEnabled = false;
   bool m_bFdbEnabled = false;
   std::string m_strAddressPath;
+  int m_nPhonesAtOnce;
 };
