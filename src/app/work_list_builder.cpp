@@ -12,6 +12,8 @@ bool IsFailedResult(const std::string& resultText) {
   if (lowered == "-") return false;
   if (lowered.find("success") != std::string::npos) return false;
   if (lowered.find("finished") != std::string::npos) return false;
+  // A compare found the phone in line with the file: nothing to push again.
+  if (lowered == "same as file") return false;
   return true;
 }
 

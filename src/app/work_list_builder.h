@@ -11,7 +11,7 @@ class UiHost;
 enum class RunChoice { kAll, kFailed, kSelected };
 
 // A row is failed unless its lower-cased "Update result" text is "-" or holds "success" or
-// "finished".
+// "finished", or it is "Same as file" (a compare found nothing to push).
 bool IsFailedResult(const std::string& resultText);
 
 // Fills workList (entry 0 = count, then rows in ascending order) from phoneTable. selectedRows

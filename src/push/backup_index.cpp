@@ -89,7 +89,8 @@ std::optional<BackupIndex> ParseBackupIndex(std::string_view text) {
     const std::vector<std::string> fields = SplitFields(lines[i]);
     std::string problem = EntryProblem(fields);
     const std::string mac = !fields.empty() && IsMacText(fields[0]) ? fields[0] : "";
-    const std::string address = fields.size() > 1 ? fields[1] : "";
+    // Only checked fields of a refused line go into its report.
+    const std::string address = fields.size() > 1 && ParseDottedQuad(fields[1]) ? fields[1] : "";
     // A backup lists each MAC once; a second line of it names a file the first already claims.
     if (problem.empty() && !macs.insert(mac).second)
       problem = "the MAC address " + mac + " is listed twice";

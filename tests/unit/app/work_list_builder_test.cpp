@@ -27,6 +27,9 @@ TEST(IsFailedResult, ClassifiesTheTextsRunsLeave) {
       {"", true},
       {"--", true},
       {" -", true},
+      {"Same as file", false},
+      {"Success: Config (unchanged)", false},
+      {"Differs: 2 settings", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsFailedResult(c.text), c.failed) << c.text;
 }

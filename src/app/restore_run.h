@@ -1,0 +1,56 @@
+// RestoreRun: puts the blocks of a backup folder back on their phones. For each phone of the
+// index it checks the stored block (file there, 8192 bytes, SHA-256, MAC), reads the phone's
+// block at the address the index names to check that the phone holds the same MAC, and then
+// writes and commits the stored block as the exchange does. A phone that fails a check is
+// refused with its reason and receives nothing. The run writes an update log and a results
+// table of its own in the start directory. Start on the UI thread; events, Finish and Result as
+// for every run (a phone's row is -1: it need not be in the phone table).
+#pragma once
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/run_base.h"
+#include "push/backup_index.h"
+
+class PhoneExchange;
+
+class RestoreRun : public RunBase {
+ public:
+  explicit RestoreRun(UiHost& host) : RunBase(host) {}
+  ~RestoreRun() override { JoinThread(); }
+
+  // UI thread. Reads the folder's index and starts the run over the phones on the given lines
+  // of the index (all when empty). False, after an error box, when the folder is no backup
+  // folder or no phone is on the lines; Problem() says why.
+  bool Start(const std::filesystem::path& folder, const std::set<int>& lines = {});
+  // Before Start: how many phones are restored at once (1 to 20).
+  void SetPhonesAtOnce(int phones) { m_nPhonesAtOnce = phones; }
+  const std::string& Problem() const { return m_strProblem; }
+
+ private:
+  // An index entry, or a line of it that names no phone to restore.
+  struct Target {
+    BackupEntry entry;
+    std::string refused;  // non-empty: the line was refused for this reason
+  };
+  void RestoreProc();
+  PhoneOutcome RestoreOnePhone(PhoneExchange& exchange, const Target& target, std::string& log);
+
+  std::filesystem::path m_folder;
+  std::vector<Target> m_targets;
+  int m_nPhonesAtOnce = 1;
+  std::string m_strProblem;
+};
+
+// Status texts of a restore.
+inline constexpr const char* kRestoreSuccess = "Success: Restore";
+inline constexpr const char* kRestoreFailed = "Fail: Restore";
+inline constexpr const char* kRestoreRefused = "Fail: Restore refused";
+
+// The restore's summary: "3 phones in backup together.\n2 restore success!\n1 Failed!\n...".
+std::string RestoreSummary(int phones, int successes);
+// The restore's results table: a heading, then one line per phone in index order ("\r\n").
+std::string RestoreTableText(const std::vector<PhoneOutcome>& phones,
+                             const std::vector<int>& indexLines);

@@ -1,0 +1,22 @@
+#include "push/patch_block.h"
+
+#include <cstring>
+
+#include "push/config_block.h"
+#include "push/encode_config_block.h"
+#include "push/push_state.h"
+
+UpdateParts ChosenParts() { return {bUpdateConfig, bUpdatePhoneBook, bUpdateFdb}; }
+
+bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts) {
+  if (parts.config && !EncodeConfigBlock(block, row)) return false;
+  if (parts.phoneBook) {
+    std::memcpy(block + block::kPhonebookTable.offset, byPhoneBookBuffer.data(),
+                block::kPhonebookTable.width);
+    block[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(nPhoneBookCount & 0xFF);
+  }
+  if (parts.fdb) {
+    std::memcpy(block + block::kFdbTable.offset, byFdbBuffer.data(), block::kFdbTable.width);
+  }
+  return true;
+}
