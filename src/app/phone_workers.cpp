@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -9,9 +10,20 @@
 
 void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
                   const std::function<void(std::size_t index, PhoneExchange& exchange)>& work) {
-  PhoneExchange& process = ProcessPhoneExchange();
-  process.SetHost(&host);
-  for (std::size_t i = 0; i < count; ++i) work(i, process);
-  process.SetHost(nullptr);
-  (void)phonesAtOnce;
+  const std::size_t workers =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(phonesAtOnce, 1)), count);
+  const bool severalAtOnce = workers > 1;
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    // Each worker has its own links; a box names its phone while others run, and the waiting
+    // threads sleep rather than spin when many links share the processors.
+    PhoneExchange exchange(ProcessPhoneExchange().GetTimeouts());
+    exchange.SetHost(&host, severalAtOnce);
+    if (severalAtOnce) exchange.SetLinkSpin(std::chrono::nanoseconds(0));
+    for (std::size_t index; (index = next++) < count;) work(index, exchange);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
 }

@@ -8,7 +8,7 @@ class PhoneExchange;
 class UiHost;
 
 // Calls work(index, exchange) once for each index 0 .. count - 1, on phonesAtOnce threads at
-// most (1: on the calling thread, with the process's exchange); returns when every call has
-// ended. The exchanges show their boxes through host.
+// most (the calling thread is the first of them), in index order; returns when every call has
+// ended. The exchanges take the process exchange's waits and show their boxes through host.
 void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
                   const std::function<void(std::size_t index, PhoneExchange& exchange)>& work);

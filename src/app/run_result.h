@@ -25,4 +25,5 @@ struct RunResult {
   bool stopped = false;          // a stop was asked for before every phone was reached
   std::string logPath;           // the update log file the run appended to
   std::string resultsTablePath;  // empty when no table could be written
+  std::string backupPath;        // the folder of the blocks written, as read; empty: none
 };

@@ -1,6 +1,7 @@
 #include "app/setting_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "app/telvira_globals.h"
@@ -10,6 +11,7 @@
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
+#include "push/block_backup.h"
 #include "push/phone_exchange.h"
 #include "push/results_table.h"
 #include "push/setting_report.h"
@@ -28,6 +30,7 @@ bool SettingRun::Start(const SettingDialog& runDialog) {
   bUpdateConfig = options.nUpdateConfig != 0;
   bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
   bUpdateFdb = options.nUpdateFdb != 0;
+  bSkipUnchanged = options.nSkipUnchanged != 0;
   m_nPhonesAtOnce =
       std::clamp(m_nPhonesAtOnceAsked > 0 ? m_nPhonesAtOnceAsked : options.PhonesAtOnce(),
                  UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce);
@@ -52,7 +55,7 @@ PhoneOutcome SettingRun::UpdateOnePhone(PhoneExchange& exchange, int index, int 
   phoneTable.SetCell(row, 0, "setting,updating...");
   m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
   const int result = exchange.UpdatePhoneSetting(row, peer);
-  phone.success = result == kExchangeSuccess;
+  phone.success = IsExchangeSuccess(result);
   phone.status = StatusText(result, partLabel);
   if (!phone.success) phone.reason = exchange.FailureReason();
 
@@ -68,6 +71,7 @@ void SettingRun::UpdatePhones(const std::string& partLabel, std::vector<PhoneOut
   // A box names its phone while others run; the waiting threads sleep rather than spin when
   // many links share the processors.
   exchange.SetHost(&m_host, severalAtOnce);
+  exchange.SetBackup(m_pBackup.get());
   if (severalAtOnce) exchange.SetLinkSpin(std::chrono::nanoseconds(0));
   while (!m_stop) {
     const std::size_t index = m_nNextIndex++;
@@ -103,6 +107,9 @@ void SettingRun::UpdateSettingProc() {
   log.Close();
   m_result.reachedPhones = true;
   Profile::WriteInt("Peer", "Port", kPhonePort);
+  // Beside the update log; made when the first phone is about to be written.
+  m_pBackup = std::make_unique<BlockBackup>(std::filesystem::path(strLogFilePath).parent_path(),
+                                            FormatLocalTime(kFileTimeFormat));
 
   // The pool: this thread is the first worker, the others are started beside it. Each takes
   // the next phone of the work list, so phones start in work-list order.
@@ -139,8 +146,9 @@ void SettingRun::UpdateSettingProc() {
   for (const PhoneOutcome& phone : outcomes)
     ++(phone.success ? m_result.successes : m_result.failures);
   m_result.phones = std::move(outcomes);
+  m_result.backupPath = m_pBackup->Folder();
 
-  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
+  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = bSkipUnchanged = false;
   const std::string tableStem = FormatLocalTime("Update%y-%m-%d-%H-%M-%S");
   if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))
     m_result.resultsTablePath = strStartDir + *name;

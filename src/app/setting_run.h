@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/run_base.h"
+#include "push/block_backup.h"
 
 class PhoneExchange;
 class UiHost;
@@ -50,7 +52,8 @@ class SettingRun : public RunBase {
                               const std::string& partLabel);
   void WriteStopEntry(std::size_t reached);
 
-  std::vector<int> m_rows;  // the work list's rows, in order, as the run started
+  std::vector<int> m_rows;                 // the work list's rows, in order, as the run started
+  std::unique_ptr<BlockBackup> m_pBackup;  // the blocks the run writes, as read
   int m_nPhonesAtOnceAsked = 0;
   int m_nPhonesAtOnce = 1;
   std::atomic<std::size_t> m_nNextIndex{0};  // the next work-list position a worker takes

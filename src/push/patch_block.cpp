@@ -8,8 +8,9 @@
 
 UpdateParts ChosenParts() { return {bUpdateConfig, bUpdatePhoneBook, bUpdateFdb}; }
 
-bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts) {
-  if (parts.config && !EncodeConfigBlock(block, row)) return false;
+bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts, int* refusedColumn) {
+  if (refusedColumn != nullptr) *refusedColumn = -1;
+  if (parts.config && !EncodeConfigBlock(block, row, refusedColumn)) return false;
   if (parts.phoneBook) {
     std::memcpy(block + block::kPhonebookTable.offset, byPhoneBookBuffer.data(),
                 block::kPhonebookTable.width);

@@ -11,5 +11,7 @@
 UpdateParts ChosenParts();
 
 // Patches the 8192-byte block for phone-table row `row`. False when the configuration part is
-// chosen and the encoder refused the row; the block must then not be sent.
-bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts);
+// chosen and the encoder refused the row (refusedColumn, if given, is then the item's column,
+// or -1); the block must then not be sent.
+bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts,
+                      int* refusedColumn = nullptr);

@@ -11,8 +11,9 @@
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
+#include "push/block_backup.h"
 #include "push/config_block.h"
-#include "push/encode_config_block.h"
+#include "push/patch_block.h"
 #include "push/push_state.h"
 
 namespace {
@@ -136,31 +137,49 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;
   }
+  if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
+    m_strReason = "no part was chosen: the block was read, nothing was written";
+    return kExchangeNothingToDo;
+  }
+  const std::vector<std::uint8_t> asRead = block;
   int refused = -1;
-  if (bUpdateConfig && !EncodeConfigBlock(block.data(), row, &refused)) {
+  if (!PatchConfigBlock(block.data(), row, ChosenParts(), &refused)) {
     m_strReason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
                                      kItems[refused].title + ") refused by the encoder"
                                : "the row refused by the encoder";
     AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
-  if (bUpdatePhoneBook) {
-    std::memcpy(block.data() + block::kPhonebookTable.offset, byPhoneBookBuffer.data(),
-                block::kPhonebookTable.width);
-    block[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(nPhoneBookCount & 0xFF);
+
+  if (bSkipUnchanged && block == asRead) {
+    std::string entries;
+    if (bUpdateConfig)
+      entries += stamp + "\nPhone(" + name + ") config already in line, not written!\n\n";
+    if (bUpdatePhoneBook)
+      entries +=
+          stamp + "\nPhone(" + name + ") internal phonebook already in line, not written!\n\n";
+    if (bUpdateFdb)
+      entries += stamp + "\nPhone(" + name + ") FDB already in line, not written!\n\n";
+    AppendBlock(log, entries);
+    return kExchangeUnchanged;
   }
-  if (bUpdateFdb) {
-    std::memcpy(block.data() + block::kFdbTable.offset, byFdbBuffer.data(), block::kFdbTable.width);
-  }
-  if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
-    m_strReason = "no part was chosen: the block was read, nothing was written";
-    return kExchangeNothingToDo;
+  // The block as it was goes into the run's backup before the phone is changed; without it
+  // there would be no way back, so the phone is not written then.
+  KeptBlock kept;
+  std::string backupProblem;
+  if (m_pBackup != nullptr &&
+      !m_pBackup->Keep(asRead.data(), phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
+    m_strReason = "the backup of its block failed: " + backupProblem;
+    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
+    return kExchangeBackupError;
   }
 
   if (!WriteConfigBlock(block.data())) {
+    if (m_pBackup != nullptr) m_pBackup->NotWritten(kept);
     AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
+  if (m_pBackup != nullptr) m_pBackup->Written(kept);
   std::string entries;
   if (bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
   if (bUpdatePhoneBook)

@@ -14,6 +14,7 @@
 #include "link/rj45_thread.h"
 #include "platform/ui_host.h"
 
+class BlockBackup;
 class UiHost;
 
 // Results of UpdatePhoneSetting.
@@ -22,6 +23,14 @@ inline constexpr int kExchangeLinkError = -1;    // read, write or commit failed
 inline constexpr int kExchangeConfigError = -2;  // the encoder refused the row
 inline constexpr int kExchangeNothingToDo = -3;  // no part chosen: read, nothing written
 inline constexpr int kExchangeLogError = -4;     // update log file not there: nothing sent
+inline constexpr int kExchangeBackupError = -5;  // the block could not be backed up: not written
+// The patched block equals the block read and "Skip phones already in line" is on: nothing
+// written. A success.
+inline constexpr int kExchangeUnchanged = 1;
+
+inline bool IsExchangeSuccess(int result) {
+  return result == kExchangeSuccess || result == kExchangeUnchanged;
+}
 
 class PhoneExchange {
  public:
@@ -46,6 +55,9 @@ class PhoneExchange {
   // Why the last exchange (or read, write) failed, in words a user can act on ("reply 3 of 64
   // missing after 10 s"); empty after a success.
   const std::string& FailureReason() const { return m_strReason; }
+
+  // Where the run keeps each block it writes, as read, before the write; none: no backup.
+  void SetBackup(BlockBackup* backup) { m_pBackup = backup; }
 
   // Where the next links connect.
   void SetPeer(const LinkPeer& peer) { m_peer = peer; }
@@ -82,6 +94,7 @@ class PhoneExchange {
   std::string m_strReason;
   LinkEvents m_linkEvents;
   CRj45Thread* m_pLinkThread = nullptr;
+  BlockBackup* m_pBackup = nullptr;
 };
 
 // Held while one block of entries is appended to the update log file, so that blocks written by

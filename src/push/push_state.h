@@ -9,6 +9,9 @@
 extern bool bUpdateConfig;
 extern bool bUpdatePhoneBook;
 extern bool bUpdateFdb;
+// "Skip phones already in line": a phone whose patched block equals the block read is not
+// written.
+extern bool bSkipUnchanged;
 
 inline constexpr std::size_t kPhoneBookBufferSize = 640;  // 20 entries of 32 bytes
 inline constexpr std::size_t kFdbBufferSize = 3200;       // 100 entries of 32 bytes

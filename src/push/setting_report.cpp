@@ -21,6 +21,8 @@ std::string StatusText(int result, const std::string& partLabel) {
   switch (result) {
     case kExchangeSuccess:
       return "Success: " + partLabel;
+    case kExchangeUnchanged:
+      return "Success: " + partLabel + " (unchanged)";
     case kExchangeNothingToDo:
       return "-";
     case kExchangeConfigError:

@@ -37,7 +37,13 @@ UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, 
       m_nPhoneBookSize(phoneBookSize),
       m_nPhonesAtOnce(static_cast<int>(
           std::clamp<long long>(Profile::GetInt("UpdateSetting", "PhonesAtOnce", kMinPhonesAtOnce),
-                                kMinPhonesAtOnce, kMaxPhonesAtOnce))) {}
+                                kMinPhonesAtOnce, kMaxPhonesAtOnce))) {
+  nSkipUnchanged = Profile::GetInt("UpdateSetting", "SkipUnchanged", 0) != 0 ? 1 : 0;
+}
+
+void UpdateSettingOptions::RememberSkipUnchanged() {
+  Profile::WriteInt("UpdateSetting", "SkipUnchanged", nSkipUnchanged != 0 ? 1 : 0);
+}
 
 void UpdateSettingOptions::SetPhonesAtOnce(int phones) {
   m_nPhonesAtOnce = std::clamp(phones, kMinPhonesAtOnce, kMaxPhonesAtOnce);

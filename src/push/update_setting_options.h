@@ -30,6 +30,11 @@ class UpdateSettingOptions {
   int nUpdateConfig = 0;
   int nUpdateFdb = 0;
   int nUpdatePhoneBook = 0;
+  // "Skip phones already in line": 1 when a phone whose block would not change is not written.
+  // Starts as the window left it last time (0 on first use); the window remembers its choice
+  // with RememberSkipUnchanged, the CLI sets it for one run only.
+  int nSkipUnchanged = 0;
+  void RememberSkipUnchanged();
 
   // How many phones the run updates at once, 1 to 20 (1: one after another). The dialog shows
   // PhonesAtOnce() and hands its field back through SetPhonesAtOnce, which clamps the value and
