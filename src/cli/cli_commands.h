@@ -4,5 +4,7 @@
 
 int RunCheckCommand(int argc, char** argv);
 int RunPushCommand(int argc, char** argv);
+int RunDiffCommand(int argc, char** argv);
+int RunRestoreCommand(int argc, char** argv);
 int RunDiscoverCommand(int argc, char** argv);
 int RunFirmwareCommand(int argc, char** argv);

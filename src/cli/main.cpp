@@ -13,6 +13,8 @@ constexpr const char* kUsage =
     "                               the checks\n"
     "  push FILE                    load a configuration file and push the settings to its\n"
     "                               phones\n"
+    "  diff FILE                    compare the phones with FILE: what a push would change\n"
+    "  restore BACKUPDIR            write the blocks of a push's backup folder back\n"
     "  firmware FILE --image IMAGE  send a firmware image to the phones of FILE\n"
     "  discover                     list the phones that answer the discovery probe; write\n"
     "                               templates\n"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
   }
   if (command == "check") return RunCheckCommand(argc - 1, argv + 1);
   if (command == "push") return RunPushCommand(argc - 1, argv + 1);
+  if (command == "diff") return RunDiffCommand(argc - 1, argv + 1);
+  if (command == "restore") return RunRestoreCommand(argc - 1, argv + 1);
   if (command == "discover") return RunDiscoverCommand(argc - 1, argv + 1);
   if (command == "firmware") return RunFirmwareCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "telvira-cli: unknown command '%s'\n%s", argv[1], kUsage);

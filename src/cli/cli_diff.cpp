@@ -1,0 +1,152 @@
+// telvira-cli diff: loads a configuration file as `check` does, then compares each phone's block
+// with what `push` would write, printing per phone which settings would change. Nothing is
+// written to any phone. Only the options and the printing are this file's; the run is the app
+// layer's.
+#include <getopt.h>
+
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/compare_run.h"
+#include "app/telvira_globals.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_options.h"
+#include "cli/cli_run_rows.h"
+#include "cli/cli_setting_parts.h"
+#include "config/command_numbers.h"
+#include "firmware/firmware_options.h"
+#include "platform/text_encoding.h"
+#include "push/update_setting_options.h"
+
+namespace {
+
+constexpr const char* kCommand = "diff";
+constexpr const char* kUsage =
+    "usage: telvira-cli diff [--parts LIST] [--address ADDRFILE] [--lines N,N,...]\n"
+    "                        [--parallel N] FILE\n"
+    "\n"
+    "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
+    "reads each phone's configuration block over one read link, patches a copy as `push` would,\n"
+    "and reports which settings would change. Nothing is written to any phone.\n"
+    "  --parts LIST        comma list of config, phonebook, fdb (default: config)\n"
+    "  --address ADDRFILE  the address file for the phonebook and fdb parts\n"
+    "  --lines N,N,...     only the phones on these lines of FILE\n"
+    "  --parallel N        read up to N phones at once, 1 to 20 (default 1)\n"
+    "Prints per phone its address, MAC and \"Same as file\" or \"Differs: N settings\", then one\n"
+    "line per setting that would change (the digest password only as \"would change\"), and\n"
+    "writes the same into a diff report file (Diff<time>.txt) beside the update log file.\n"
+    "Exit status: 0 no phone would change; 1 some phone would; 2 a phone could not be read or\n"
+    "compared (or a line of FILE was rejected), or FILE or ADDRFILE could not be loaded; 64\n"
+    "usage error.\n";
+
+struct DiffArgs {
+  SettingParts parts;
+  std::set<std::int32_t> lines;
+  int parallel = 1;
+  std::string file;
+};
+
+int ParseArgs(int argc, char** argv, DiffArgs& args) {
+  static const option kOptions[] = {
+      {"parts", required_argument, nullptr, 'p'}, {"address", required_argument, nullptr, 'a'},
+      {"lines", required_argument, nullptr, 'l'}, {"parallel", required_argument, nullptr, 'j'},
+      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  opterr = 0;
+  std::string error;
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'p':
+        if (!ParseSettingParts(optarg, args.parts, error))
+          return UsageError(kCommand, error, kUsage);
+        break;
+      case 'a':
+        if (*optarg == '\0') return UsageError(kCommand, "--address needs an ADDRFILE", kUsage);
+        args.parts.addressFile = optarg;
+        break;
+      case 'l':
+        if (!ParseLineNumbers(optarg, args.lines, error))
+          return UsageError(kCommand, error, kUsage);
+        break;
+      case 'j': {
+        const std::optional<int> n = IntegerFieldValue(optarg);
+        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
+            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
+          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
+                            kUsage);
+        args.parallel = *n;
+        break;
+      }
+      default:
+        return HelpOrOptionError(c, argv, kCommand, kUsage);
+    }
+  }
+  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
+    return status;
+  if ((args.parts.phoneBook || args.parts.fdb) && args.parts.addressFile.empty())
+    return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
+  return -1;
+}
+
+void PrintCompares(const CompareRun& run) {
+  const RunResult& result = run.Result();
+  const std::vector<PhoneCompare>& compares = run.Compares();
+  for (std::size_t i = 0; i < result.phones.size() && i < compares.size(); ++i) {
+    const PhoneOutcome& phone = result.phones[i];
+    std::string line = Cp932ToUtf8(phone.address) + "  " + Cp932ToUtf8(phone.mac) + "  " +
+                       Cp932ToUtf8(phone.status);
+    if (!phone.reason.empty()) line += " (" + Cp932ToUtf8(phone.reason) + ")";
+    PrintLine(line + "\n");
+    for (const std::string& change : compares[i].diff.lines)
+      PrintLine("    " + Cp932ToUtf8(change) + "\n");
+  }
+}
+
+int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
+  if (load.result != LoadOutcome::kLoaded) return 2;
+  // Reading changes nothing, so a file whose checks found errors is compared all the same.
+  const RunRows chosen = ChooseRunRows(
+      {kCommand, args.file, args.lines, true, cmd::kUpdateSetting, "", "no phone to compare"}, host,
+      load);
+  if (chosen.status >= 0) return chosen.status == 1 && chosen.rejected > 0 ? 2 : chosen.status;
+
+  int dialogStatus = 0;
+  CompareRun run(host);
+  run.SetPhonesAtOnce(args.parallel);
+  if (!run.Start([&](UpdateSettingOptions& o) {
+        return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
+      }))
+    return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 2, "the compare did not start");
+  run.FollowToEnd();
+  PrintCompares(run);
+
+  const RunResult& result = run.Result();
+  std::printf("%s\n", CompareSummary(run.Compares()).c_str());
+  if (!run.ReportPath().empty()) std::printf("Diff report: %s\n", run.ReportPath().c_str());
+  std::fflush(stdout);
+  if (result.failures > 0 || chosen.rejected > 0) return 2;
+  return run.DifferingRows().empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunDiffCommand(int argc, char** argv) {
+  DiffArgs args;
+  if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
+  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
+    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
+    return 2;
+  }
+  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
+    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+
+  CliUiHost host;
+  CliSession session(host);
+  if (!session.Started()) return 2;
+  const LoadOutcome& load = session.Load(args.file);
+  const int status = DiffLoaded(args, host, load);
+  if (!load.logPath.empty()) std::printf("Update log: %s\n", load.logPath.c_str());
+  return status;
+}
