@@ -102,7 +102,7 @@ TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
   run = Run("--force --parts phonebook,fdb --address both.csv fleet.csv");
   EXPECT_EQ(run.status, 1);
   const std::string head = Line(kHealthy, "Success: PhoneBook&FDB") +
-                           Line(kRefusing, "Fail: PhoneBook&FDB") +
+                           Line(kRefusing, "Fail: PhoneBook&FDB  (refused by the phone)") +
                            Line(kHealthy2, "Success: PhoneBook&FDB") +
                            "3 phones: 2 succeeded, 1 failed (update log: " + LogPath() +
                            ")\nResults table: " + dir_.string() + "/Update";
