@@ -28,6 +28,8 @@ class RestoreRun : public RunBase {
   // Before Start: how many phones are restored at once (1 to 20).
   void SetPhonesAtOnce(int phones) { m_nPhonesAtOnce = phones; }
   const std::string& Problem() const { return m_strProblem; }
+  // The phones the started run covers.
+  std::size_t Phones() const { return m_targets.size(); }
 
  private:
   // An index entry, or a line of it that names no phone to restore.

@@ -12,12 +12,14 @@
 #include "app/compare_run.h"
 #include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run_rows.h"
 #include "cli/cli_setting_parts.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_host.h"
 #include "push/update_setting_options.h"
 
 namespace {
@@ -25,7 +27,7 @@ namespace {
 constexpr const char* kCommand = "diff";
 constexpr const char* kUsage =
     "usage: telvira-cli diff [--parts LIST] [--address ADDRFILE] [--lines N,N,...]\n"
-    "                        [--parallel N] FILE\n"
+    "                        [--parallel N] [--output-dir DIR] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "reads each phone's configuration block over one read link, patches a copy as `push` would,\n"
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "  --address ADDRFILE  the address file for the phonebook and fdb parts\n"
     "  --lines N,N,...     only the phones on these lines of FILE\n"
     "  --parallel N        read up to N phones at once, 1 to 20 (default 1)\n"
+    "  --output-dir DIR    write the update log file and the diff report into DIR\n"
     "Prints per phone its address, MAC and \"Same as file\" or \"Differs: N settings\", then one\n"
     "line per setting that would change (the digest password only as \"would change\"), and\n"
     "writes the same into a diff report file (Diff<time>.txt) beside the update log file.\n"
@@ -45,6 +48,7 @@ struct DiffArgs {
   SettingParts parts;
   std::set<std::int32_t> lines;
   int parallel = 1;
+  std::string outputDir;
   std::string file;
 };
 
@@ -79,6 +83,11 @@ int ParseArgs(int argc, char** argv, DiffArgs& args) {
         args.parallel = *n;
         break;
       }
+      case 'o':
+        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
+        args.outputDir = optarg;
+        break;
       default:
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
@@ -107,9 +116,9 @@ void PrintCompares(const CompareRun& run) {
 int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
   if (load.result != LoadOutcome::kLoaded) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
-  const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, true, cmd::kUpdateSetting, "", "no phone to compare"}, host,
-      load);
+  const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
+                                        "", "no phone to compare", nullptr, ""},
+                                       host, load);
   if (chosen.status >= 0) return chosen.status == 1 && chosen.rejected > 0 ? 2 : chosen.status;
 
   int dialogStatus = 0;
@@ -119,7 +128,14 @@ int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
         return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
       }))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 2, "the compare did not start");
-  run.FollowToEnd();
+  StopOnInterrupt interrupt([&run, &host] {
+    host.ShowMessage("Stopping: the phones in flight finish; Ctrl-C again ends at once",
+                     MessageStyle::kPlain);
+    run.RequestStop();
+  });
+  // The phones' lines as they end; their changes follow, in work-list order, once all are read.
+  FollowRun(run, host, static_cast<int>(chosen.rows.size()));
+  PrintLine("\n");
   PrintCompares(run);
 
   const RunResult& result = run.Result();
@@ -143,7 +159,7 @@ int RunDiffCommand(int argc, char** argv) {
     return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
 
   CliUiHost host;
-  CliSession session(host);
+  CliSession session(host, args.outputDir);
   if (!session.Started()) return 2;
   const LoadOutcome& load = session.Load(args.file);
   const int status = DiffLoaded(args, host, load);

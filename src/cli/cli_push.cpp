@@ -17,6 +17,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_retry.h"
 #include "cli/cli_run_rows.h"
+#include "cli/cli_setting_parts.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
 #include "platform/comma_list.h"
@@ -29,7 +30,8 @@ namespace {
 constexpr const char* kCommand = "push";
 constexpr const char* kUsage =
     "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force]\n"
-    "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR] FILE\n"
+    "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR]\n"
+    "                        [--skip-unchanged] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "pushes the chosen parts to its phones, as Tools > Update Setting does.\n"
@@ -43,6 +45,10 @@ constexpr const char* kUsage =
     "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
     "                       as failed (matched by MAC address)\n"
     "  --output-dir DIR     write the update log file and the results table into DIR\n"
+    "  --skip-unchanged     write no phone whose block already holds what the push would\n"
+    "                       write; its status reads \"Success: <parts> (unchanged)\"\n"
+    "Each phone written has its block as read kept first in a folder Backup<time> beside the\n"
+    "update log file (see `telvira-cli restore`).\n"
     "Prints one line per phone as it finishes (address, MAC, status, and why a phone failed)\n"
     "and one per rejected line of FILE, then one line of counts with the update log file, and\n"
     "the results table. Message boxes go to stderr (the run's summary among them) and are\n"
@@ -55,8 +61,8 @@ constexpr const char* kUsage =
     "usage error.\n";
 
 struct PushArgs {
-  bool config = true, phoneBook = false, fdb = false;
-  std::string addressFile;
+  SettingParts parts;
+  bool skipUnchanged = false;
   std::set<std::int32_t> lines;
   bool force = false;
   int parallel = 1;
@@ -64,23 +70,6 @@ struct PushArgs {
   std::string outputDir;
   std::string file;
 };
-
-bool ParseParts(std::string_view text, PushArgs& args, std::string& error) {
-  args.config = args.phoneBook = args.fdb = false;
-  for (std::string_view part : SplitCommaList(text)) {
-    if (part == "config") {
-      args.config = true;
-    } else if (part == "phonebook") {
-      args.phoneBook = true;
-    } else if (part == "fdb") {
-      args.fdb = true;
-    } else {
-      error = "unknown part '" + std::string(part) + "' (config, phonebook or fdb)";
-      return false;
-    }
-  }
-  return true;
-}
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
@@ -91,6 +80,7 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
                                     {"parallel", required_argument, nullptr, 'j'},
                                     {"retry", required_argument, nullptr, 'r'},
                                     {"output-dir", required_argument, nullptr, 'o'},
+                                    {"skip-unchanged", no_argument, nullptr, 's'},
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
   optind = 0;
@@ -99,11 +89,12 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
   for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 'p':
-        if (!ParseParts(optarg, args, error)) return UsageError(kCommand, error, kUsage);
+        if (!ParseSettingParts(optarg, args.parts, error))
+          return UsageError(kCommand, error, kUsage);
         break;
       case 'a':
         if (*optarg == '\0') return UsageError(kCommand, "--address needs an ADDRFILE", kUsage);
-        args.addressFile = optarg;
+        args.parts.addressFile = optarg;
         break;
       case 'l':
         if (!ParseLineNumbers(optarg, args.lines, error))
@@ -111,6 +102,9 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
         break;
       case 'f':
         args.force = true;
+        break;
+      case 's':
+        args.skipUnchanged = true;
         break;
       case 'j': {
         const std::optional<int> n = IntegerFieldValue(optarg);
@@ -136,46 +130,9 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
   }
   if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
     return status;
-  if ((args.phoneBook || args.fdb) && args.addressFile.empty())
+  if ((args.parts.phoneBook || args.parts.fdb) && args.parts.addressFile.empty())
     return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
   return -1;
-}
-
-// The Update Setting Option dialog as a user who loads the address file and ticks the parts
-// would fill it. status is set when the dialog is left with Cancel for a reason to report.
-bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& options,
-                 int& status) {
-  if (!args.addressFile.empty()) {
-    const std::string file = args.addressFile;
-    if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
-      status = Fail(kCommand, 2, "cannot open address file '" + file + "'");
-      return false;
-    }
-    host.SetNextOpenFile(file);
-    options.OnOpenAddressFile();
-    // A failed load leaves no path; one over the limits, or without entries, leaves both
-    // parts disabled.
-    if (options.AddressPath().empty()) {
-      status = Fail(kCommand, 2, "the address file " + file + " could not be loaded");
-      return false;
-    }
-    if (!options.IsPhoneBookEnabled() && !options.IsFdbEnabled()) {
-      status = Fail(kCommand, 2,
-                    "the address file " + file + " gives no phone-book or FDB entries to push");
-      return false;
-    }
-    const bool noBook = args.phoneBook && !options.IsPhoneBookEnabled();
-    if (noBook || (args.fdb && !options.IsFdbEnabled())) {
-      status = Fail(
-          kCommand, 2,
-          "the address file " + file + " holds no " + (noBook ? "phone-book" : "FDB") + " entries");
-      return false;
-    }
-  }
-  options.nUpdateConfig = args.config ? 1 : 0;
-  options.nUpdatePhoneBook = args.phoneBook ? 1 : 0;
-  options.nUpdateFdb = args.fdb ? 1 : 0;
-  return options.OnButtonOk();
 }
 
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the
@@ -199,7 +156,11 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
                      MessageStyle::kPlain);
     run.RequestStop();
   });
-  if (!run.Start([&](UpdateSettingOptions& o) { return FillOptions(args, host, o, dialogStatus); }))
+  if (!run.Start([&](UpdateSettingOptions& o) {
+        // For this run only: the window's remembered choice never steers a script.
+        o.nSkipUnchanged = args.skipUnchanged ? 1 : 0;
+        return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
+      }))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
@@ -216,6 +177,7 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
   if (result.stopped) std::printf("The run was stopped: not every phone was updated\n");
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
+  if (!result.backupPath.empty()) std::printf("Backup: %s\n", result.backupPath.c_str());
   std::fflush(stdout);
   return result.failures == 0 && rejected == 0 ? 0 : 1;
 }
