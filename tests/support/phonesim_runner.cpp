@@ -85,9 +85,15 @@ int PhonesimRunner::WaitExit(std::chrono::milliseconds timeout) {
 
 std::optional<std::vector<phonesim::SessionRecord>> PhonesimRunner::SessionsBeforeMarker(
     const std::string& address, std::chrono::milliseconds timeout) {
+  return SessionsBeforeMarkerOf(stateDir_, address, port_, timeout);
+}
+
+std::optional<std::vector<phonesim::SessionRecord>> SessionsBeforeMarkerOf(
+    const std::string& stateDir, const std::string& address, int port,
+    std::chrono::milliseconds timeout) {
   sockaddr_in phone{};
   phone.sin_family = AF_INET;
-  phone.sin_port = htons(static_cast<std::uint16_t>(port_));
+  phone.sin_port = htons(static_cast<std::uint16_t>(port));
   if (inet_pton(AF_INET, address.c_str(), &phone.sin_addr) != 1) return std::nullopt;
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
@@ -103,7 +109,7 @@ std::optional<std::vector<phonesim::SessionRecord>> PhonesimRunner::SessionsBefo
   std::vector<phonesim::SessionRecord> before;
   const bool seen = WaitFor(
       [&] {
-        before = phonesim::ReadSessions(stateDir_, address);
+        before = phonesim::ReadSessions(stateDir, address);
         for (std::size_t i = 0; i < before.size(); ++i) {
           if (before[i].peer == marker) {
             before.resize(i);

@@ -71,3 +71,9 @@ class PhonesimRunner {
   int exitStatus_ = kRunning;
   bool ready_ = false;
 };
+
+// SessionsBeforeMarker for a phonesim that another program started (the lab's): its state
+// folder and port.
+std::optional<std::vector<phonesim::SessionRecord>> SessionsBeforeMarkerOf(
+    const std::string& stateDir, const std::string& address, int port = 8739,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
