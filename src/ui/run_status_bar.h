@@ -1,0 +1,27 @@
+// CRunStatusBar: the main window's status bar: the run's progress (then the last run's
+// outcome), why the selected row's last update failed, and the Stop button. It only shows what
+// RunWatch decided. UI thread.
+#pragma once
+#include <wx/statusbr.h>
+
+#include <string>
+
+class wxButton;
+
+class CRunStatusBar : public wxStatusBar {
+ public:
+  // The Stop button sends the command stopCommandId to the parent frame.
+  CRunStatusBar(wxWindow* parent, int stopCommandId);
+
+  void ShowRun(const std::string& runText, const std::string& reasonText, bool stopEnabled);
+  wxButton& StopButton() { return *m_pStop; }
+
+ private:
+  void SetFieldWidths(bool withReason);
+  void PlaceStopButton();
+  void OnSize(wxSizeEvent& event);
+
+  wxButton* m_pStop;
+  std::string m_strRun;
+  std::string m_strReason;
+};
