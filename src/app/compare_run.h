@@ -22,6 +22,7 @@ class CompareRun : public RunBase {
  public:
   explicit CompareRun(UiHost& host) : RunBase(host) {}
   ~CompareRun() override { JoinThread(); }
+  const char* DoneText() const override { return "compared"; }
 
   // UI thread: as SettingRun::Start, with the same dialog for the parts and the address file.
   bool Start(const SettingDialog& runDialog);

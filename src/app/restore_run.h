@@ -20,6 +20,7 @@ class RestoreRun : public RunBase {
  public:
   explicit RestoreRun(UiHost& host) : RunBase(host) {}
   ~RestoreRun() override { JoinThread(); }
+  const char* DoneText() const override { return "restored"; }
 
   // UI thread. Reads the folder's index and starts the run over the phones on the given lines
   // of the index (all when empty). False, after an error box, when the folder is no backup

@@ -39,6 +39,9 @@ class RunBase {
   // thread, hands each to onEvent (may be empty), and finishes the run after kRunEnded.
   void FollowToEnd(const std::function<void(const RunEvent&)>& onEvent = {});
 
+  // What the run does to a phone, in the words of its outcome: "updated", "compared".
+  virtual const char* DoneText() const { return "updated"; }
+
   bool Started() const { return m_thread.joinable() || m_finished; }
   bool Finished() const { return m_finished; }
   // Whole after Finish().

@@ -1,6 +1,8 @@
 #include "app/run_commands.h"
 
+#include "app/compare_run.h"
 #include "app/firmware_loader_check.h"
+#include "app/restore_run.h"
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
 #include "platform/ui_host.h"
@@ -21,6 +23,13 @@ std::optional<RunCommand> RunCommandFor(int command) {
       return RunCommand{RunKind::kSetting, RunChoice::kSelected};
     case cmd::kUpdateSelectedFirmware:
       return RunCommand{RunKind::kFirmware, RunChoice::kSelected};
+    case cmd::kCompareWithPhones:
+    case cmd::kCompareAllWithPhones:
+      return RunCommand{RunKind::kCompare, RunChoice::kAll};
+    case cmd::kCompareFailureWithPhones:
+      return RunCommand{RunKind::kCompare, RunChoice::kFailed};
+    case cmd::kCompareSelectedWithPhones:
+      return RunCommand{RunKind::kCompare, RunChoice::kSelected};
     default:
       return std::nullopt;
   }
@@ -34,6 +43,12 @@ std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<i
   // (a key binding, a queued event) must not start a second worker over shared state.
   if (bBusy || bPass2Running) return nullptr;
   if (!BuildWorkList(command.choice, selectedRows, host)) return nullptr;
+  if (command.kind == RunKind::kCompare) {
+    auto run = std::make_unique<CompareRun>(host);
+    run->Events().SetWake(std::move(wake));
+    if (!run->Start(settingDialog)) return nullptr;
+    return run;
+  }
   if (command.kind == RunKind::kSetting) {
     auto run = std::make_unique<SettingRun>(host);
     run->Events().SetWake(std::move(wake));
@@ -46,5 +61,15 @@ std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<i
   auto run = std::make_unique<FirmwareRun>(host);
   run->Events().SetWake(std::move(wake));
   if (!run->Start(firmwareDialog)) return nullptr;
+  return run;
+}
+
+std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake) {
+  if (bBusy || bPass2Running) return nullptr;
+  const std::optional<std::string> folder = host.ChooseFolder(strStartDir);
+  if (!folder) return nullptr;
+  auto run = std::make_unique<RestoreRun>(host);
+  run->Events().SetWake(std::move(wake));
+  if (!run->Start(*folder)) return nullptr;
   return run;
 }

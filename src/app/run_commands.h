@@ -13,7 +13,7 @@
 
 class UiHost;
 
-enum class RunKind { kSetting, kFirmware };
+enum class RunKind { kSetting, kFirmware, kCompare };
 
 struct RunCommand {
   RunKind kind;
@@ -31,3 +31,8 @@ std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<i
                                          UiHost& host, const SettingDialog& settingDialog,
                                          std::function<void()> wake = {},
                                          const FirmwareDialog& firmwareDialog = {});
+
+// File > Restore from Backup...: asks for the backup folder, starting in the start directory,
+// and starts the restore of its phones. The started run, or nullptr when none started (a run
+// is busy, the chooser was cancelled, the folder is no backup folder: the user has been told).
+std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake = {});

@@ -24,7 +24,8 @@ void RunWatch::OnEvent(const RunEvent& event) {
     m_reasons[phone.row] = phone.address + ": " + phone.reason;
 }
 
-void RunWatch::OnRunFinished(const RunResult& result, Clock::time_point now) {
+void RunWatch::OnRunFinished(const RunResult& result, Clock::time_point now,
+                             const std::string& done) {
   m_activity = RunActivity::kIdle;
   const std::string elapsed = m_progress ? FormatDuration(m_progress->Elapsed(now)) : "0:00";
   const int total = static_cast<int>(result.phones.size());
@@ -34,9 +35,9 @@ void RunWatch::OnRunFinished(const RunResult& result, Clock::time_point now) {
     int notReached = 0;
     for (const PhoneOutcome& phone : result.phones) notReached += phone.status == kRunStoppedStatus;
     m_strOutcome = std::string(result.stopped ? "Run stopped: " : "Run ended: ") +
-                   std::to_string(result.successes) + " updated, " +
+                   std::to_string(result.successes) + " " + done + ", " +
                    std::to_string(result.failures - notReached) + " failed";
-    if (notReached > 0) m_strOutcome += ", " + std::to_string(notReached) + " not updated";
+    if (notReached > 0) m_strOutcome += ", " + std::to_string(notReached) + " not " + done;
     m_strOutcome += " of " + std::to_string(total) + " phones in " + elapsed;
   }
   m_progress.reset();

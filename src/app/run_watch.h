@@ -21,7 +21,9 @@ class RunWatch {
   void OnStopRequested();
   void OnEvent(const RunEvent& event);
   // After the run's Finish(), with its whole result.
-  void OnRunFinished(const RunResult& result, Clock::time_point now);
+  // done: what the run does to a phone, as its outcome says it ("updated", "compared").
+  void OnRunFinished(const RunResult& result, Clock::time_point now,
+                     const std::string& done = "updated");
   // A load or File > Close replaced the rows: no reason belongs to them any more.
   void OnRowsChanged() { m_reasons.clear(); }
 

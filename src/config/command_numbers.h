@@ -21,4 +21,26 @@ inline constexpr int kUpdateSelectedSetting = 32784;
 inline constexpr int kUpdateSelectedFirmware = 32785;
 // Tools > Stop Run: the run in progress updates no further phone.
 inline constexpr int kStopRun = 32786;
+// Tools > Compare with Phones and the context menu's compare entries: what a setting run would
+// change, nothing written.
+inline constexpr int kCompareWithPhones = 1332;
+inline constexpr int kCompareAllWithPhones = 32787;
+inline constexpr int kCompareFailureWithPhones = 32788;
+inline constexpr int kCompareSelectedWithPhones = 32789;
+// File > Restore from Backup...: a backup folder's blocks back on their phones.
+inline constexpr int kRestoreFromBackup = 1333;
 }  // namespace cmd
+
+// The command that has no enabling of its own and follows this one's; 0 for none. Compare
+// with Phones may run exactly when Update Setting may (it reads what that would write);
+// Restore from Backup whenever Open may (neither needs a loaded file, both wait for a run).
+constexpr int CommandFollowing(int command) {
+  switch (command) {
+    case cmd::kUpdateSetting:
+      return cmd::kCompareWithPhones;
+    case cmd::kOpen:
+      return cmd::kRestoreFromBackup;
+    default:
+      return 0;
+  }
+}

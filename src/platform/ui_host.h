@@ -35,6 +35,12 @@ class UiHost {
   virtual std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                                     const std::string& filter,
                                                     const std::string& defaultExtension) = 0;
+
+  // The folder chooser, starting in initialFolder; the chosen folder must exist. UI thread
+  // only. Nothing when the user cancelled (or the host has no chooser).
+  virtual std::optional<std::string> ChooseFolder(const std::string& /*initialFolder*/) {
+    return std::nullopt;
+  }
 };
 
 // A host that has message boxes only: no menu to enable, no file to choose (a program without

@@ -6,8 +6,10 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include "app/compare_run.h"
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
+#include "app/restore_run.h"
 #include "app/run_commands.h"
 #include "app/settings_warning.h"
 #include "app/telvira_globals.h"
@@ -54,6 +56,10 @@ CMainDlg::CMainDlg()
                  cmd::kUpdateAllFirmware, cmd::kUpdateFailureSetting, cmd::kUpdateFailureFirmware,
                  cmd::kUpdateSelectedSetting, cmd::kUpdateSelectedFirmware})
     Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, WxId(id));
+  for (int id : {cmd::kCompareWithPhones, cmd::kCompareAllWithPhones,
+                 cmd::kCompareFailureWithPhones, cmd::kCompareSelectedWithPhones})
+    Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, WxId(id));
+  Bind(wxEVT_MENU, &CMainDlg::OnRestoreFromBackup, this, WxId(cmd::kRestoreFromBackup));
   Bind(wxEVT_MENU, &CMainDlg::OnStopRun, this, WxId(cmd::kStopRun));
   Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, WxId(cmd::kCreateTemplate));
   Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, WxId(cmd::kAbout));
@@ -145,16 +151,20 @@ void CMainDlg::DrainRunEvents() {
       case RunEvent::Kind::kRunEnded:
         m_pRun->Finish();
         m_progressTimer.Stop();
-        m_watch.OnRunFinished(m_pRun->Result(), RunWatch::Clock::now());
+        m_watch.OnRunFinished(m_pRun->Result(), RunWatch::Clock::now(), m_pRun->DoneText());
         ApplyRunActivity(*m_pHost, m_watch.Activity());
+        // After a compare the phones that differ are selected, so that "update selected
+        // setting" pushes exactly those.
+        if (const auto* compare = dynamic_cast<const CompareRun*>(m_pRun.get()))
+          m_pPhoneList->SelectOnly(compare->DifferingRows());
         break;
     }
   }
   ShowRunStatus();
 }
 
-void CMainDlg::OnRunStarted() {
-  m_watch.OnRunStarted(static_cast<int>(WorkListRows().size()), RunWatch::Clock::now());
+void CMainDlg::OnRunStarted(int phones) {
+  m_watch.OnRunStarted(phones, RunWatch::Clock::now());
   m_follow.Reset();
   ApplyRunActivity(*m_pHost, m_watch.Activity());
   m_progressTimer.Start(1000);
@@ -162,6 +172,7 @@ void CMainDlg::OnRunStarted() {
 }
 
 void CMainDlg::FollowStartedPhone(int row) {
+  if (row < 0) return;  // a restore's phones need not be rows of the table
   const int top = static_cast<int>(m_pPhoneList->GetTopItem());
   if (m_follow.ShouldScrollTo(row, top, m_pPhoneList->GetCountPerPage()))
     m_pPhoneList->EnsureVisible(row);
@@ -294,7 +305,16 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
       StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake, firmwareDialog);
   if (!started) return;
   m_pRun = std::move(started);
-  OnRunStarted();
+  OnRunStarted(static_cast<int>(WorkListRows().size()));
+}
+
+void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
+  std::unique_ptr<RunBase> started =
+      StartRestoreCommand(*m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); });
+  if (!started) return;
+  const int phones = static_cast<int>(static_cast<RestoreRun&>(*started).Phones());
+  m_pRun = std::move(started);
+  OnRunStarted(phones);
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {

@@ -47,7 +47,7 @@ class CMainDlg : public wxFrame {
   void OnTableChanged(int row);
   // The one place where a run's events reach the window: list updates and the run's end.
   void DrainRunEvents();
-  void OnRunStarted();
+  void OnRunStarted(int phones);
   void FollowStartedPhone(int row);
   // The status bar and the Stop command as the run watch sees them now.
   void ShowRunStatus();
@@ -66,6 +66,7 @@ class CMainDlg : public wxFrame {
   void OnFileClose(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
   void OnRunCommand(wxCommandEvent& event);
+  void OnRestoreFromBackup(wxCommandEvent& event);
   void OnCreateTemplate(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);

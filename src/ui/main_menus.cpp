@@ -10,12 +10,14 @@ wxMenuBar* CreateMainMenuBar() {
   auto* file = new wxMenu;
   file->Append(WxId(cmd::kOpen), "&Open");
   file->Append(WxId(cmd::kClose), "&Close");
+  file->Append(WxId(cmd::kRestoreFromBackup), "&Restore from Backup...");
   file->AppendSeparator();
   file->Append(WxId(cmd::kExit), "&Exit");
 
   auto* tools = new wxMenu;
   tools->Append(WxId(cmd::kUpdateSetting), "Update &Setting");
   tools->Append(WxId(cmd::kUpdateFirmware), "Update &FirmWare");
+  tools->Append(WxId(cmd::kCompareWithPhones), "&Compare with Phones");
   // Ctrl+. stops as it does on other desktops; Esc stays the window's close.
   tools->Append(WxId(cmd::kStopRun), "Sto&p Run\tCtrl+.");
   tools->AppendSeparator();
@@ -43,5 +45,9 @@ wxMenu* CreateContextMenu() {
   menu->AppendSeparator();
   menu->Append(WxId(cmd::kUpdateSelectedSetting), "update selected setting");
   menu->Append(WxId(cmd::kUpdateSelectedFirmware), "update selected firmware");
+  menu->AppendSeparator();
+  menu->Append(WxId(cmd::kCompareAllWithPhones), "compare all with phones");
+  menu->Append(WxId(cmd::kCompareFailureWithPhones), "compare failure with phones");
+  menu->Append(WxId(cmd::kCompareSelectedWithPhones), "compare selected with phones");
   return menu;
 }

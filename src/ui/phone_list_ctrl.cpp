@@ -42,3 +42,10 @@ wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
 wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
   return DisplayedCell(static_cast<int>(item), static_cast<int>(column));
 }
+
+void CPhoneListCtrl::SelectOnly(const std::vector<int>& rows) {
+  for (int row : SelectedRows()) SetItemState(row, 0, wxLIST_STATE_SELECTED);
+  for (int row : rows)
+    if (row >= 0 && row < GetItemCount())
+      SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}

@@ -13,6 +13,8 @@ class CPhoneListCtrl : public wxListCtrl {
 
   // The rows selected now, in ascending order.
   std::vector<int> SelectedRows() const;
+  // Selects exactly these rows (and no other).
+  void SelectOnly(const std::vector<int>& rows);
   // The text the list shows for a cell (what the user sees, masked where it must be).
   static wxString DisplayedCell(int row, int column);
   // A column's width: the item table's pixels, which suit the 6-pixel average character of the

@@ -43,6 +43,9 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  m_pSkipUnchanged = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
+  m_pSkipUnchanged->SetValue(m_options.nSkipUnchanged != 0);
+  group->Add(m_pSkipUnchanged, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
@@ -84,6 +87,8 @@ void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
   m_options.nUpdatePhoneBook = m_pUpdatePhoneBook->GetValue() ? 1 : 0;
   if (!m_options.OnButtonOk()) return;
   m_options.SetPhonesAtOnce(m_pPhonesAtOnce->GetValue());
+  m_options.nSkipUnchanged = m_pSkipUnchanged->GetValue() ? 1 : 0;
+  m_options.RememberSkipUnchanged();
   EndModal(wxID_OK);
 }
 

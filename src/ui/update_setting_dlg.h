@@ -10,8 +10,9 @@ class wxSpinCtrl;
 class wxTextCtrl;
 
 namespace update_setting_dlg {
-inline constexpr int kPhonesAtOnce = 1016;  // spin field: phones updated at once, 1 to 20
-}
+inline constexpr int kPhonesAtOnce = 1016;   // spin field: phones updated at once, 1 to 20
+inline constexpr int kSkipUnchanged = 1017;  // check box "Skip phones already in line"
+}  // namespace update_setting_dlg
 
 class CUpdateSettingDlg : public wxDialog {
  public:
@@ -29,4 +30,5 @@ class CUpdateSettingDlg : public wxDialog {
   wxCheckBox* m_pUpdateFdb;
   wxTextCtrl* m_pAddressPath;
   wxSpinCtrl* m_pPhonesAtOnce;
+  wxCheckBox* m_pSkipUnchanged;
 };

@@ -1,5 +1,6 @@
 #include "ui/wx_ui_host.h"
 
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -10,6 +11,7 @@
 #include <wx/window.h>
 
 #include "app/chooser_filter.h"
+#include "config/command_numbers.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
 
@@ -58,6 +60,14 @@ std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
   if (!initial.IsAbsolute()) initial.MakeAbsolute();
   wxFileDialog dialog(parent, "Open", initial.GetPath(), initial.GetFullName(),
                       wxString::FromUTF8(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return PathBytes(dialog.GetPath());
+}
+
+std::optional<std::string> DialogAnswerer::ChooseFolder(wxWindow* parent,
+                                                        const std::string& initialFolder) {
+  wxDirDialog dialog(parent, "Restore from Backup", PathText(initialFolder),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return PathBytes(dialog.GetPath());
 }
@@ -128,8 +138,10 @@ MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style)
 void WxUiHost::EnableHere(int command, bool enable) {
   wxMenuBar* bar = menuBar_ ? menuBar_() : nullptr;
   // Commands of the context menu have no place on the menu bar.
-  const int id = WxId(command);
-  if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, enable);
+  for (int c = command; c != 0; c = CommandFollowing(c)) {
+    const int id = WxId(c);
+    if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, enable);
+  }
 }
 
 void WxUiHost::EnableCommand(int command, bool enable) {
@@ -148,4 +160,8 @@ std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPa
                                                     const std::string& /*defaultExtension*/) {
   // The chosen file must exist, so the default extension is never added to a typed name.
   return answerer_->ChooseOpenFile(owner_, initialPath, ToDialogWildcard(filter));
+}
+
+std::optional<std::string> WxUiHost::ChooseFolder(const std::string& initialFolder) {
+  return answerer_->ChooseFolder(owner_, initialFolder);
 }

@@ -28,6 +28,8 @@ class Answerer {
   virtual std::optional<std::string> ChooseOpenFile(wxWindow* parent,
                                                     const std::string& initialPath,
                                                     const std::string& wildcard) = 0;
+  virtual std::optional<std::string> ChooseFolder(wxWindow* parent,
+                                                  const std::string& initialFolder) = 0;
 };
 
 // The real modal dialogs.
@@ -36,6 +38,8 @@ class DialogAnswerer : public Answerer {
   MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
   std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
                                             const std::string& wildcard) override;
+  std::optional<std::string> ChooseFolder(wxWindow* parent,
+                                          const std::string& initialFolder) override;
 };
 
 class WxUiHost : public UiHost {
@@ -62,6 +66,7 @@ class WxUiHost : public UiHost {
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
+  std::optional<std::string> ChooseFolder(const std::string& initialFolder) override;
 
  private:
   struct Pending {

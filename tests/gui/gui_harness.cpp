@@ -24,6 +24,11 @@ std::optional<std::string> ScriptedAnswerer::ChooseOpenFile(wxWindow*,
   return script_.ChooseOpenFile(initialPath, wildcard, "");
 }
 
+std::optional<std::string> ScriptedAnswerer::ChooseFolder(wxWindow*,
+                                                          const std::string& initialFolder) {
+  return script_.ChooseFolder(initialFolder);
+}
+
 void Pump() {
   for (int i = 0; i < 3; ++i) {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);

@@ -21,6 +21,8 @@ class ScriptedAnswerer : public Answerer {
   MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
   std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
                                             const std::string& wildcard) override;
+  std::optional<std::string> ChooseFolder(wxWindow* parent,
+                                          const std::string& initialFolder) override;
 
  private:
   ScriptedUiHost& script_;

@@ -57,10 +57,12 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   EXPECT_EQ(strStartDir, std::filesystem::current_path().string() + "/");
   EXPECT_TRUE(Registry::KeyExists("Brenmark/Mulestate/Log"));
 
-  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate, cmd::kAbout, cmd::kHelp})
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate, cmd::kAbout, cmd::kHelp,
+                cmd::kRestoreFromBackup})
     EXPECT_TRUE(MenuEnabled(*window, c)) << c;
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kCompareWithPhones));  // follows Update Setting
 
   wxMenuBar* bar = window->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 3u);
@@ -100,10 +102,16 @@ TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
     std::vector<Entry> entries;
   };
   const Menu menus[] = {
-      {"&File", {{cmd::kOpen, "&Open"}, {cmd::kClose, "&Close"}, {0, ""}, {cmd::kExit, "&Exit"}}},
+      {"&File",
+       {{cmd::kOpen, "&Open"},
+        {cmd::kClose, "&Close"},
+        {cmd::kRestoreFromBackup, "&Restore from Backup..."},
+        {0, ""},
+        {cmd::kExit, "&Exit"}}},
       {"&Tools",
        {{cmd::kUpdateSetting, "Update &Setting"},
         {cmd::kUpdateFirmware, "Update &FirmWare"},
+        {cmd::kCompareWithPhones, "&Compare with Phones"},
         {cmd::kStopRun, "Sto&p Run\tCtrl+."},
         {0, ""},
         {cmd::kCreateTemplate, "Create &Template"}}},
@@ -385,10 +393,11 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   rightClick();
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(labels,
-            (std::vector<std::string>{"update all setting", "update all firmware", "-",
-                                      "update failure setting", "update failure firmware", "-",
-                                      "update selected setting", "update selected firmware"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "update all setting", "update all firmware", "-", "update failure setting",
+                        "update failure firmware", "-", "update selected setting",
+                        "update selected firmware", "-", "compare all with phones",
+                        "compare failure with phones", "compare selected with phones"}));
   // The chosen entry arrives as a normal command.
   EXPECT_TRUE(script.Texts().empty());
   EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));

@@ -61,6 +61,10 @@ std::optional<std::string> ScriptedUiHost::ChooseOpenFile(const std::string& ini
   return file;
 }
 
+std::optional<std::string> ScriptedUiHost::ChooseFolder(const std::string& initialFolder) {
+  return ChooseOpenFile(initialFolder, "folder", "");
+}
+
 void ScriptedUiHost::QueueAnswer(MessageAnswer answer) {
   std::lock_guard lock(mutex_);
   answers_.push_back(answer);

@@ -40,6 +40,8 @@ class ScriptedUiHost : public UiHost {
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
+  // Served from the same queue as the file chooser; recorded with the filter "folder".
+  std::optional<std::string> ChooseFolder(const std::string& initialFolder) override;
 
   // The script.
   // The answer to the next box; with none queued a question gets Yes and any other box OK.
