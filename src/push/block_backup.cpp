@@ -29,11 +29,14 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes a new file of mode 0600; false (errno set) when it exists or cannot be written.
+// Writes a file of mode 0600; false (errno set) when it cannot be written (or, with O_EXCL,
+// exists). The bytes are in the system's hands before the phone is written, which outlives a
+// kill of this program; no fsync: it would cost a push a quarter of its time, for the rare
+// case of the machine itself failing within seconds of a push.
 bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, bytes);
   return ::close(fd) == 0 && written;
 }
 
