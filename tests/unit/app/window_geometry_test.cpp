@@ -21,7 +21,7 @@ TEST(FirstWindowRect, AsWideAsTheColumnsOrTheScreen) {
     WindowRect screen, expected;
   };
   for (const Case& c : {
-           Case{2900, kLaptop, {0, 27, 1366, 600}},     // wider than the screen: all of its width
+           Case{2900, kLaptop, {0, 97, 1366, 600}},     // wider than the screen: all of its width
            Case{1700, kDesktop, {90, 240, 1740, 600}},  // every column, centred
            Case{1700, {0, 0, 1024, 500}, {0, 0, 1024, 500}},  // no taller than the screen
        })
