@@ -56,9 +56,8 @@ CHelpDlg::CHelpDlg(wxWindow* parent)
   language->SetSelection(shown == HelpLanguage::kJapanese ? 1 : 0);
 
   // Long lines wrap: the guide reads without a sideways scroll at any width.
-  auto* edit = new wxTextCtrl(this, kHelpEditId, HelpText(shown), wxDefaultPosition,
-                              ReadableSize(), wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP |
-                                                  wxBORDER_SUNKEN);
+  auto* edit = new wxTextCtrl(this, kHelpEditId, HelpText(shown), wxDefaultPosition, ReadableSize(),
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP | wxBORDER_SUNKEN);
   language->Bind(wxEVT_CHOICE, [edit](wxCommandEvent& event) {
     const HelpLanguage chosen = kLanguages[event.GetSelection() == 1 ? 1 : 0];
     RememberHelpLanguage(chosen);

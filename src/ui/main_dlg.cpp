@@ -20,6 +20,7 @@
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
 #include "ui/main_menus.h"
+#include "ui/main_window_geometry.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/update_setting_dlg.h"
 #include "ui/wx_ui_host.h"
@@ -86,6 +87,7 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   OnTableChanged(-1);
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
+  PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;
@@ -172,6 +174,7 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
     wxMilliSleep(5);
   }
   m_load.Wait();
+  if (m_bOpened) RememberMainWindow(*this, *m_pPhoneList);
   Destroy();
 }
 
