@@ -179,6 +179,8 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
+  // The header's right click has its own menu (the phone list's).
+  if (m_pPhoneList->IsOverHeader(event.GetPosition())) return;
   if (DecideContextMenu(*m_pHost) != ContextMenuDecision::kShow) return;
   wxPoint where = event.GetPosition();
   // From the keyboard there is no cursor position: the menu opens near the client's corner.

@@ -32,6 +32,15 @@ void CPhoneListCtrl::OnHeaderRightClick(wxListEvent&) {
   if (chosen == kFitColumnsId) FitColumnsToContents();
 }
 
+bool CPhoneListCtrl::IsOverHeader(const wxPoint& screenPoint) const {
+  // The generic list control (GTK) has two children: the header on top, the rows below it.
+  const wxWindow* rows = nullptr;
+  for (const wxWindow* child : GetChildren())
+    if (rows == nullptr || child->GetSize().y > rows->GetSize().y) rows = child;
+  return rows != nullptr && GetScreenRect().Contains(screenPoint) &&
+         screenPoint.y < rows->GetScreenRect().GetTop();
+}
+
 void CPhoneListCtrl::FitColumnsToContents() {
   // The padding leaves room for the cell's margins and the header's separators.
   const int padding = GetCharWidth() * 2 + 8;

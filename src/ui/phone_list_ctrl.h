@@ -26,6 +26,9 @@ class CPhoneListCtrl : public wxListCtrl {
   int ColumnWidthFor(int column) const;
   // Every column as wide as its title and widest cell, as the header's context menu does it.
   void FitColumnsToContents();
+  // Whether a point (screen coordinates) is on the column header, whose right click has its
+  // own menu.
+  bool IsOverHeader(const wxPoint& screenPoint) const;
 
   // Chooses from the header's context menu; tests replace it to pick an entry without a menu
   // loop. Returns the chosen entry's id, or wxID_NONE.

@@ -81,6 +81,10 @@ TEST_F(WindowFitTest, TheHeaderMenuFitsTheColumnsAndTheNextStartKeepsThemAndTheW
   rightClick.SetEventObject(&list);
   list.ProcessWindowEvent(rightClick);
   EXPECT_EQ(offered, std::vector<std::string>{"Fit Columns to Contents"});
+  // There the phone list's own menu does not open as well.
+  const wxRect onScreen = list.GetScreenRect();
+  EXPECT_TRUE(list.IsOverHeader(onScreen.GetTopLeft() + wxPoint(30, 4)));
+  EXPECT_FALSE(list.IsOverHeader(onScreen.GetTopLeft() + wxPoint(30, onScreen.height / 2)));
   // Every cell and title shows whole.
   for (int column = 0; column < kItemCount; ++column) {
     int widest = list.GetTextExtent(kItems[column].title).x;
