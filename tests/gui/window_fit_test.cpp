@@ -94,6 +94,14 @@ TEST_F(WindowFitTest, TheHeaderMenuFitsTheColumnsAndTheNextStartKeepsThemAndTheW
   }
   const std::vector<int> fitted = ColumnWidths(list);
   SaveScreenshot(*window, "main-window-fitted-" + ScreenName(*window) + ".png");
+  // The user makes the window just as wide as the fitted columns, where the screen allows.
+  const int wanted = Sum(fitted) + window->GetClientSize().x - list.GetClientSize().x;
+  if (wanted <= Screen(*window).width) {
+    window->SetClientSize(wanted, window->GetClientSize().y);
+    Pump();
+    EXPECT_GE(list.GetClientSize().x, Sum(fitted));
+    SaveScreenshot(*window, "main-window-all-columns-" + ScreenName(*window) + ".png");
+  }
 
   const wxRect chosen(40, 30, 900, 500);
   window->SetSize(chosen);
