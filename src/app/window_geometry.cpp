@@ -61,6 +61,12 @@ void RememberWindowRect(const WindowRect& rect) {
   Profile::WriteInt(kSection, "Height", rect.height);
 }
 
+bool RememberedWindowMaximized() { return Profile::GetInt(kSection, "Maximized", 0) == 1; }
+
+void RememberWindowMaximized(bool maximized) {
+  Profile::WriteInt(kSection, "Maximized", maximized ? 1 : 0);
+}
+
 std::optional<std::vector<int>> RememberedColumnWidths(int count) {
   const std::string text = Profile::GetString(kSection, "ColumnWidths", "");
   std::vector<int> widths;

@@ -24,9 +24,12 @@ WindowRect FirstWindowRect(int columnsWidth, int extraWidth, int wantedHeight,
 WindowRect FitIntoWorkArea(WindowRect rect, const WindowRect& workArea, int leastWidth,
                            int leastHeight);
 
-// The profile's window rectangle; none when it was never saved or is not whole.
+// The profile's window rectangle (the one of the window before it was maximized); none when
+// it was never saved or is not whole. Whether the window was maximized when it closed.
 std::optional<WindowRect> RememberedWindowRect();
 void RememberWindowRect(const WindowRect& rect);
+bool RememberedWindowMaximized();
+void RememberWindowMaximized(bool maximized);
 
 // The profile's column widths; none unless there is a sane width for each of count columns.
 std::optional<std::vector<int>> RememberedColumnWidths(int count);

@@ -40,14 +40,16 @@ void PlaceMainWindow(wxFrame& frame, CPhoneListCtrl& list, int margin) {
     rect = FirstWindowRect(columns, extra, height, area);
   }
   frame.SetSize(rect.x, rect.y, rect.width, rect.height);
+  if (RememberedWindowMaximized()) frame.Maximize();
 }
 
 void RememberMainWindow(const wxFrame& frame, const CPhoneListCtrl& list) {
-  // A maximized or minimized window's size says nothing about the one to open with.
+  // A maximized or minimized window's size says nothing about the one to return to.
   if (!frame.IsMaximized() && !frame.IsIconized() && !frame.IsFullScreen()) {
     const wxRect rect = frame.GetRect();
     RememberWindowRect({rect.x, rect.y, rect.width, rect.height});
   }
+  RememberWindowMaximized(frame.IsMaximized());
   std::vector<int> widths;
   for (int column = 0; column < list.GetColumnCount(); ++column)
     widths.push_back(list.GetColumnWidth(column));

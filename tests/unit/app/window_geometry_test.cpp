@@ -55,6 +55,9 @@ TEST_F(RememberedGeometry, WindowRectComesBackWhole) {
   EXPECT_EQ(RememberedWindowRect(), (WindowRect{-8, 30, 1200, 700}));
   Profile::WriteString("Window", "Height", "tall");
   EXPECT_FALSE(RememberedWindowRect());
+  EXPECT_FALSE(RememberedWindowMaximized());
+  RememberWindowMaximized(true);
+  EXPECT_TRUE(RememberedWindowMaximized());
 }
 
 TEST_F(RememberedGeometry, ColumnWidthsOnlyWhenEveryColumnHasASaneOne) {
