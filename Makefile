@@ -1,27 +1,39 @@
 # make test: install what is missing, configure, build, run every test.
-# make demo: the main job against the simulated phone lab.
+# make demo: the main job against the simulated phone lab (builds only the programs it runs).
+# make package: the Debian packages telvira and telvira-lab in $(BUILD)/packages.
+#
+# Each step prints one line ("build ...... 42 s"); its output is in $(BUILD)/logs/<step>.log and
+# is shown in full when the step fails. A new step is one line:
+#	@scripts/step NAME COMMAND [ARGS...]
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
+STEP := scripts/step
+export STEP_LOG_DIR := $(BUILD)/logs
 
-.PHONY: all deps configure build test demo bench clean format
+.PHONY: all deps configure build test demo package bench clean format
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@$(STEP) deps scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DTELVIRA_WERROR=$(WERROR) >/dev/null
+	@$(STEP) configure cmake -S . -B $(BUILD) -DTELVIRA_WERROR=$(WERROR)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(STEP) build cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@$(STEP) --show 'tests passed' test \
+		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
 
-demo: build
+demo: configure
+	@$(STEP) build-demo cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo $(BUILD)
+
+package: build
+	@$(STEP) --show 'package: ' package cmake --build $(BUILD) --target package
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench-*; do echo "== $$b"; $$b || exit 1; done

@@ -75,7 +75,8 @@ lab_hosts_file() {
     "$LAB_TOOL_ADDR" "$(hostname)"
 }
 
-# Finds phonesim when no --phonesim was given: $TELVIRA_PHONESIM, else the newest build.
+# Finds phonesim when no --phonesim was given: $TELVIRA_PHONESIM, else the newest build, else
+# the installed one.
 lab_find_phonesim() {
   if [ -n "${TELVIRA_PHONESIM:-}" ]; then
     echo "$TELVIRA_PHONESIM"
@@ -86,7 +87,12 @@ lab_find_phonesim() {
     [ -x "$f" ] || continue
     if [ -z "$newest" ] || [ "$f" -nt "$newest" ]; then newest=$f; fi
   done
-  [ -n "$newest" ] && echo "$newest"
+  if [ -n "$newest" ]; then
+    echo "$newest"
+    return
+  fi
+  # Installed: the lab is lib/telvira/lab and phonesim is in bin of the same prefix.
+  [ -x "$LAB_ROOT/../../bin/phonesim" ] && (cd "$LAB_ROOT/../../bin" && echo "$PWD/phonesim")
 }
 
 # Removes the leftovers of with-lab runs whose process is gone (a run killed with SIGKILL

@@ -27,6 +27,18 @@ bool CanOpenForReading(const std::filesystem::path& path) {
 }
 }  // namespace
 
+std::filesystem::path InstalledHelperFolder(const std::filesystem::path& exeFolder) {
+  if (exeFolder.empty()) return {};
+  return (exeFolder / TELVIRA_HELPER_FROM_BIN).lexically_normal();
+}
+
+std::filesystem::path LoaderFolder(const std::filesystem::path& exeFolder) {
+  if (exeFolder.empty() || CanOpenForReading(exeFolder / kLoaderFileName)) return exeFolder;
+  const std::filesystem::path helper = InstalledHelperFolder(exeFolder);
+  if (CanOpenForReading(helper / kLoaderFileName)) return helper;
+  return exeFolder;
+}
+
 bool CheckFirmwareLoader(UiHost& host, const std::filesystem::path& folder) {
   if (!folder.empty() && CanOpenForReading(folder / kLoaderFileName)) return true;
   std::string text = "Can't find program:";

@@ -33,7 +33,7 @@ std::string NewRunStateLogKey() {
 FirmwareRun::FirmwareRun(UiHost& host, std::filesystem::path loaderPath)
     : RunBase(host), m_loaderPath(std::move(loaderPath)), m_strStateLogKey(NewRunStateLogKey()) {
   if (m_loaderPath.empty()) {
-    const std::filesystem::path folder = ExecutableFolder();
+    const std::filesystem::path folder = LoaderFolder();
     if (!folder.empty()) m_loaderPath = folder / kLoaderFileName;
   }
 }

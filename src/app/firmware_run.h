@@ -27,7 +27,7 @@ std::string NewRunStateLogKey();
 
 class FirmwareRun : public RunBase {
  public:
-  // loaderPath: the Loadmule to start; the program beside the running executable by default.
+  // loaderPath: the Loadmule to start; by default the one LoaderFolder() finds.
   explicit FirmwareRun(UiHost& host, std::filesystem::path loaderPath = {});
   ~FirmwareRun() override;
 

@@ -1,12 +1,17 @@
 #include "ui/about_dlg.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/strconv.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
+#include "app/help_language.h"
 #include "ui/app_icon.h"
 #include "ui/help_text.h"
 
@@ -27,17 +32,45 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, 100, "About Telvira") 
   CentreOnParent();
 }
 
+namespace {
+// The text of one help resource as the edit control wants it. The Japanese text is kept in
+// code page 932; a system without that conversion shows an empty edit.
+wxString HelpText(HelpLanguage language) {
+  if (language == HelpLanguage::kJapanese)
+    return wxString(reinterpret_cast<const char*>(kHelpText), wxCSConv("CP932"), kHelpTextSize);
+  return wxString::FromUTF8(reinterpret_cast<const char*>(kHelpTextEn), kHelpTextEnSize);
+}
+
+// The choice's entries, in the order of the languages.
+constexpr HelpLanguage kLanguages[] = {HelpLanguage::kEnglish, HelpLanguage::kJapanese};
+}  // namespace
+
 CHelpDlg::CHelpDlg(wxWindow* parent)
     : wxDialog(parent, 133, "Telvira Help", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
-  // The text is kept in code page 932; a system without that conversion shows an empty edit.
-  wxCSConv cp932("CP932");
-  wxString text(reinterpret_cast<const char*>(kHelpText), cp932, kHelpTextSize);
-  auto* edit = new wxTextCtrl(this, kHelpEditId, text, wxDefaultPosition,
-                              ConvertDialogToPixels(wxSize(306, 146)),
-                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxBORDER_SUNKEN);
+  const int margin = ConvertDialogToPixels(wxSize(7, 7)).x;
+  auto* language = new wxChoice(this, kHelpLanguageId);
+  language->Append("English");
+  language->Append(wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"));  // Japanese
+  const HelpLanguage shown = ChosenHelpLanguage();
+  language->SetSelection(shown == HelpLanguage::kJapanese ? 1 : 0);
+
+  // Long lines wrap: the guide reads without a sideways scroll at any width.
+  auto* edit = new wxTextCtrl(this, kHelpEditId, HelpText(shown), wxDefaultPosition, ReadableSize(),
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP | wxBORDER_SUNKEN);
+  language->Bind(wxEVT_CHOICE, [edit](wxCommandEvent& event) {
+    const HelpLanguage chosen = kLanguages[event.GetSelection() == 1 ? 1 : 0];
+    RememberHelpLanguage(chosen);
+    edit->ChangeValue(HelpText(chosen));
+  });
+
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  top->Add(new wxStaticText(this, wxID_ANY, "Language:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+           margin);
+  top->Add(language, 0);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(edit, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 7)).x);
+  sizer->Add(top, 0, wxLEFT | wxRIGHT | wxTOP, margin);
+  sizer->Add(edit, 1, wxEXPAND | wxALL, margin);
   SetSizerAndFit(sizer);
   // The window has no buttons; Esc, like the close box, ends it.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -47,4 +80,14 @@ CHelpDlg::CHelpDlg(wxWindow* parent)
       event.Skip();
   });
   CentreOnParent();
+}
+
+wxSize CHelpDlg::ReadableSize() const {
+  // About 100 characters by 30 lines of the dialog font, no more than most of the screen.
+  const wxSize character(GetCharWidth(), GetCharHeight());
+  const wxRect screen = wxDisplay(GetParent() ? GetParent() : this).GetClientArea();
+  const wxSize wanted(character.x * 100, character.y * 30);
+  const wxSize least = ConvertDialogToPixels(wxSize(306, 146));
+  return wxSize(std::max(least.x, std::min(wanted.x, screen.width * 8 / 10)),
+                std::max(least.y, std::min(wanted.y, screen.height * 7 / 10)));
 }

@@ -9,8 +9,14 @@ class CAboutDlg : public wxDialog {
 };
 
 inline constexpr int kHelpEditId = 1021;
+// The choice of the guide's language above the edit.
+inline constexpr int kHelpLanguageId = 1022;
 
 class CHelpDlg : public wxDialog {
  public:
   explicit CHelpDlg(wxWindow* parent);
+
+ private:
+  // The edit's first size: the guide's lines readable without resizing, within the screen.
+  wxSize ReadableSize() const;
 };

@@ -23,6 +23,7 @@
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
 #include "ui/main_menus.h"
+#include "ui/main_window_geometry.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/run_status_bar.h"
 #include "ui/update_setting_dlg.h"
@@ -105,6 +106,7 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
   ApplyRunActivity(*m_pHost, RunActivity::kIdle);
+  PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;
@@ -251,10 +253,13 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
     wxMilliSleep(5);
   }
   m_load.Wait();
+  if (m_bOpened) RememberMainWindow(*this, *m_pPhoneList);
   Destroy();
 }
 
 void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
+  // The header's right click has its own menu (the phone list's).
+  if (m_pPhoneList->IsOverHeader(event.GetPosition())) return;
   if (DecideContextMenu(*m_pHost) != ContextMenuDecision::kShow) return;
   wxPoint where = event.GetPosition();
   // From the keyboard there is no cursor position: the menu opens near the client's corner.

@@ -1,8 +1,11 @@
 #include "ui/phone_list_ctrl.h"
 
+#include <wx/menu.h>
+
 #include <algorithm>
 
 #include "app/telvira_globals.h"
+#include "app/window_geometry.h"
 #include "config/item_table.h"
 #include "ui/display_text.h"
 
@@ -18,6 +21,39 @@ CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
   for (int column = 0; column < kItemCount; ++column)
     InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, ColumnWidthFor(column));
   SetItemCount(phoneTable.RowCount());
+  Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CPhoneListCtrl::OnHeaderRightClick, this);
+}
+
+void CPhoneListCtrl::OnHeaderRightClick(wxListEvent&) {
+  wxMenu menu;
+  menu.Append(kFitColumnsId, "&Fit Columns to Contents");
+  const int chosen =
+      chooseHeaderCommand ? chooseHeaderCommand(menu) : GetPopupMenuSelectionFromUser(menu);
+  if (chosen == kFitColumnsId) FitColumnsToContents();
+}
+
+bool CPhoneListCtrl::IsOverHeader(const wxPoint& screenPoint) const {
+  // The generic list control (GTK) has two children: the header on top, the rows below it.
+  const wxWindow* rows = nullptr;
+  for (const wxWindow* child : GetChildren())
+    if (rows == nullptr || child->GetSize().y > rows->GetSize().y) rows = child;
+  return rows != nullptr && GetScreenRect().Contains(screenPoint) &&
+         screenPoint.y < rows->GetScreenRect().GetTop();
+}
+
+void CPhoneListCtrl::FitColumnsToContents() {
+  // The padding leaves room for the cell's margins and the header's separators.
+  const int padding = GetCharWidth() * 2 + 8;
+  const int rows = GetItemCount();
+  const std::vector<int> widths = FitColumnWidths(
+      GetColumnCount(), rows,
+      [this](int row, int column) {
+        const wxString text = row < 0 ? wxString(kItems[column].title) : DisplayedCell(row, column);
+        return text.empty() ? 0 : GetTextExtent(text).x;
+      },
+      padding, GetCharWidth() * 60);
+  for (int column = 0; column < GetColumnCount(); ++column)
+    SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 int CPhoneListCtrl::ColumnWidthFor(int column) const {

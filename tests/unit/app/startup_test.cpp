@@ -44,6 +44,26 @@ TEST(CheckFirmwareLoader, LooksBesideTheRunningProgram) {
   EXPECT_EQ(ExecutableFolder(), fs::canonical("/proc/self/exe").parent_path());
 }
 
+// An install keeps the loader in lib/telvira beside bin; a loader beside the program wins.
+TEST(LoaderFolder, BesideTheProgramThenTheInstalledHelperFolder) {
+  struct Case {
+    bool beside, installed;
+    const char* expected;  // relative to the prefix
+  };
+  for (const Case& c : {Case{true, true, "bin"}, Case{false, true, "lib/telvira"},
+                        Case{true, false, "bin"}, Case{false, false, "bin"}}) {
+    TempDir prefix;
+    fs::create_directories(prefix.path() / "bin");
+    fs::create_directories(prefix.path() / "lib/telvira");
+    if (c.beside) std::ofstream(prefix.path() / "bin/Loadmule") << "#!/bin/sh\n";
+    if (c.installed) std::ofstream(prefix.path() / "lib/telvira/Loadmule") << "#!/bin/sh\n";
+    EXPECT_EQ(LoaderFolder(prefix.path() / "bin"), prefix.path() / c.expected)
+        << "beside " << c.beside << ", installed " << c.installed;
+  }
+  EXPECT_EQ(InstalledHelperFolder("/usr/bin"), fs::path("/usr/lib/telvira"));
+  EXPECT_TRUE(LoaderFolder(fs::path()).empty());
+}
+
 TEST(BuildInfo, OnlyALoneSlashQuestionMarkCounts) {
   struct Case {
     std::vector<std::string> args;
