@@ -61,12 +61,15 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     std::vector<std::uint8_t> read(kConfigBlockSize, 0);
     if (!exchange.ReadConfigBlock(read.data())) {
       phone.status = StatusText(kExchangeLinkError, partLabel);
-      phone.reason = "the phone's block could not be read";
+      phone.reason = exchange.FailureReason();
     } else {
       std::vector<std::uint8_t> patched = read;
-      if (!PatchConfigBlock(patched.data(), row, m_parts)) {
+      int refused = -1;
+      if (!PatchConfigBlock(patched.data(), row, m_parts, &refused)) {
         phone.status = StatusText(kExchangeConfigError, partLabel);
-        phone.reason = "the encoder refused the row";
+        phone.reason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
+                                          kItems[refused].title + ") refused by the encoder"
+                                    : "the row refused by the encoder";
       } else {
         compare.compared = true;
         compare.diff = CompareBlocks(read.data(), patched.data(), m_parts);

@@ -66,7 +66,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     if (!exchange.ReadConfigBlock(current.data())) {
       phone.status = kRestoreFailed;
-      phone.reason = "the phone's block could not be read";
+      phone.reason = "its block could not be read: " + exchange.FailureReason();
       log = stamp + "\nERROR: " + name + " TCP/IP connect error!\n\n";
     } else if (BlockMacText(current.data()) != phone.mac) {
       // Another phone now answers at the address: its block must not be replaced.
@@ -74,7 +74,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
              BlockMacText(current.data()) + ", the backup is of " + phone.mac);
     } else if (!exchange.WriteConfigBlock(stored.data())) {
       phone.status = kRestoreFailed;
-      phone.reason = "the stored block could not be written";
+      phone.reason = "the stored block could not be written: " + exchange.FailureReason();
       log = stamp + "\nERROR: " + name + " TCP/IP write error!\n\n";
     } else {
       phone.status = kRestoreSuccess;
