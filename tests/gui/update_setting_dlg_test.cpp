@@ -115,31 +115,44 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
   EXPECT_EQ(Shown(0, 0), "-");
 }
 
-TEST_F(MainWindowTest, PhonesAtOnceIsRememberedForTheNextRun) {
+TEST_F(MainWindowTest, PhonesAtOnceAndSkipUnchangedAreRememberedForTheNextRun) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   // Without its update log file the run contacts no phone.
   ASSERT_TRUE(std::filesystem::remove(strLogFilePath));
-  OnNextModalDialog([](wxDialog& dialog) {
+  bool skipAtFirst = true;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    // Off on first use: every phone is written, as the window always did.
+    skipAtFirst = Control<wxCheckBox>(dialog, 1017)->GetValue();
     Control<wxSpinCtrl>(dialog, 1016)->SetValue(7);
+    Control<wxCheckBox>(dialog, 1017)->SetValue(true);
     Control<wxCheckBox>(dialog, 1006)->SetValue(true);
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateSetting);
   ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
+  EXPECT_FALSE(skipAtFirst);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "PhonesAtOnce").value_or(""),
             "7");
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "SkipUnchanged").value_or(""),
+            "1");
 
-  // Cancel keeps what the field shows from the profile.
+  // Cancel keeps what the fields show from the profile.
   int shown = 0;
+  bool skipShown = false;
   OnNextModalDialog([&](wxDialog& dialog) {
     shown = Control<wxSpinCtrl>(dialog, 1016)->GetValue();
+    skipShown = Control<wxCheckBox>(dialog, 1017)->GetValue();
     Control<wxSpinCtrl>(dialog, 1016)->SetValue(3);
+    Control<wxCheckBox>(dialog, 1017)->SetValue(false);
     ClickButton(dialog, wxID_CANCEL);
   });
   SendCommand(*window, cmd::kUpdateSetting);
   EXPECT_EQ(shown, 7);
+  EXPECT_TRUE(skipShown);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "PhonesAtOnce").value_or(""),
             "7");
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "SkipUnchanged").value_or(""),
+            "1");
 }
 
 TEST_F(MainWindowTest, AboutAndHelp) {
