@@ -5,6 +5,7 @@
 // --retry, --output-dir and Ctrl-C.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,17 +381,22 @@ TEST_F(ParallelPush, StopLetsThePhonesInFlightFinish) {
 }
 
 // telvira-cli in a folder of its own, its stdout read as it comes.
+// terminal: stderr is a terminal (a pseudo-terminal this object reads) instead of a file.
 class Cli {
  public:
-  Cli(const fs::path& cwd, const std::vector<std::string>& args) : m_errPath(cwd / "stderr") {
+  Cli(const fs::path& cwd, const std::vector<std::string>& args, bool terminal = false)
+      : m_errPath(cwd / "stderr") {
     fs::create_directories(cwd);
     int out[2];
     if (pipe(out) != 0) return;
+    int terminalSide = -1;
+    if (terminal && openpty(&m_terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return;
     m_pid = fork();
     if (m_pid == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(127);
       dup2(out[1], STDOUT_FILENO);
-      const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err =
+          terminal ? terminalSide : open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, STDERR_FILENO);
       std::vector<char*> argv{const_cast<char*>(TELVIRA_CLI_EXE), const_cast<char*>("push")};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -399,6 +405,7 @@ class Cli {
       _exit(127);
     }
     close(out[1]);
+    if (terminalSide >= 0) close(terminalSide);
     m_out = fdopen(out[0], "r");
   }
   ~Cli() { End(); }
@@ -415,12 +422,20 @@ class Cli {
   }
   void Interrupt() { kill(m_pid, SIGINT); }
   std::string Err() const { return ReadWholeFile(m_errPath); }
+  // What reached the terminal, after End.
+  const std::string& TerminalText() const { return m_terminalText; }
   // Reads the rest of stdout and waits for the exit; the exit status.
   int End(std::vector<std::string>* rest = nullptr) {
     for (std::string line; ReadLine(line);)
       if (rest) rest->push_back(line);
     if (m_out) std::fclose(m_out);
     m_out = nullptr;
+    // The terminal's text, until the program has closed its side (then reading fails).
+    char buffer[4096];
+    for (ssize_t n; m_terminal >= 0 && (n = read(m_terminal, buffer, sizeof buffer)) > 0;)
+      m_terminalText.append(buffer, static_cast<std::size_t>(n));
+    if (m_terminal >= 0) close(m_terminal);
+    m_terminal = -1;
     if (m_pid <= 0) return m_status;
     int status = 0;
     waitpid(m_pid, &status, 0);
@@ -433,6 +448,8 @@ class Cli {
   fs::path m_errPath;
   pid_t m_pid = -1;
   std::FILE* m_out = nullptr;
+  int m_terminal = -1;
+  std::string m_terminalText;
   int m_status = -1;
 };
 
@@ -467,6 +484,7 @@ TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
   std::vector<std::string> lines = AllLines(run1, status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(PrintedPhones(lines).size(), 9u);
+  EXPECT_EQ(run1.Err().find("phones done"), std::string::npos);  // stderr is no terminal
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "192.168.1.110  " + Mac(9) + "  Fail: Config  (refused by the phone)"),
             lines.end());
@@ -543,6 +561,19 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
   rest = AllLines(twice, status);
   EXPECT_EQ(status, 130);
   EXPECT_TRUE(PrintedPhones(rest).empty());  // .141 and .142 never got to finish
+}
+
+TEST_F(ParallelPush, CliShowsProgressOnATerminal) {
+  // .141 answers slowly: the progress is drawn while it runs.
+  Cli run(dir_ / "terminal", {"--force", "--lines", LinesOf({140, 141}), strStartDir + "fleet.csv"},
+          true);
+  int status = 0;
+  const std::vector<std::string> lines = AllLines(run, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(PrintedPhones(lines), (std::set<std::string>{Address(140), Address(141)}));
+  const std::string& text = run.TerminalText();
+  EXPECT_NE(text.find("\r1 of 2 phones done, 0 failed, 0:0"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 phones on CSVFile together."), std::string::npos) << text;
 }
 
 }  // namespace
