@@ -11,15 +11,17 @@ namespace {
 constexpr char kInterrupt = 'i';
 constexpr char kQuit = 'q';
 
-// Read by the handler: plain integers and a lock-free atomic, as a handler may touch.
-volatile sig_atomic_t interruptPipe = -1;
+// Read by the handler: lock-free atomics, as a handler may touch.
+std::atomic<int> interruptPipe{-1};
 std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int) {
   if (interrupts.fetch_add(1) > 0) _exit(kInterruptedStatus);
   const int saved = errno;
   const char byte = kInterrupt;
-  if (interruptPipe >= 0) (void)!write(interruptPipe, &byte, 1);
+  const int fd = interruptPipe;
+  if (fd >= 0) (void)!write(fd, &byte, 1);
   errno = saved;
 }
 
