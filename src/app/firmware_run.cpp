@@ -113,6 +113,7 @@ void FirmwareRun::FirmwareProc() {
   // Every loader has ended: nothing reads or writes the run's key any more.
   Registry::DeleteKey(m_strStateLogKey);
 
+  m_result.stopped = handled < static_cast<int>(m_rows.size());
   const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
   for (int position = handled; position < static_cast<int>(m_rows.size()); ++position) {
     const int row = m_rows[position];

@@ -39,6 +39,14 @@ void CRunStatusBar::ShowRun(const std::string& runText, const std::string& reaso
   m_strReason = reasonText;
 }
 
+void CRunStatusBar::DoUpdateStatusText(int field) {
+  // The field is painted with the window's next paint. The generic bar paints it at once, and
+  // with it all else that waits to be painted: during a run of many phones that held up the
+  // UI thread for tens of milliseconds on each new text.
+  wxRect rect;
+  if (GetFieldRect(field, rect)) RefreshRect(rect);
+}
+
 void CRunStatusBar::SetFieldWidths(bool withReason) {
   // Without a reason to show, the run's text takes all the room beside the button.
   const int widths[kFieldCount] = {-3, withReason ? -2 : 0,

@@ -16,6 +16,9 @@ class CRunStatusBar : public wxStatusBar {
   void ShowRun(const std::string& runText, const std::string& reasonText, bool stopEnabled);
   wxButton& StopButton() { return *m_pStop; }
 
+ protected:
+  void DoUpdateStatusText(int field) override;
+
  private:
   void SetFieldWidths(bool withReason);
   void PlaceStopButton();
