@@ -2,11 +2,16 @@
 
 #include <wx/button.h>
 
+#include <algorithm>
+
 #include "ui/display_text.h"
 
 namespace {
 enum Field { kRunField, kReasonField, kStopField, kFieldCount };
-}
+// The run field's width moves in steps of this many pixels, so that it does not twitch with
+// every digit of its text.
+constexpr int kWidthStep = 24;
+}  // namespace
 
 CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(parent, wxID_ANY) {
   m_pStop =
@@ -18,7 +23,7 @@ CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(
   SetFieldsCount(kFieldCount);
   // The button is taller than a line of text: the bar grows to hold it.
   SetMinHeight(m_pStop->GetBestSize().y + 2 * GetBorderY());
-  SetFieldWidths(false);
+  LayOutFields();
   Bind(wxEVT_SIZE, &CRunStatusBar::OnSize, this);
   // The button's click reaches the frame as the Stop command, as the menu entry's does.
   m_pStop->Bind(wxEVT_BUTTON, [this, stopCommandId](wxCommandEvent&) {
@@ -31,12 +36,13 @@ CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(
 void CRunStatusBar::ShowRun(const std::string& runText, const std::string& reasonText,
                             bool stopEnabled) {
   if (m_pStop->IsEnabled() != stopEnabled) m_pStop->Enable(stopEnabled);
-  if (m_strReason.empty() != reasonText.empty()) SetFieldWidths(!reasonText.empty());
-  // Only changed texts are set: the bar lays itself out anew on each.
-  if (runText != m_strRun) SetStatusText(DisplayText(runText), kRunField);
-  if (reasonText != m_strReason) SetStatusText(DisplayText(reasonText), kReasonField);
+  const bool runChanged = runText != m_strRun, reasonChanged = reasonText != m_strReason;
   m_strRun = runText;
   m_strReason = reasonText;
+  if (runChanged || reasonChanged) LayOutFields();
+  // Only changed texts are set: each is painted anew.
+  if (runChanged) SetStatusText(DisplayText(runText), kRunField);
+  if (reasonChanged) SetStatusText(DisplayText(reasonText), kReasonField);
 }
 
 void CRunStatusBar::DoUpdateStatusText(int field) {
@@ -47,10 +53,22 @@ void CRunStatusBar::DoUpdateStatusText(int field) {
   if (GetFieldRect(field, rect)) RefreshRect(rect);
 }
 
-void CRunStatusBar::SetFieldWidths(bool withReason) {
-  // Without a reason to show, the run's text takes all the room beside the button.
-  const int widths[kFieldCount] = {-3, withReason ? -2 : 0,
-                                   m_pStop->GetBestSize().x + 2 * GetBorderX()};
+void CRunStatusBar::LayOutFields() {
+  const int stopWidth = m_pStop->GetBestSize().x + 2 * GetBorderX();
+  // Without a reason to show, the run's text takes all the room beside the button. With one,
+  // the run's text keeps the room it needs, up to two thirds, and the reason gets the rest.
+  int runWidth = -1;
+  int reasonWidth = 0;
+  if (!m_strReason.empty()) {
+    const int room = std::max(GetClientSize().x - stopWidth, 0);
+    const int needed = GetTextExtent(DisplayText(m_strRun)).x + 6 * GetBorderX() + kWidthStep;
+    runWidth = std::min(needed / kWidthStep * kWidthStep, room * 2 / 3);
+    reasonWidth = -1;
+  }
+  if (runWidth == m_nRunWidth && reasonWidth == m_nReasonWidth) return;
+  m_nRunWidth = runWidth;
+  m_nReasonWidth = reasonWidth;
+  const int widths[kFieldCount] = {runWidth, reasonWidth, stopWidth};
   SetStatusWidths(kFieldCount, widths);
   PlaceStopButton();
 }
@@ -62,6 +80,8 @@ void CRunStatusBar::PlaceStopButton() {
 }
 
 void CRunStatusBar::OnSize(wxSizeEvent& event) {
+  m_nRunWidth = m_nReasonWidth = 0;  // the room has changed
+  LayOutFields();
   PlaceStopButton();
   event.Skip();
 }

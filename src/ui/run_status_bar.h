@@ -20,11 +20,13 @@ class CRunStatusBar : public wxStatusBar {
   void DoUpdateStatusText(int field) override;
 
  private:
-  void SetFieldWidths(bool withReason);
+  void LayOutFields();
   void PlaceStopButton();
   void OnSize(wxSizeEvent& event);
 
   wxButton* m_pStop;
   std::string m_strRun;
   std::string m_strReason;
+  int m_nRunWidth = 0;  // the widths the fields were given last (wx's: -1 takes the rest)
+  int m_nReasonWidth = 0;
 };

@@ -140,10 +140,12 @@ TEST_F(FleetRunTest, TenAtOnceShowProgressAndEachFailuresReason) {
   EXPECT_LE(updating, 10);
   EXPECT_TRUE(LastStartedRowVisible());
 
-  // The refused phone's row, selected, says why it failed.
-  Select({4});
+  // The row of a phone that refused, selected while the run goes on, says why it failed.
+  ASSERT_TRUE(WaitUntil([&] { return Shown(16, 0) == "Fail: Config"; }, 60000));
+  Select({16});
   ASSERT_TRUE(WaitUntil([&] { return !StatusField(1).empty(); }));
-  EXPECT_EQ(StatusField(1).rfind(Address(15) + ": ", 0), 0u) << StatusField(1);
+  EXPECT_EQ(StatusField(1), Address(27) + ": refused by the phone");
+  EXPECT_FALSE(RunFinished());
   SaveScreenshot(*window, "fleet-run-progress.png");
 
   ASSERT_TRUE(WaitUntil([&] { return RunFinished(); }, 120000));
