@@ -80,11 +80,8 @@ void SettingRun::UpdatePhones(const std::string& partLabel, std::vector<PhoneOut
 }
 
 void SettingRun::WriteStopEntry(std::size_t reached) {
-  const std::size_t phones = m_rows.size();
-  const std::string entry = FormatLocalTime(kReportTimeFormat) +
-                            "\nRun stopped by the user after " + std::to_string(reached) + " of " +
-                            std::to_string(phones) + " phones; " +
-                            std::to_string(phones - reached) + " phones not updated.\n\n";
+  const std::string entry =
+      RunStoppedEntry(static_cast<int>(reached), static_cast<int>(m_rows.size()));
   std::lock_guard lock(UpdateLogAppendMutex());
   TextFileWriter log;
   if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) log.Write(entry);

@@ -58,8 +58,10 @@ struct LinkEvents {
   LinkEvents();
   Event reply{Event::kAutoReset};
   Event closed{Event::kAutoReset};
-  // Why the connect failed (the select reply's error code, WSAECONNREFUSED for a refusal); 0
-  // while none has failed. Start() clears it; read it after the closed event.
+  // Why the connect failed (the select reply's error code, WSAECONNREFUSED for a refusal, -1
+  // for a connection whose I/O thread could not start); 0 while none has failed. A failed
+  // connect sets it and then signals reply, so the caller need not wait its time-out: a reply
+  // with connectError set means no connection. Start() clears it.
   std::atomic<int> connectError{0};
   // How long the link's threads and the caller's reply waits stay awake before they sleep:
   // worth it for one link whose replies come within microseconds, not for many slower ones.

@@ -57,8 +57,11 @@ LRESULT CSocketWnd::OnSocketConnect(WPARAM wParam, LPARAM lParam) {
   if (m_tcpSocket.OnConnect(lParam) != 0) {
     SignalReply();
   } else if (m_pConnectError) {
+    // A link with events of its own tells its caller at once, so that a fleet's dead phones
+    // do not each cost the whole connect wait; the error says it was no connection.
     const int error = WSAGETSELECTERROR(lParam);
     *m_pConnectError = error != 0 ? error : -1;  // -1: connected, but its thread did not start
+    SignalReply();
   }
   return 0;
 }

@@ -56,7 +56,9 @@ bool PhoneExchange::OpenLink() {
     m_strReason = "the link thread could not be started";
     return false;
   }
-  if (m_linkEvents.reply.Wait(m_timeouts.connectMs)) return true;
+  // A failed connect signals the reply event too, with its error left beside it.
+  if (m_linkEvents.reply.Wait(m_timeouts.connectMs) && m_linkEvents.connectError == 0)
+    return true;
   CloseLink();
   const int error = m_linkEvents.connectError;
   if (error == WSAECONNREFUSED)
