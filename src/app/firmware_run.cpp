@@ -115,7 +115,6 @@ void FirmwareRun::FirmwareProc() {
   // Every loader has ended: nothing reads or writes the run's key any more.
   Registry::DeleteKey(m_strStateLogKey);
 
-  m_result.stopped = handled < static_cast<int>(m_rows.size());
   const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
   m_result.stopped = handled < static_cast<int>(m_rows.size());
   for (int position = handled; position < static_cast<int>(m_rows.size()); ++position) {
