@@ -69,7 +69,8 @@ CMainDlg::CMainDlg()
 }
 
 CMainDlg::~CMainDlg() {
-  // The list still reports its items as it goes, after this window's members are gone.
+  // The list still sends its selection notices while wx destroys it, after this window's
+  // members are gone.
   for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
   if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
   if (m_bOpened) OnMainWindowDestroyed();

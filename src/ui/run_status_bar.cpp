@@ -50,7 +50,8 @@ void CRunStatusBar::DoUpdateStatusText(int field) {
   // with it all else that waits to be painted: during a run of many phones that held up the
   // UI thread for tens of milliseconds on each new text.
   wxRect rect;
-  if (GetFieldRect(field, rect)) RefreshRect(rect);
+  // A field without room (the reason's, when there is none) has nothing to paint.
+  if (GetFieldRect(field, rect) && rect.width > 0 && rect.height > 0) RefreshRect(rect);
 }
 
 void CRunStatusBar::LayOutFields() {

@@ -269,7 +269,7 @@ TEST_F(FleetRunTest, TwoHundredPhonesTwentyAtOnceLeaveTheWindowResponsive) {
 TEST_F(FleetRunTest, StopDuringAFirmwareRunStartsNoFurtherLoader) {
   LoadFleet(Hosts(41, 52), true);
   const std::string image = (start / "firmware.bin").string();
-  std::ofstream(image, std::ios::binary) << std::string(64 * 1024, '\x5a');
+  std::ofstream(image, std::ios::binary) << std::string(24 * 1024, '\x5a');
   OnNextModalDialog([&](wxDialog& dialog) {
     script.QueueFile(image);
     ClickButton(dialog, 1016);
