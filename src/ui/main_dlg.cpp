@@ -178,8 +178,7 @@ int CMainDlg::SelectedRow() const {
 void CMainDlg::ShowRunStatus() {
   const int row = SelectedRow();
   m_pStatusBar->ShowRun(m_watch.RunText(RunWatch::Clock::now()),
-                        row >= 0 ? m_watch.ReasonText(row) : std::string(),
-                        IsStopEnabled(m_watch.Activity()));
+                        row >= 0 ? m_watch.ReasonText(row) : std::string(), m_watch.Activity());
 }
 
 void CMainDlg::OnListSelection(wxListEvent& event) {

@@ -20,6 +20,7 @@ CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(
       "Stop the run (Ctrl+.): the phones in flight finish, the others are not "
       "updated");
   m_pStop->Disable();
+  m_pStop->Hide();
   SetFieldsCount(kFieldCount);
   // The button is taller than a line of text: the bar grows to hold it.
   SetMinHeight(m_pStop->GetBestSize().y + 2 * GetBorderY());
@@ -34,8 +35,12 @@ CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(
 }
 
 void CRunStatusBar::ShowRun(const std::string& runText, const std::string& reasonText,
-                            bool stopEnabled) {
+                            RunActivity activity) {
+  // A gray button looks much like a live one in some themes: without a run there is none.
+  const bool stopEnabled = IsStopEnabled(activity);
+  const bool stopShown = activity != RunActivity::kIdle;
   if (m_pStop->IsEnabled() != stopEnabled) m_pStop->Enable(stopEnabled);
+  if (m_pStop->IsShown() != stopShown) m_pStop->Show(stopShown);
   const bool runChanged = runText != m_strRun, reasonChanged = reasonText != m_strReason;
   m_strRun = runText;
   m_strReason = reasonText;

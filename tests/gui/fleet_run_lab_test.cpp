@@ -91,7 +91,8 @@ class FleetRunTest : public MainWindowTest {
     return window->GetStatusBar()->GetStatusText(field).utf8_string();
   }
   bool StopOffered() {
-    return MenuEnabled(*window, cmd::kStopRun) && window->RunStatusBar().StopButton().IsEnabled();
+    const wxButton& stop = window->RunStatusBar().StopButton();
+    return MenuEnabled(*window, cmd::kStopRun) && stop.IsShown() && stop.IsEnabled();
   }
   int RowsShowing(const std::string& status) const {
     int rows = 0;
@@ -195,6 +196,7 @@ TEST_F(FleetRunTest, StopInTheMiddleLeavesTheRestNotUpdated) {
   Pump();
   EXPECT_FALSE(StopOffered());
   EXPECT_EQ(StatusField(0).rfind("Stopping: ", 0), 0u) << StatusField(0);
+  EXPECT_TRUE(stop.IsShown());  // gray until the phones in flight are through
 
   ASSERT_TRUE(WaitUntil([&] { return RunFinished(); }, 60000));
   Pump();
@@ -220,6 +222,7 @@ TEST_F(FleetRunTest, StopInTheMiddleLeavesTheRestNotUpdated) {
   Select({29});
   EXPECT_EQ(StatusField(1).rfind(Address(40) + ": ", 0), 0u) << StatusField(1);
   EXPECT_FALSE(StopOffered());
+  EXPECT_FALSE(stop.IsShown());
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
     EXPECT_TRUE(MenuEnabled(*window, c)) << c;
