@@ -145,6 +145,10 @@ int RunInLab() {
               kPhones, allAtOnce);
   std::printf("  ratio (--parallel %d / ideal): %.2f  (goal: at most 1.20)\n", kAtOnce,
               parallel / ideal);
+  // The same against the tool's own time per phone, its link threads' hops included.
+  const double ownIdeal = rounds * serial / kPhones;
+  std::printf("  ratio (--parallel %d / %d x telvira-cli's own time per phone %.3f s): %.2f\n",
+              kAtOnce, rounds, serial / kPhones, parallel / ownIdeal);
   std::printf("  speed-up (--parallel 1 / --parallel %d): %.1f\n", kAtOnce, serial / parallel);
   return 0;
 }
