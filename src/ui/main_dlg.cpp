@@ -76,7 +76,8 @@ CMainDlg::CMainDlg()
 }
 
 CMainDlg::~CMainDlg() {
-  // The list still reports its items as it goes, after this window's members are gone.
+  // The list still sends its selection notices while wx destroys it, after this window's
+  // members are gone.
   for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
   if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
   if (m_bOpened) OnMainWindowDestroyed();
@@ -190,8 +191,7 @@ int CMainDlg::SelectedRow() const {
 void CMainDlg::ShowRunStatus() {
   const int row = SelectedRow();
   m_pStatusBar->ShowRun(m_watch.RunText(RunWatch::Clock::now()),
-                        row >= 0 ? m_watch.ReasonText(row) : std::string(),
-                        IsStopEnabled(m_watch.Activity()));
+                        row >= 0 ? m_watch.ReasonText(row) : std::string(), m_watch.Activity());
 }
 
 void CMainDlg::OnListSelection(wxListEvent& event) {

@@ -34,6 +34,8 @@ class CMainDlg : public wxFrame {
   WxUiHost& Host() { return *m_pHost; }
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
   CRunStatusBar& RunStatusBar() { return *m_pStatusBar; }
+  // What the status bar shows of the runs.
+  const RunWatch& Watch() const { return m_watch; }
 
   // The run started last (nullptr before the first); its Result() is whole once it finished.
   const RunBase* LastRun() const { return m_pRun.get(); }

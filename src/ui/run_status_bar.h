@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/main_window_rules.h"
+
 class wxButton;
 
 class CRunStatusBar : public wxStatusBar {
@@ -13,15 +15,21 @@ class CRunStatusBar : public wxStatusBar {
   // The Stop button sends the command stopCommandId to the parent frame.
   CRunStatusBar(wxWindow* parent, int stopCommandId);
 
-  void ShowRun(const std::string& runText, const std::string& reasonText, bool stopEnabled);
+  // The Stop button shows while a run goes on, enabled as the Stop command is.
+  void ShowRun(const std::string& runText, const std::string& reasonText, RunActivity activity);
   wxButton& StopButton() { return *m_pStop; }
 
+ protected:
+  void DoUpdateStatusText(int field) override;
+
  private:
-  void SetFieldWidths(bool withReason);
+  void LayOutFields();
   void PlaceStopButton();
   void OnSize(wxSizeEvent& event);
 
   wxButton* m_pStop;
   std::string m_strRun;
   std::string m_strReason;
+  int m_nRunWidth = 0;  // the widths the fields were given last (wx's: -1 takes the rest)
+  int m_nReasonWidth = 0;
 };

@@ -39,7 +39,7 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
       new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
                      UpdateSettingOptions::kMaxPhonesAtOnce, m_options.PhonesAtOnce());
-  atOnceRow->Add(new wxStaticText(box, wxID_ANY, "Phones updated at &once [1~20]:"), 0,
+  atOnceRow->Add(new wxStaticText(box, wxID_ANY, "Phones updated at once [1~20]:"), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
