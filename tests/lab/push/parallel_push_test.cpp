@@ -488,12 +488,13 @@ TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "192.168.1.110  " + Mac(9) + "  Fail: Config  (refused by the phone)"),
             lines.end());
-  // Only the files of the run are in the output folder; the current folder has only stderr.
+  // Only the files of the run are in the output folder (the update log, the results table and
+  // the backup of the blocks written); the current folder has only stderr.
   std::vector<std::string> written;
   for (const auto& entry : fs::directory_iterator(first / "out"))
     written.push_back(entry.path().filename().string().substr(0, 3));
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"Log", "Upd"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"Bac", "Log", "Upd"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator()), 2);
 
   fs::path table;
