@@ -9,16 +9,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-inline int RunInLabPhones(const char* name, const std::string& phones, int (*measure)()) {
+// labOptions: more options for with-lab, such as {"--fault", "192.168.1.31-192.168.1.230=slow:5"}.
+inline int RunInLabPhones(const char* name, const std::string& phones, int (*measure)(),
+                          const std::vector<std::string>& labOptions = {}) {
   if (std::getenv("TELVIRA_LAB_STATE") != nullptr) return measure();
   if (geteuid() != 0) {
     std::printf("%s: needs root for the network lab; skipped\n", name);
     return 0;
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  execl(TELVIRA_WITH_LAB, TELVIRA_WITH_LAB, "--phones", phones.c_str(), "--phonesim",
-        TELVIRA_PHONESIM, "--", self.c_str(), static_cast<char*>(nullptr));
+  std::vector<std::string> args = {TELVIRA_WITH_LAB, "--phones", phones};
+  args.insert(args.end(), labOptions.begin(), labOptions.end());
+  for (const char* arg : {"--phonesim", TELVIRA_PHONESIM, "--"}) args.emplace_back(arg);
+  args.push_back(self);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(TELVIRA_WITH_LAB, argv.data());
   std::perror(name);
   return 1;
 }

@@ -76,6 +76,8 @@ void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
   phone.status = status;
   phone.time = time;
   phone.success = IsFirmwareSuccess(status);
+  phone.reason = status == kRunStoppedStatus ? "the run was stopped before this phone"
+                                             : FirmwareFailureReason(status);
   // Each position is written by its own worker only; the run's thread reads them after the
   // dispatcher has joined every worker.
   m_result.phones[position] = phone;
@@ -114,6 +116,7 @@ void FirmwareRun::FirmwareProc() {
   Registry::DeleteKey(m_strStateLogKey);
 
   const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
+  m_result.stopped = handled < static_cast<int>(m_rows.size());
   for (int position = handled; position < static_cast<int>(m_rows.size()); ++position) {
     const int row = m_rows[position];
     phoneTable.SetCell(row, 0, kRunStoppedStatus);
@@ -130,6 +133,7 @@ void FirmwareRun::FirmwareProc() {
   TextFileWriter log;
   if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     log.Write(FirmwareReportText(m_rows, FormatLocalTime(kReportTimeFormat)));
+    if (m_result.stopped) log.Write(RunStoppedEntry(handled, static_cast<int>(m_rows.size())));
     log.Close();
   } else {
     m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);

@@ -34,6 +34,12 @@ void ApplyWindowState(UiHost& host, WindowState state) {
     if (s.enabled) host.EnableCommand(s.command, *s.enabled);
 }
 
+bool IsStopEnabled(RunActivity activity) { return activity == RunActivity::kRunning; }
+
+void ApplyRunActivity(UiHost& host, RunActivity activity) {
+  host.EnableCommand(cmd::kStopRun, IsStopEnabled(activity));
+}
+
 ContextMenuDecision DecideContextMenu(UiHost& host) {
   if (bBusy) {
     host.ShowMessage(kBusyText, MessageStyle::kPlain);

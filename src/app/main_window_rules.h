@@ -1,5 +1,6 @@
 // The main window's rules that do not depend on the window system: which commands each state
-// enables, when the context menu may show, when the window may close. UI thread.
+// enables, when Stop may be chosen, when the context menu may show, when the window may close.
+// UI thread.
 #pragma once
 #include <array>
 #include <optional>
@@ -22,6 +23,18 @@ struct CommandState {
 std::array<CommandState, 6> CommandStatesFor(WindowState state);
 // Enables and grays the commands that the state names.
 void ApplyWindowState(UiHost& host, WindowState state);
+
+// Where the window's run stands, for the Stop command (Tools > Stop Run and the status bar's
+// button).
+enum class RunActivity {
+  kIdle,      // no run, or the last one has finished
+  kRunning,   // a run goes on
+  kStopping,  // a stop was asked for: the phones in flight are finishing
+};
+// Stop is enabled only while a run goes on and has not been asked to stop yet.
+bool IsStopEnabled(RunActivity activity);
+// Enables or grays Tools > Stop Run.
+void ApplyRunActivity(UiHost& host, RunActivity activity);
 
 enum class ContextMenuDecision {
   kShow,

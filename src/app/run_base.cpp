@@ -4,6 +4,7 @@
 
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
+#include "platform/time_format.h"
 #include "platform/ui_host.h"
 
 namespace {
@@ -56,4 +57,10 @@ std::vector<int> WorkListRows() {
   for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i)
     rows.push_back(workList[i]);
   return rows;
+}
+
+std::string RunStoppedEntry(int reached, int phones) {
+  return FormatLocalTime(kReportTimeFormat) + "\nRun stopped by the user after " +
+         std::to_string(reached) + " of " + std::to_string(phones) + " phones; " +
+         std::to_string(phones - reached) + " phones not updated.\n\n";
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,3 +67,6 @@ std::vector<int> WorkListRows();
 
 // The status of a phone the run did not reach because it was stopped.
 inline constexpr const char* kRunStoppedStatus = "Not updated: run stopped";
+// The update-log entry of a run that was stopped after `reached` of its `phones` phones: a time
+// stamp line, the words, an empty line ("\n" line ends).
+std::string RunStoppedEntry(int reached, int phones);

@@ -1,8 +1,12 @@
 #include "app/setting_run.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "platform/registry.h"
+#include "platform/spin_wait.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -24,6 +28,9 @@ bool SettingRun::Start(const SettingDialog& runDialog) {
   bUpdateConfig = options.nUpdateConfig != 0;
   bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
   bUpdateFdb = options.nUpdateFdb != 0;
+  m_nPhonesAtOnce =
+      std::clamp(m_nPhonesAtOnceAsked > 0 ? m_nPhonesAtOnceAsked : options.PhonesAtOnce(),
+                 UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce);
 
   m_rows = WorkListRows();
 
@@ -31,29 +38,53 @@ bool SettingRun::Start(const SettingDialog& runDialog) {
   return true;
 }
 
-PhoneOutcome SettingRun::UpdateOnePhone(int index, int row, const std::string& partLabel) {
+PhoneOutcome SettingRun::UpdateOnePhone(PhoneExchange& exchange, int index, int row,
+                                        const std::string& partLabel) {
   PhoneOutcome phone;
   phone.row = row;
   phone.address = phoneTable.Cell(row, col::kIpAddress);
   phone.mac = phoneTable.Cell(row, col::kMac);
 
-  if (m_stop) {
-    phone.status = kRunStoppedStatus;
-  } else {
-    const LinkPeer peer{PeerAddressValue(phone.address), kPhonePort};
-    // The profile keeps the last phone's address as it always has, but the link takes its
-    // peer from here: another process of this user may rewrite the profile at any time.
-    Profile::WriteInt("Peer", "IPAddress", peer.hostOrderAddress);
-    phoneTable.SetCell(row, 0, "setting,updating...");
-    m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
-    const int result = UpdatePhoneSetting(row, peer);
-    phone.success = result == kExchangeSuccess;
-    phone.status = StatusText(result, partLabel);
-  }
+  const LinkPeer peer{PeerAddressValue(phone.address), kPhonePort};
+  // The profile keeps the last phone's address as it always has, but the link takes its
+  // peer from here: another process of this user may rewrite the profile at any time.
+  Profile::WriteInt("Peer", "IPAddress", peer.hostOrderAddress);
+  phoneTable.SetCell(row, 0, "setting,updating...");
+  m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
+  const int result = exchange.UpdatePhoneSetting(row, peer);
+  phone.success = result == kExchangeSuccess;
+  phone.status = StatusText(result, partLabel);
+  if (!phone.success) phone.reason = exchange.FailureReason();
+
   phone.time = FormatLocalTime(kReportTimeFormat);
   phoneTable.SetCell(row, 0, phone.status);
   phoneTable.SetCell(row, 1, phone.time);
   return phone;
+}
+
+void SettingRun::UpdatePhones(const std::string& partLabel, std::vector<PhoneOutcome>& outcomes) {
+  const bool severalAtOnce = m_nPhonesAtOnce > 1;
+  PhoneExchange exchange(ProcessPhoneExchange().GetTimeouts());
+  // A box names its phone while others run; the waiting threads sleep rather than spin when
+  // many links share the processors.
+  exchange.SetHost(&m_host, severalAtOnce);
+  if (severalAtOnce) exchange.SetLinkSpin(std::chrono::nanoseconds(0));
+  while (!m_stop) {
+    const std::size_t index = m_nNextIndex++;
+    if (index >= m_rows.size()) break;
+    PhoneOutcome phone =
+        UpdateOnePhone(exchange, static_cast<int>(index), m_rows[index], partLabel);
+    outcomes[index] = phone;  // each position is written by the worker that took it only
+    m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(index), std::move(phone)});
+  }
+}
+
+void SettingRun::WriteStopEntry(std::size_t reached) {
+  const std::string entry =
+      RunStoppedEntry(static_cast<int>(reached), static_cast<int>(m_rows.size()));
+  std::lock_guard lock(UpdateLogAppendMutex());
+  TextFileWriter log;
+  if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) log.Write(entry);
 }
 
 void SettingRun::UpdateSettingProc() {
@@ -68,18 +99,44 @@ void SettingRun::UpdateSettingProc() {
   log.Write("========================= Update Report =========================\n");
   log.Close();
   m_result.reachedPhones = true;
-  ProcessPhoneExchange().SetHost(&m_host);
   Profile::WriteInt("Peer", "Port", kPhonePort);
 
+  // The pool: this thread is the first worker, the others are started beside it. Each takes
+  // the next phone of the work list, so phones start in work-list order.
   const std::string label = PartLabel(bUpdateConfig, bUpdatePhoneBook, bUpdateFdb);
-  for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    PhoneOutcome phone = UpdateOnePhone(static_cast<int>(i), m_rows[i], label);
-    ++(phone.success ? m_result.successes : m_result.failures);
-    m_result.phones.push_back(phone);
-    m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), std::move(phone)});
-  }
+  std::vector<PhoneOutcome> outcomes(m_rows.size());
+  m_nNextIndex = 0;
+  const std::size_t workers =
+      std::min<std::size_t>(static_cast<std::size_t>(m_nPhonesAtOnce), m_rows.size());
+  std::vector<std::thread> pool;
+  for (std::size_t w = 1; w < workers; ++w)
+    pool.emplace_back([this, &label, &outcomes] { UpdatePhones(label, outcomes); });
+  UpdatePhones(label, outcomes);
+  for (std::thread& worker : pool) worker.join();
 
-  ProcessPhoneExchange().SetHost(nullptr);
+  // The phones no worker took: the run was stopped before them.
+  const std::size_t reached = std::min(m_nNextIndex.load(), m_rows.size());
+  if (reached < m_rows.size()) {
+    m_result.stopped = true;
+    const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
+    for (std::size_t i = reached; i < m_rows.size(); ++i) {
+      PhoneOutcome& phone = outcomes[i];
+      phone.row = m_rows[i];
+      phone.address = phoneTable.Cell(phone.row, col::kIpAddress);
+      phone.mac = phoneTable.Cell(phone.row, col::kMac);
+      phone.status = kRunStoppedStatus;
+      phone.reason = "the run was stopped before this phone";
+      phone.time = stoppedTime;
+      phoneTable.SetCell(phone.row, 0, phone.status);
+      phoneTable.SetCell(phone.row, 1, phone.time);
+      m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), phone});
+    }
+    WriteStopEntry(reached);
+  }
+  for (const PhoneOutcome& phone : outcomes)
+    ++(phone.success ? m_result.successes : m_result.failures);
+  m_result.phones = std::move(outcomes);
+
   bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
   const std::string tableStem = FormatLocalTime("Update%y-%m-%d-%H-%M-%S");
   if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))

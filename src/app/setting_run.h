@@ -1,16 +1,24 @@
 // SettingRun: one setting run as an object. Start (UI thread) takes the work list the command
 // built, runs the Update Setting Option dialog and starts the run's thread; the thread pushes
-// the chosen parts to one phone after another, reports into the update log file, the phone
-// table, a results table and the summary box, and streams its progress as RunEvents. The front
-// end drains the events on its own thread and, on kRunEnded, calls Finish() there, which gives
-// the commands back and clears bBusy; Result() is whole from then on.
+// the chosen parts to the phones in work-list order, up to "phones at once" of them at the same
+// time (1: one after another), reports into the update log file (each phone's entries as one
+// block when it ends), the phone table, a results table in work-list order and the summary box,
+// and streams its progress as RunEvents. The front end drains the events on its own thread and,
+// on kRunEnded, calls Finish() there, which gives the commands back and clears bBusy; Result()
+// is whole from then on.
+//
+// While the workers run, the update-part flags, the phone-book and FDB buffers and the work
+// list are only read; each worker writes only its own phone's row and its own outcome.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/run_base.h"
 
+class PhoneExchange;
 class UiHost;
 class UpdateSettingOptions;
 
@@ -28,9 +36,22 @@ class SettingRun : public RunBase {
   // the run was started; false also while another run is busy.
   bool Start(const SettingDialog& runDialog);
 
+  // Before Start: how many phones the run updates at once (1 to 20), instead of the value the
+  // dialog leaves in the options; the profile is not touched. 0: the dialog's value.
+  void SetPhonesAtOnce(int phones) { m_nPhonesAtOnceAsked = phones; }
+  // The number the run uses; set by Start.
+  int PhonesAtOnce() const { return m_nPhonesAtOnce; }
+
  private:
   void UpdateSettingProc();
-  PhoneOutcome UpdateOnePhone(int index, int row, const std::string& partLabel);
+  // One worker: takes the next phone of the work list until none is left or a stop was asked.
+  void UpdatePhones(const std::string& partLabel, std::vector<PhoneOutcome>& outcomes);
+  PhoneOutcome UpdateOnePhone(PhoneExchange& exchange, int index, int row,
+                              const std::string& partLabel);
+  void WriteStopEntry(std::size_t reached);
 
   std::vector<int> m_rows;  // the work list's rows, in order, as the run started
+  int m_nPhonesAtOnceAsked = 0;
+  int m_nPhonesAtOnce = 1;
+  std::atomic<std::size_t> m_nNextIndex{0};  // the next work-list position a worker takes
 };

@@ -14,11 +14,13 @@ namespace {
 
 constexpr const char* kCommand = "check";
 constexpr const char* kUsage =
-    "usage: telvira-cli check [--print-table] FILE\n"
+    "usage: telvira-cli check [--print-table] [--output-dir DIR] FILE\n"
     "\n"
     "Loads FILE as File > Open does (update log file in the current directory), showing each\n"
     "message on stderr, then one summary line and the update log file on stdout.\n"
-    "  --print-table  also print the phone table, one row per line, cells separated by tabs\n"
+    "  --print-table     also print the phone table, one row per line, cells separated by\n"
+    "                    tabs\n"
+    "  --output-dir DIR  write the update log file into DIR\n"
     "Exit status: 0 all phones loaded and passed; 1 a line was rejected, a check failed or no\n"
     "phone was loaded; 2 FILE could not be opened, has no header, or the update log file\n"
     "could not be created; 64 usage error.\n";
@@ -49,15 +51,22 @@ int ExitStatus(const LoadOutcome& outcome) {
 
 int RunCheckCommand(int argc, char** argv) {
   static const option kOptions[] = {{"print-table", no_argument, nullptr, 't'},
+                                    {"output-dir", required_argument, nullptr, 'o'},
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
   bool printTable = false;
+  std::string outputDir;
   optind = 0;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 't':
         printTable = true;
+        break;
+      case 'o':
+        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
+        outputDir = optarg;
         break;
       default:  // --help, a missing value, an unknown option
         return HelpOrOptionError(c, argv, kCommand, kUsage);
@@ -73,7 +82,7 @@ int RunCheckCommand(int argc, char** argv) {
   }
 
   CliUiHost host;
-  CliSession session(host);
+  CliSession session(host, outputDir);
   if (!session.Started()) return 2;
   const LoadOutcome& outcome = session.Load(file);
   if (printTable) PrintTable();

@@ -18,19 +18,23 @@
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
+#include "cli/cli_retry.h"
 #include "cli/cli_run_rows.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_texts.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_host.h"
 
 namespace {
 
 constexpr const char* kCommand = "firmware";
 constexpr const char* kUsage =
-    "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force] FILE\n"
+    "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force]\n"
+    "                            [--retry RESULTS.csv] [--output-dir DIR] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "sends the firmware IMAGE to its phones as Tools > Update FirmWare does: one Loadmule per\n"
@@ -40,20 +44,26 @@ constexpr const char* kUsage =
     "  --loaders N      the most loaders at once, 1 to 20 (default 5)\n"
     "  --lines N,N,...  only the phones on these lines of FILE\n"
     "  --force          run even when the checks of FILE found errors\n"
-    "Prints one line per phone as it ends (address, MAC, result) and one per rejected line of\n"
-    "FILE, then one line of counts with"
-    " the update log file, and the results table. Message\n"
-    "boxes go to stderr and are answered at once.\n"
+    "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
+    "                   as failed (matched by MAC address)\n"
+    "  --output-dir DIR write the update log file and the results table into DIR\n"
+    "Prints one line per phone as it ends (address, MAC, result, and why a phone failed) and\n"
+    "one per rejected line of FILE, then one line of counts with the update log file, and the\n"
+    "results table. Message boxes go to stderr and are answered at once. On a terminal,\n"
+    "stderr shows the progress. The first Ctrl-C stops the run: the loaders that run finish,\n"
+    "no other starts, and the files are written; a second Ctrl-C ends at once (status 130).\n"
     "Exit status: 0 every phone that was not skipped reports \"Transfer firmware finished!\";\n"
     "1 otherwise (also when a line of FILE was rejected), or the checks of FILE failed and\n"
-    "--force was not given; 2 FILE could not be"
-    " loaded or IMAGE cannot be read; 64 usage error.\n";
+    "--force was not given, or the run was stopped; 2 FILE or RESULTS.csv could not be\n"
+    "loaded, RESULTS.csv names no phone of FILE, or IMAGE cannot be read; 64 usage error.\n";
 
 struct FirmwareArgs {
   std::string image;
   int loaders = 5;
   std::set<std::int32_t> lines;
   bool force = false;
+  std::string retryTable;
+  std::string outputDir;
   std::string file;
 };
 
@@ -62,6 +72,7 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
   static const option kOptions[] = {
       {"image", required_argument, nullptr, 'i'}, {"loaders", required_argument, nullptr, 'n'},
       {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
+      {"retry", required_argument, nullptr, 'r'}, {"output-dir", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
@@ -87,6 +98,15 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
       case 'f':
         args.force = true;
         break;
+      case 'r':
+        if (*optarg == '\0') return UsageError(kCommand, "--retry needs a RESULTS.csv", kUsage);
+        args.retryTable = optarg;
+        break;
+      case 'o':
+        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
+        args.outputDir = optarg;
+        break;
       default:  // --help, a missing value, an unknown option
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
@@ -109,13 +129,14 @@ std::string ImageProblem(const std::string& path) {
   return {};
 }
 
-int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
+int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
+             CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
   if (load.result != LoadOutcome::kLoaded) return 2;
-  const RunRows chosen =
-      ChooseRunRows({kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
-                     "no firmware was sent (--force sends anyway)", "no phone to update"},
-                    host, load);
+  const RunRows chosen = ChooseRunRows(
+      {kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
+       "no firmware was sent (--force sends anyway)", "no phone to update", retry, args.retryTable},
+      host, load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;
@@ -124,13 +145,18 @@ int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
   std::error_code ec;
   const std::string image = std::filesystem::absolute(args.image, ec).string();
   FirmwareRun run(host);
+  StopOnInterrupt interrupt([&run, &host] {
+    host.ShowMessage("Stopping: the loaders that run finish; Ctrl-C again ends at once",
+                     MessageStyle::kPlain);
+    run.RequestStop();
+  });
   const bool started = run.Start([&](FirmwareOptions& options) {
     host.SetNextOpenFile(image);
     options.OnOpenFirmware();
     return options.OnButtonOk(std::to_string(args.loaders));
   });
   if (!started) return Fail(kCommand, 1, "the firmware run did not start");
-  run.FollowToEnd(PrintPhoneDone);
+  FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
   const RunResult& result = run.Result();
   int updated = 0, skipped = 0, failed = 0;
@@ -145,10 +171,11 @@ int Firmware(const FirmwareArgs& args, CliUiHost& host, CliSession& session) {
   std::printf("%d phones: %d updated, %d failed, %d skipped (update log: %s)\n",
               static_cast<int>(result.phones.size()), updated, failed, skipped,
               result.logPath.c_str());
+  if (result.stopped) std::printf("The run was stopped: not every phone was updated\n");
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
-  return failed == 0 && rejected == 0 ? 0 : 1;
+  return failed == 0 && rejected == 0 && !result.stopped ? 0 : 1;
 }
 
 }  // namespace
@@ -166,9 +193,14 @@ int RunFirmwareCommand(int argc, char** argv) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;
   }
+  RetryTable retry;
+  if (!args.retryTable.empty()) {
+    if (const std::string problem = ReadRetryTable(args.retryTable, retry); !problem.empty())
+      return Fail(kCommand, 2, problem);
+  }
 
   CliUiHost host;
-  CliSession session(host);
+  CliSession session(host, args.outputDir);
   if (!session.Started()) return 2;
-  return Firmware(args, host, session);
+  return Firmware(args, args.retryTable.empty() ? nullptr : &retry, host, session);
 }

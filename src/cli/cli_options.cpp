@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/main_window_life.h"
 #include "app/program_life.h"
@@ -65,11 +66,26 @@ std::string ChosenFileProblem(const std::string& path) {
   return {};
 }
 
-CliSession::CliSession(CliUiHost& host) : m_host(host) {
+std::string OutputDirProblem(const std::string& dir) {
+  struct stat st {};
+  if (dir.empty()) return "--output-dir needs a DIR";
+  if (::stat(dir.c_str(), &st) != 0)
+    return "cannot use output folder '" + dir + "': " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "the output folder '" + dir + "' is not a folder";
+  return {};
+}
+
+CliSession::CliSession(CliUiHost& host, const std::string& outputDir) : m_host(host) {
   pUiHost = &host;
   if (!StartTelvira(host)) return;
   WarnWhenSettingsCannotBeSaved(&host);
   strStartDir = CurrentDirectoryWithSlash();
+  if (!outputDir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(outputDir, ec);
+    strStartDir = (ec ? std::filesystem::path(outputDir) : absolute).string();
+    if (strStartDir.back() != '/') strStartDir += '/';
+  }
   m_started = true;
 }
 

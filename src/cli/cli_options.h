@@ -30,11 +30,15 @@ bool ParseLineNumbers(std::string_view text, std::set<std::int32_t>& lines, std:
 // Empty when it may be loaded; otherwise why not.
 std::string ChosenFileProblem(const std::string& path);
 
+// --output-dir DIR must be a folder that exists. Empty when it is; otherwise why not.
+std::string OutputDirProblem(const std::string& dir);
+
 // The program's start-up for the CLI, as the window's: program name, network layer, link
-// events, the settings warning, the start directory. Its destructor stops them again.
+// events, the settings warning, the start directory (outputDir when given: the update log and
+// the results tables go there instead of the current folder). Its destructor stops them again.
 class CliSession {
  public:
-  explicit CliSession(CliUiHost& host);
+  explicit CliSession(CliUiHost& host, const std::string& outputDir = {});
   ~CliSession();
   CliSession(const CliSession&) = delete;
   CliSession& operator=(const CliSession&) = delete;

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,39 +13,55 @@
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
+#include "cli/cli_retry.h"
 #include "cli/cli_run_rows.h"
 #include "config/command_numbers.h"
+#include "firmware/firmware_options.h"
 #include "platform/comma_list.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_host.h"
 #include "push/update_setting_options.h"
 
 namespace {
 
 constexpr const char* kCommand = "push";
 constexpr const char* kUsage =
-    "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force] "
-    "FILE\n"
+    "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force]\n"
+    "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
-    "pushes the chosen parts to its phones, one after another, as Tools > Update Setting does.\n"
-    "  --parts LIST        comma list of config, phonebook, fdb (default: config)\n"
-    "  --address ADDRFILE  the address file for the phonebook and fdb parts, loaded as the\n"
-    "                      Open Address CSV File button loads it\n"
-    "  --lines N,N,...     only the phones on these lines of FILE\n"
-    "  --force             push even when the checks of FILE found errors\n"
-    "Prints one line per phone as it finishes (address, MAC, status) and one per rejected line\n"
-    "of FILE, then one line of counts with the update log file, and the results table. Message\n"
-    "boxes go to stderr (the run's summary among them) and are answered at once.\n"
+    "pushes the chosen parts to its phones, as Tools > Update Setting does.\n"
+    "  --parts LIST         comma list of config, phonebook, fdb (default: config)\n"
+    "  --address ADDRFILE   the address file for the phonebook and fdb parts, loaded as the\n"
+    "                       Open Address CSV File button loads it\n"
+    "  --lines N,N,...      only the phones on these lines of FILE\n"
+    "  --force              push even when the checks of FILE found errors\n"
+    "  --parallel N         update up to N phones at once, 1 to 20 (default 1: one after\n"
+    "                       another)\n"
+    "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
+    "                       as failed (matched by MAC address)\n"
+    "  --output-dir DIR     write the update log file and the results table into DIR\n"
+    "Prints one line per phone as it finishes (address, MAC, status, and why a phone failed)\n"
+    "and one per rejected line of FILE, then one line of counts with the update log file, and\n"
+    "the results table. Message boxes go to stderr (the run's summary among them) and are\n"
+    "answered at once; a phone's box starts with the phone. On a terminal, stderr shows the\n"
+    "progress. The first Ctrl-C stops the run: the phones in flight finish, the others are\n"
+    "not updated, and the files are written; a second Ctrl-C ends at once (status 130).\n"
     "Exit status: 0 every phone succeeded; 1 a phone failed or a line of FILE was rejected, or\n"
-    "the checks of FILE failed and --force was not given; 2 FILE or ADDRFILE could not be\n"
-    "loaded; 64 usage error.\n";
+    "the checks of FILE failed and --force was not given, or the run was stopped; 2 FILE,\n"
+    "ADDRFILE or RESULTS.csv could not be loaded or RESULTS.csv names no phone of FILE; 64\n"
+    "usage error.\n";
 
 struct PushArgs {
   bool config = true, phoneBook = false, fdb = false;
   std::string addressFile;
   std::set<std::int32_t> lines;
   bool force = false;
+  int parallel = 1;
+  std::string retryTable;
+  std::string outputDir;
   std::string file;
 };
 
@@ -67,10 +84,15 @@ bool ParseParts(std::string_view text, PushArgs& args, std::string& error) {
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
-  static const option kOptions[] = {
-      {"parts", required_argument, nullptr, 'p'}, {"address", required_argument, nullptr, 'a'},
-      {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"parts", required_argument, nullptr, 'p'},
+                                    {"address", required_argument, nullptr, 'a'},
+                                    {"lines", required_argument, nullptr, 'l'},
+                                    {"force", no_argument, nullptr, 'f'},
+                                    {"parallel", required_argument, nullptr, 'j'},
+                                    {"retry", required_argument, nullptr, 'r'},
+                                    {"output-dir", required_argument, nullptr, 'o'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
   std::string error;
@@ -89,6 +111,24 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
         break;
       case 'f':
         args.force = true;
+        break;
+      case 'j': {
+        const std::optional<int> n = IntegerFieldValue(optarg);
+        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
+            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
+          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
+                            kUsage);
+        args.parallel = *n;
+        break;
+      }
+      case 'r':
+        if (*optarg == '\0') return UsageError(kCommand, "--retry needs a RESULTS.csv", kUsage);
+        args.retryTable = optarg;
+        break;
+      case 'o':
+        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
+        args.outputDir = optarg;
         break;
       default:  // --help, a missing value, an unknown option
         return HelpOrOptionError(c, argv, kCommand, kUsage);
@@ -140,20 +180,28 @@ bool FillOptions(const PushArgs& args, CliUiHost& host, UpdateSettingOptions& op
 
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the
 // run's counts (which name the update log file) were printed.
-int PushLoaded(const PushArgs& args, CliUiHost& host, const LoadOutcome& load, bool& ran) {
+int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
+               const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded) return 2;
-  const RunRows chosen =
-      ChooseRunRows({kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
-                     "nothing was pushed (--force pushes anyway)", "no phone to push"},
-                    host, load);
+  const RunRows chosen = ChooseRunRows(
+      {kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
+       "nothing was pushed (--force pushes anyway)", "no phone to push", retry, args.retryTable},
+      host, load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
 
   int dialogStatus = 0;
   SettingRun run(host);
+  run.SetPhonesAtOnce(args.parallel);
+  // Stops the run, never this program: a second Ctrl-C does that.
+  StopOnInterrupt interrupt([&run, &host] {
+    host.ShowMessage("Stopping: the phones in flight finish; Ctrl-C again ends at once",
+                     MessageStyle::kPlain);
+    run.RequestStop();
+  });
   if (!run.Start([&](UpdateSettingOptions& o) { return FillOptions(args, host, o, dialogStatus); }))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
-  run.FollowToEnd(PrintPhoneDone);
+  FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
   const RunResult& result = run.Result();
   // A run that could not open the update log file contacted no phone and wrote no table.
@@ -165,16 +213,17 @@ int PushLoaded(const PushArgs& args, CliUiHost& host, const LoadOutcome& load, b
   const int phones = static_cast<int>(result.phones.size());
   std::printf("%d phones: %d succeeded, %d failed (update log: %s)\n", phones, result.successes,
               result.failures, result.logPath.c_str());
+  if (result.stopped) std::printf("The run was stopped: not every phone was updated\n");
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
   return result.failures == 0 && rejected == 0 ? 0 : 1;
 }
 
-int Push(const PushArgs& args, CliUiHost& host, CliSession& session) {
+int Push(const PushArgs& args, const RetryTable* retry, CliUiHost& host, CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
   bool ran = false;
-  const int status = PushLoaded(args, host, load, ran);
+  const int status = PushLoaded(args, retry, host, load, ran);
   if (!ran && !load.logPath.empty()) std::printf("Update log: %s\n", load.logPath.c_str());
   return status;
 }
@@ -190,9 +239,14 @@ int RunPushCommand(int argc, char** argv) {
   }
   if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
     return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+  RetryTable retry;
+  if (!args.retryTable.empty()) {
+    if (const std::string problem = ReadRetryTable(args.retryTable, retry); !problem.empty())
+      return Fail(kCommand, 2, problem);
+  }
 
   CliUiHost host;
-  CliSession session(host);
+  CliSession session(host, args.outputDir);
   if (!session.Started()) return 2;
-  return Push(args, host, session);
+  return Push(args, args.retryTable.empty() ? nullptr : &retry, host, session);
 }

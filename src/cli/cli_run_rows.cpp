@@ -1,10 +1,16 @@
 #include "cli/cli_run_rows.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 
+#include "app/run_base.h"
+#include "app/run_progress.h"
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_options.h"
+#include "cli/cli_retry.h"
 #include "cli/cli_ui_host.h"
 #include "platform/text_encoding.h"
 
@@ -41,6 +47,23 @@ RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
     return chosen;
   }
   chosen.rows = RowsOnLines(load.rowLines, request.lines);
+  if (request.retry) {
+    bool matched = false;
+    RowsToRetry(RowsOnLines(load.rowLines, {}), *request.retry, matched);
+    if (!matched) {
+      chosen.status = Fail(request.command, 2,
+                           "the results table " + request.retryPath + " lists no phone of " +
+                               request.file + " (no MAC address matches); nothing was run");
+      return chosen;
+    }
+    chosen.rows = RowsToRetry(chosen.rows, *request.retry, matched);
+    if (chosen.rows.empty()) {
+      std::fprintf(stderr, "telvira-cli %s: no phone of %s failed in %s; nothing to retry\n",
+                   request.command, request.file.c_str(), request.retryPath.c_str());
+      chosen.status = chosen.rejected > 0 ? 1 : 0;
+      return chosen;
+    }
+  }
   if (chosen.rows.empty()) {
     chosen.status = chosen.rejected > 0 ? 1 : Fail(request.command, 1, request.nothing);
     return chosen;
@@ -54,8 +77,27 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
-void PrintPhoneDone(const RunEvent& event) {
-  if (event.kind != RunEvent::Kind::kPhoneDone) return;
-  PrintLine(Cp932ToUtf8(event.phone.address) + "  " + Cp932ToUtf8(event.phone.mac) + "  " +
-            Cp932ToUtf8(event.phone.status) + "\n");
+std::string PhoneDoneLine(const PhoneOutcome& phone) {
+  std::string line =
+      Cp932ToUtf8(phone.address) + "  " + Cp932ToUtf8(phone.mac) + "  " + Cp932ToUtf8(phone.status);
+  if (!phone.success && !phone.reason.empty()) line += "  (" + Cp932ToUtf8(phone.reason) + ")";
+  return line + "\n";
+}
+
+void FollowRun(RunBase& run, CliUiHost& host, int phones) {
+  if (!run.Started()) return;
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  RunProgress progress(phones, RunProgress::Clock::now());
+  while (!run.Finished()) {
+    run.Events().WaitForEvent(terminal ? 500 : 1000);
+    for (const RunEvent& event : run.Events().TakeAll()) {
+      progress.OnEvent(event);
+      if (event.kind == RunEvent::Kind::kPhoneDone) host.PrintOut(PhoneDoneLine(event.phone));
+      if (event.kind == RunEvent::Kind::kRunEnded) {
+        if (terminal) host.SetStatusLine({});
+        run.Finish();
+      }
+    }
+    if (terminal && !run.Finished()) host.SetStatusLine(progress.Text(RunProgress::Clock::now()));
+  }
 }

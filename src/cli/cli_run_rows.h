@@ -11,6 +11,8 @@
 #include "config/config_load.h"
 
 class CliUiHost;
+class RunBase;
+struct RetryTable;
 
 // The --lines that no load of file could take as a phone (header, empty lines, past the end),
 // as "3,99"; empty when every line may hold one. Reads only: a usage error found before
@@ -28,18 +30,26 @@ struct RunRowsRequest {
   std::string file;
   std::set<std::int32_t> lines;
   bool force = false;
-  int menuCommand = 0;       // the command the window would have enabled for this run
-  const char* refused = "";  // what the checks' refusal says was not done
-  const char* nothing = "";  // what is said when no phone is left to run over
+  int menuCommand = 0;                // the command the window would have enabled for this run
+  const char* refused = "";           // what the checks' refusal says was not done
+  const char* nothing = "";           // what is said when no phone is left to run over
+  const RetryTable* retry = nullptr;  // --retry: only the phones it lists as failed
+  std::string retryPath;
 };
 // Prints each rejected line the run would have covered ("line N  not updated: ..."), then
 // refuses without a run when the file gave no phone, when the window would have the command
-// grayed (unless force), or when no phone is on the lines; otherwise sets the work list.
+// grayed (unless force), or when no phone is on the lines; with a retry table, refuses a table
+// that lists no phone of the file and takes only the phones it lists as failed (none: status
+// 0, nothing to do); otherwise sets the work list.
 RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
                       const LoadOutcome& load);
 
 // Writes the line to stdout at once.
 void PrintLine(const std::string& line);
-// The one place where a run's events reach the terminal: "address  MAC  status" as each
-// phone ends.
-void PrintPhoneDone(const RunEvent& event);
+// "address  MAC  status", and "  (reason)" after the status of a phone that failed.
+std::string PhoneDoneLine(const PhoneOutcome& phone);
+// The one place where a run's events reach the terminal: drains them on the calling thread
+// until the run has ended (then finishes it), printing each phone's line on stdout as it ends
+// and, when stderr is a terminal, the progress as the last line of stderr, redrawn at least
+// once a second. Nothing extra is printed when stderr is not a terminal.
+void FollowRun(RunBase& run, CliUiHost& host, int phones);

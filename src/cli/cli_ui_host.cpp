@@ -14,11 +14,47 @@ CliUiHost::CliUiHost() {
 
 MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
   std::lock_guard lock(mutex_);
-  const std::string shown = MessageToUtf8(text);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  WriteErr(MessageToUtf8(text) + "\n");
   return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+}
+
+MessageAnswer CliUiHost::ShowPhoneMessage(const std::string& text, const std::string& phone, bool,
+                                          MessageStyle style) {
+  return ShowMessage(phone + ": " + text, style);
+}
+
+void CliUiHost::PrintOut(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  ClearStatusLine();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  DrawStatusLine();
+}
+
+void CliUiHost::SetStatusLine(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  ClearStatusLine();
+  statusLine_ = text;
+  DrawStatusLine();
+}
+
+void CliUiHost::WriteErr(const std::string& text) {
+  ClearStatusLine();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  DrawStatusLine();
+}
+
+void CliUiHost::ClearStatusLine() {
+  if (statusLine_.empty()) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
+
+void CliUiHost::DrawStatusLine() {
+  if (statusLine_.empty()) return;
+  std::fputs(("\r" + statusLine_).c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void CliUiHost::EnableCommand(int command, bool enable) {

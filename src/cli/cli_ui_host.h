@@ -1,7 +1,10 @@
 // CliUiHost: the terminal stands in for the main window. Message boxes go to stderr, one per
-// box, and are answered at once (OK, or Yes for a question); menu commands are only tracked;
-// the file dialog hands back a path set beforehand. Every function may be called from any
-// thread (pass 2 and the runs show their boxes from their worker threads).
+// box, and are answered at once (OK, or Yes for a question); a box of one phone of a run starts
+// with the phone's name; menu commands are only tracked; the file dialog hands back a path set
+// beforehand. A run's progress may hold the last line of stderr (a terminal): every text
+// printed through this host clears that line first and draws it again after. Every function
+// may be called from any thread (pass 2 and the runs show their boxes from their worker
+// threads).
 #pragma once
 #include <map>
 #include <mutex>
@@ -18,6 +21,9 @@ class CliUiHost : public UiHost {
   CliUiHost();
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  // "00:1f:c6:00:01:05 at 192.168.1.105: tcp connection failed".
+  MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
+                                 bool severalAtOnce, MessageStyle style) override;
   void EnableCommand(int command, bool enable) override;
   // The path given to SetNextOpenFile, made absolute, once; nothing (cancel) otherwise.
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
@@ -27,7 +33,17 @@ class CliUiHost : public UiHost {
   bool IsEnabled(int command) const;
   void SetNextOpenFile(const std::string& path);
 
+  // Writes text (UTF-8) to stdout at once.
+  void PrintOut(const std::string& text);
+  // Shows text as the last line of stderr, replacing the one shown before; empty clears it.
+  void SetStatusLine(const std::string& text);
+
  private:
+  void WriteErr(const std::string& text);  // with mutex_ held
+  void ClearStatusLine();                  // with mutex_ held
+  void DrawStatusLine();                   // with mutex_ held
+
+  std::string statusLine_;
   mutable std::mutex mutex_;
   std::map<int, bool> enabled_;
   std::optional<std::string> nextOpenFile_;

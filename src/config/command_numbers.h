@@ -19,4 +19,6 @@ inline constexpr int kUpdateFailureSetting = 32782;
 inline constexpr int kUpdateFailureFirmware = 32783;
 inline constexpr int kUpdateSelectedSetting = 32784;
 inline constexpr int kUpdateSelectedFirmware = 32785;
+// Tools > Stop Run: the run in progress updates no further phone.
+inline constexpr int kStopRun = 32786;
 }  // namespace cmd

@@ -2,6 +2,7 @@
 
 #include "config/config_state.h"
 #include "config/item_table.h"
+#include "firmware/firmware_texts.h"
 
 bool IsFirmwareSuccess(const std::string& status) {
   return status.find("finished") != std::string::npos;
@@ -22,4 +23,24 @@ std::string FirmwareReportText(const std::vector<int>& rows, const std::string& 
           " update success!\n" + std::to_string(count - successes) +
           " Failed!\nPlease check update firmware Log file!\n\n";
   return text;
+}
+
+std::string FirmwareFailureReason(const std::string& status) {
+  if (IsFirmwareSuccess(status)) return {};
+  struct Reason {
+    const char* status;
+    const char* reason;
+  };
+  static const Reason kReasons[] = {
+      {kFirmwareSkipText, "skipped: the row's Update firmware item is NO"},
+      {kNoStateLogText, "the loader left no outcome in the state log"},
+      {kCannotStartLoaderText, "the loader program could not be started"},
+      {kCannotConnectText, "no answer to the loader's connection"},
+      {"Invalid update method", "the phone refused the image (invalid update method)"},
+      {"Tcp connection failed", "the phone stopped acknowledging the image's blocks"},
+      {"Can not open update firmware file", "the loader could not read the firmware image"},
+  };
+  for (const Reason& r : kReasons)
+    if (status == r.status) return r.reason;
+  return status;
 }

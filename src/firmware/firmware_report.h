@@ -7,6 +7,10 @@
 // A phone's firmware counts as updated when its status holds "finished" (case-sensitive).
 bool IsFirmwareSuccess(const std::string& status);
 
+// Why a phone whose firmware run ended with status did not get the image, in words a user can
+// act on; empty for a success. Texts this run does not know are given back as they are.
+std::string FirmwareFailureReason(const std::string& status);
+
 // The report for the given phone-table rows as their cells stand now, ending with the counts
 // under the time stamp endTime ("%y.%m.%d %H:%M:%S"). "\n" line ends, as the text-mode writer
 // takes them.

@@ -1,5 +1,6 @@
 #include "firmware/loader_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,10 +29,20 @@ pid_t SpawnLoader(const std::filesystem::path& loaderPath, const std::string& co
   std::string line = commandLine;
   char* argv[] = {program.data(), line.data(), nullptr};
   pid_t pid = -1;
+  // A Ctrl-C at the terminal asks the run to stop, and a loader that runs finishes its phone:
+  // the loader starts with the interrupt blocked, so the terminal's signal never ends it.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return -1;
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   // posix_spawn, not posix_spawnp: the loader is never looked up in PATH or the current folder.
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.Envp()) != 0)
-    return -1;
-  return pid;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environment.Envp());
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? pid : -1;
 }
 
 void WaitForLoader(pid_t pid) {

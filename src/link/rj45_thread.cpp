@@ -42,8 +42,18 @@ void CloseLinkEvents() {
   hLinkClosed = nullptr;
 }
 
-CRj45Thread::CRj45Thread(const LinkPeer& peer) : m_peer(peer) {
-  m_thread.SetSpin(kSpinBeforeSleep);
+LinkEvents::LinkEvents() { SetSpin(kSpinBeforeSleep); }
+
+void LinkEvents::SetSpin(std::chrono::nanoseconds spin) {
+  m_spin = spin;
+  reply.SetSpin(spin);
+}
+
+CRj45Thread::CRj45Thread(const LinkPeer& peer, const LinkSignals& signals,
+                         std::chrono::nanoseconds spin)
+    : m_peer(peer), m_signals(signals) {
+  m_thread.SetSpin(spin);
+  m_wndSocket.SetSignals(signals.reply, signals.connectError, spin);
   m_thread.OnThreadMessage(WM_RJ45_HANGUP, [this](WPARAM w, LPARAM l) { return OnHangup(w, l); });
   m_thread.OnThreadMessage(WM_RJ45_SEND, [this](WPARAM w, LPARAM l) { return OnSend(w, l); });
   m_thread.OnThreadMessage(WM_RJ45_COMMAND, [this](WPARAM w, LPARAM l) { return OnCommand(w, l); });
@@ -53,10 +63,21 @@ CRj45Thread::CRj45Thread(const LinkPeer& peer) : m_peer(peer) {
 CRj45Thread::~CRj45Thread() = default;
 
 CRj45Thread* CRj45Thread::Start(const LinkPeer& peer) {
-  // Whatever an earlier link left pending must not count as this link's connection.
-  if (hLinkReply) hLinkReply->Reset();
+  return Start(peer, LinkSignals{hLinkReply, hLinkClosed, nullptr}, kSpinBeforeSleep);
+}
 
-  CRj45Thread* link = new (std::nothrow) CRj45Thread(peer);
+CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events) {
+  return Start(peer, LinkSignals{&events.reply, &events.closed, &events.connectError},
+               events.Spin());
+}
+
+CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, const LinkSignals& signals,
+                                std::chrono::nanoseconds spin) {
+  // Whatever an earlier link left pending must not count as this link's connection.
+  if (signals.reply) signals.reply->Reset();
+  if (signals.connectError) *signals.connectError = 0;
+
+  CRj45Thread* link = new (std::nothrow) CRj45Thread(peer, signals, spin);
   if (!link) return nullptr;
   {
     std::lock_guard lock(Live().mutex);
@@ -91,8 +112,9 @@ void CRj45Thread::ThreadMain() {
     std::lock_guard lock(Live().mutex);
     Live().links.erase(this);
   }
+  Event* closed = m_signals.closed;
   delete this;  // the window and its connection go with it
-  if (hLinkClosed) hLinkClosed->Set();
+  if (closed) closed->Set();
 }
 
 // The window is the thread's main window: destroying it ends the message loop.

@@ -6,14 +6,6 @@
 
 #include "link/rj45_thread.h"
 
-namespace {
-
-void SignalReply() {
-  if (hLinkReply) hLinkReply->Set();
-}
-
-}  // namespace
-
 CSocketWnd::CSocketWnd() {
   OnMessage(WM_SOCKET_CONNECT, [this](WPARAM w, LPARAM l) { return OnSocketConnect(w, l); });
   OnMessage(WM_SOCKET_DATA, [this](WPARAM w, LPARAM l) { return OnSocketData(w, l); });
@@ -21,6 +13,17 @@ CSocketWnd::CSocketWnd() {
 }
 
 CSocketWnd::~CSocketWnd() { MessageTarget::Destroy(); }
+
+void CSocketWnd::SetSignals(Event* reply, std::atomic<int>* connectError,
+                            std::chrono::nanoseconds spin) {
+  m_pReply = reply;
+  m_pConnectError = connectError;
+  m_tcpSocket.SetSpin(spin);
+}
+
+void CSocketWnd::SignalReply() {
+  if (m_pReply) m_pReply->Set();
+}
 
 bool CSocketWnd::CreateWnd(const LinkPeer& peer) {
   if (!Create()) return false;
@@ -51,7 +54,15 @@ void CSocketWnd::StopCapture() { m_bCapture = false; }
 
 LRESULT CSocketWnd::OnSocketConnect(WPARAM wParam, LPARAM lParam) {
   if (wParam != m_tcpSocket.Socket()) return 0;
-  if (m_tcpSocket.OnConnect(lParam) != 0) SignalReply();
+  if (m_tcpSocket.OnConnect(lParam) != 0) {
+    SignalReply();
+  } else if (m_pConnectError) {
+    // A link with events of its own tells its caller at once, so that a fleet's dead phones
+    // do not each cost the whole connect wait; the error says it was no connection.
+    const int error = WSAGETSELECTERROR(lParam);
+    *m_pConnectError = error != 0 ? error : -1;  // -1: connected, but its thread did not start
+    SignalReply();
+  }
   return 0;
 }
 

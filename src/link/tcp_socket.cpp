@@ -154,7 +154,7 @@ std::uint32_t CTcpSocket::OnConnect(LPARAM lParam) {
   m_waitList.AddFd(m_fd, POLLIN | POLLRDHUP);
   m_waitList.AddEvent(m_pOutputEvent.get());
   m_waitList.AddEvent(m_pHangupEvent.get());
-  m_waitList.SetSpin(kSpinBeforeSleep);  // replies follow requests within microseconds
+  m_waitList.SetSpin(m_spin);  // replies usually follow requests within microseconds
   m_bCanSend = false;
   ArmWriteEvent(true);  // a connected socket reports FD_WRITE once, as soon as it can send
 

@@ -9,6 +9,7 @@
 // HandleOutputEvent run on the I/O thread.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "link/wsabuf.h"
 #include "platform/message_target.h"
 #include "platform/pooled_thread.h"
+#include "platform/spin_wait.h"
 #include "platform/wait_events.h"
 
 class CTcpSocket {
@@ -45,6 +47,9 @@ class CTcpSocket {
   void WaitForIoThread();
   // Ends the I/O thread if it still runs, then releases events, thread, queue and socket.
   void Close();
+
+  // Before Call: how long the I/O thread stays awake after each event before it sleeps.
+  void SetSpin(std::chrono::nanoseconds spin) { m_spin = spin; }
 
   SOCKET Socket() const { return m_hSocket; }
   const std::string& PeerText() const { return m_strPeer; }
@@ -83,6 +88,7 @@ class CTcpSocket {
   WaitList m_waitList;                       // socket, output event, hang-up event
   MessageThread* m_pSelectThread = nullptr;  // watches the connect until OnConnect
   int m_nSelectId = 0;
+  std::chrono::nanoseconds m_spin = kSpinBeforeSleep;
   bool m_bWriteArmed = false;  // I/O thread: FD_WRITE is reported when the socket is writable
   bool m_bCanSend = false;     // I/O thread only
   std::deque<std::unique_ptr<WSABUF>> m_outputQueue;

@@ -17,6 +17,15 @@ class UiHost {
   // Question boxes offer Yes and No; the others offer OK.
   virtual MessageAnswer ShowMessage(const std::string& text, MessageStyle style) = 0;
 
+  // A message box that one phone of a run raises; phone names it ("00:1f:c6:00:01:05 at
+  // 192.168.1.105"). Blocks only the calling worker. While several phones run at once the box
+  // must say which phone it is about, so the default shows the phone under the text; with one
+  // phone at a time the text is shown as it is.
+  virtual MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
+                                         bool severalAtOnce, MessageStyle style) {
+    return ShowMessage(severalAtOnce ? text + "\n\nPhone " + phone : text, style);
+  }
+
   // Enables or grays a menu command by number. Any thread; does not wait for the window.
   virtual void EnableCommand(int command, bool enable) = 0;
 

@@ -63,15 +63,23 @@ bool PutServer(std::uint8_t* block, const BlockField& field, std::string_view te
   return PutQuad(block, field, text);
 }
 
-}  // namespace
-
-// One step per item, in column order; the item table names each item's step.
-bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row) {
+// One step per item, in column order; the item table names each item's step. Every step
+// looks at its own item last, so `examined` names the item that refused when a step fails.
+bool EncodeRow(std::uint8_t* block, const PhoneTable::Row& row, int& examined) {
   using namespace block;
-  auto cell = [&row](int column) -> std::string_view { return row[column]; };
+  auto cell = [&row, &examined](int column) -> std::string_view {
+    examined = column;
+    return row[column];
+  };
   // The load's value check of the item, repeated: a row that failed it stays in the table.
-  auto ok = [&row](int column) { return ItemValueOk(column, row[column]); };
-  auto fits = [&row](int column) { return CheckMaxLength(row[column], kItems[column].maxLength); };
+  auto ok = [&row, &examined](int column) {
+    examined = column;
+    return ItemValueOk(column, row[column]);
+  };
+  auto fits = [&row, &examined](int column) {
+    examined = column;
+    return CheckMaxLength(row[column], kItems[column].maxLength);
+  };
 
   // Steps 1 to 4.
   if (!ok(col::kIpAddress) || !PutQuad(block, kIpAddress, cell(col::kIpAddress))) return false;
@@ -179,7 +187,17 @@ bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row) {
   return true;
 }
 
-bool EncodeConfigBlock(std::uint8_t* block, int row) {
+}  // namespace
+
+bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row, int* refusedColumn) {
+  int examined = -1;
+  const bool encoded = EncodeRow(block, row, examined);
+  if (refusedColumn) *refusedColumn = encoded ? -1 : examined;
+  return encoded;
+}
+
+bool EncodeConfigBlock(std::uint8_t* block, int row, int* refusedColumn) {
+  if (refusedColumn) *refusedColumn = -1;
   if (row < 0 || row >= phoneTable.RowCount()) return false;
-  return EncodeConfigRow(block, phoneTable.GetRow(row));
+  return EncodeConfigRow(block, phoneTable.GetRow(row), refusedColumn);
 }

@@ -7,7 +7,7 @@
 
 #include "config/config_state.h"
 #include "config/file_encoding.h"
-#include "link/rj45_thread.h"
+#include "config/item_table.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -24,27 +24,62 @@ constexpr WPARAM kCommitCommand = 0x80;
 
 LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
 
+// Appends block to the update log file that log has open, as one piece.
+void AppendBlock(TextFileWriter& log, const std::string& block) {
+  if (block.empty()) return;
+  std::lock_guard lock(UpdateLogAppendMutex());
+  log.Write(block);
+  log.Close();
+}
+
 }  // namespace
 
+std::mutex& UpdateLogAppendMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string PhoneExchange::Seconds(int ms) const {
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
 bool PhoneExchange::OpenLink() {
-  if (m_pLinkThread != nullptr) return false;
-  m_pLinkThread = CRj45Thread::Start(m_peer);
-  // A thread that never started will never signal hLinkClosed: nothing to wait for.
-  if (m_pLinkThread == nullptr) return false;
-  if (hLinkReply->Wait(m_timeouts.connectMs)) return true;
+  m_strReason.clear();
+  if (m_pLinkThread != nullptr) {
+    m_strReason = "a link to the phone was still open";
+    return false;
+  }
+  m_pLinkThread = CRj45Thread::Start(m_peer, m_linkEvents);
+  // A thread that never started will never signal its closed event: nothing to wait for.
+  if (m_pLinkThread == nullptr) {
+    m_strReason = "the link thread could not be started";
+    return false;
+  }
+  // A failed connect signals the reply event too, with its error left beside it.
+  if (m_linkEvents.reply.Wait(m_timeouts.connectMs) && m_linkEvents.connectError == 0)
+    return true;
   CloseLink();
+  const int error = m_linkEvents.connectError;
+  if (error == WSAECONNREFUSED)
+    m_strReason = "refused by the phone";
+  else if (error != 0)
+    m_strReason = "the phone's address cannot be reached";
+  else
+    m_strReason = "no answer to the connection within " + Seconds(m_timeouts.connectMs);
   return false;
 }
 
 void PhoneExchange::CloseLink() {
   if (m_pLinkThread == nullptr) return;
   m_pLinkThread->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
-  hLinkClosed->Wait(Event::kInfinite);
+  m_linkEvents.closed.Wait(Event::kInfinite);
   m_pLinkThread = nullptr;
 }
 
-bool PhoneExchange::WaitForReply() {
-  if (hLinkReply->Wait(m_timeouts.replyMs)) return true;
+bool PhoneExchange::WaitForReply(const std::string& missing) {
+  if (m_linkEvents.reply.Wait(m_timeouts.replyMs)) return true;
+  m_strReason = missing + " after " + Seconds(m_timeouts.replyMs);
   Say("tcp connection failed", MessageStyle::kPlain);
   CloseLink();
   return false;
@@ -56,7 +91,9 @@ bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
   m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, kConfigBlockSize, AsLParam(block));
   for (std::size_t i = 0; i < kConfigChunkCount; ++i) {
     m_pLinkThread->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest, AsLParam(kReadRequest));
-    if (!WaitForReply()) return false;
+    if (!WaitForReply("reply " + std::to_string(i + 1) + " of " +
+                      std::to_string(kConfigChunkCount) + " missing"))
+      return false;
   }
   m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, 0, 0);
   CloseLink();
@@ -64,35 +101,49 @@ bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
 }
 
 bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
-  if (!OpenLink()) return false;
+  if (!OpenLink()) {
+    m_strReason = "when writing: " + m_strReason;
+    return false;
+  }
   for (std::size_t offset = 0; offset < kConfigBlockSize; offset += kConfigChunkSize) {
     m_pLinkThread->PostThreadMessage(WM_RJ45_SEND, kConfigChunkSize, AsLParam(block + offset));
-    if (!WaitForReply()) return false;
+    if (!WaitForReply("chunk " + std::to_string(offset / kConfigChunkSize + 1) + " of " +
+                      std::to_string(kConfigChunkCount) + " not acknowledged"))
+      return false;
   }
   m_pLinkThread->PostThreadMessage(WM_RJ45_COMMAND, kCommitCommand, 0);
-  if (!WaitForReply()) return false;
+  if (!WaitForReply("commit not acknowledged")) return false;
   CloseLink();
   return true;
 }
 
 int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
+  m_strReason.clear();
+  m_strPhone = phoneTable.Cell(row, col::kMac) + " at " + phoneTable.Cell(row, col::kIpAddress);
   // The phone's name as the update log is written (the configuration file's encoding).
   const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
   std::vector<std::uint8_t> block(kConfigBlockSize, 0);
 
+  // Opened first, so that a phone is never contacted when its outcome cannot be recorded; the
+  // entries go in together at the end.
   TextFileWriter log;
   if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
+    m_strReason = "the update log file " + strLogFileName + " could not be opened";
     Say("Open " + strLogFileName + " file error!", MessageStyle::kError);
     return kExchangeLogError;
   }
   if (!ReadConfigBlock(block.data())) {
-    log.Write(stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
+    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;
   }
-  if (bUpdateConfig && !EncodeConfigBlock(block.data(), row)) {
-    log.Write(stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
+  int refused = -1;
+  if (bUpdateConfig && !EncodeConfigBlock(block.data(), row, &refused)) {
+    m_strReason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
+                                     kItems[refused].title + ") refused by the encoder"
+                               : "the row refused by the encoder";
+    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
   if (bUpdatePhoneBook) {
@@ -103,22 +154,30 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   if (bUpdateFdb) {
     std::memcpy(block.data() + block::kFdbTable.offset, byFdbBuffer.data(), block::kFdbTable.width);
   }
-  if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) return kExchangeNothingToDo;
+  if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
+    m_strReason = "no part was chosen: the block was read, nothing was written";
+    return kExchangeNothingToDo;
+  }
 
   if (!WriteConfigBlock(block.data())) {
-    log.Write(stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
+    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
-  if (bUpdateConfig) log.Write(stamp + "\nPhone(" + name + ") config update success!\n\n");
-  if (bUpdatePhoneBook) {
-    log.Write(stamp + "\nPhone(" + name + ") internal phonebook update success!\n\n");
-  }
-  if (bUpdateFdb) log.Write(stamp + "\nPhone(" + name + ") FDB update success!\n\n");
+  std::string entries;
+  if (bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
+  if (bUpdatePhoneBook)
+    entries += stamp + "\nPhone(" + name + ") internal phonebook update success!\n\n";
+  if (bUpdateFdb) entries += stamp + "\nPhone(" + name + ") FDB update success!\n\n";
+  AppendBlock(log, entries);
   return kExchangeSuccess;
 }
 
 void PhoneExchange::Say(const std::string& text, MessageStyle style) {
-  if (m_pHost != nullptr) m_pHost->ShowMessage(text, style);
+  if (m_pHost == nullptr) return;
+  if (m_strPhone.empty())
+    m_pHost->ShowMessage(text, style);
+  else
+    m_pHost->ShowPhoneMessage(text, m_strPhone, m_bSeveralAtOnce, style);
 }
 
 PhoneExchange& ProcessPhoneExchange() {

@@ -1,16 +1,19 @@
 // The phone exchange: read a phone's configuration block over one link, patch it with the
 // chosen parts, write it back over a second link and commit, and record the outcome in the
-// update log file. It drives the link thread only through its messages and the two link
-// events, so it runs on the setting run's worker thread (never on the UI thread, which must
-// stay free to serve the message boxes it shows).
+// update log file. It drives the link thread only through its messages and the link's own
+// events, so each PhoneExchange serves one phone at a time and several of them may run side by
+// side, each on a worker thread of a setting run (never on the UI thread, which must stay free
+// to serve the message boxes they show).
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "link/link_config.h"
+#include "link/rj45_thread.h"
 #include "platform/ui_host.h"
 
-class CRj45Thread;
 class UiHost;
 
 // Results of UpdatePhoneSetting.
@@ -34,14 +37,26 @@ class PhoneExchange {
   PhoneExchange& operator=(const PhoneExchange&) = delete;
 
   void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+  Timeouts GetTimeouts() const { return m_timeouts; }
 
   // The whole exchange with the phone of phone-table row `row`, reached at peer. Returns one of
-  // the results above.
+  // the results above. Its update-log entries are appended as one block when it ends, so the
+  // entries of phones that run side by side never interleave.
   int UpdatePhoneSetting(int row, const LinkPeer& peer);
+  // Why the last exchange (or read, write) failed, in words a user can act on ("reply 3 of 64
+  // missing after 10 s"); empty after a success.
+  const std::string& FailureReason() const { return m_strReason; }
+
   // Where the next links connect.
   void SetPeer(const LinkPeer& peer) { m_peer = peer; }
-  // Who shows the exchange's message boxes; none: they are not shown.
-  void SetHost(UiHost* host) { m_pHost = host; }
+  // Who shows the exchange's message boxes; none: they are not shown. severalAtOnce: other
+  // phones run at the same time, so each box names its phone.
+  void SetHost(UiHost* host, bool severalAtOnce = false) {
+    m_pHost = host;
+    m_bSeveralAtOnce = severalAtOnce;
+  }
+  // How long the links' threads spin before they sleep (see LinkEvents::SetSpin).
+  void SetLinkSpin(std::chrono::nanoseconds spin) { m_linkEvents.SetSpin(spin); }
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
@@ -53,17 +68,27 @@ class PhoneExchange {
   void CloseLink();
 
  private:
-  // Waits for one reply; on a time-out shows "tcp connection failed" and closes the link.
-  bool WaitForReply();
+  // Waits for one reply; on a time-out shows "tcp connection failed", closes the link and
+  // gives missing as the reason.
+  bool WaitForReply(const std::string& missing);
   void Say(const std::string& text, MessageStyle style);
+  std::string Seconds(int ms) const;
 
   Timeouts m_timeouts;
   LinkPeer m_peer;
   UiHost* m_pHost = nullptr;
+  bool m_bSeveralAtOnce = false;
+  std::string m_strPhone;  // names the phone in its message boxes
+  std::string m_strReason;
+  LinkEvents m_linkEvents;
   CRj45Thread* m_pLinkThread = nullptr;
 };
 
-// The exchange the setting run uses (one per process: the link events are process-wide).
+// Held while one block of entries is appended to the update log file, so that blocks written by
+// threads side by side (phones, the run's banner and summary) never mix.
+std::mutex& UpdateLogAppendMutex();
+
+// The exchange for callers that update one phone at a time.
 PhoneExchange& ProcessPhoneExchange();
 // ProcessPhoneExchange().UpdatePhoneSetting(row, peer).
 int UpdatePhoneSetting(int row, const LinkPeer& peer);

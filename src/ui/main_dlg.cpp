@@ -1,6 +1,7 @@
 #include "ui/main_dlg.h"
 
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -22,6 +23,7 @@
 #include "ui/main_menus.h"
 #include "ui/main_window_geometry.h"
 #include "ui/phone_list_ctrl.h"
+#include "ui/run_status_bar.h"
 #include "ui/update_setting_dlg.h"
 #include "ui/wx_ui_host.h"
 
@@ -30,6 +32,9 @@ CMainDlg* pMainDlg = nullptr;
 namespace {
 // The phone table keeps this margin to every side of the client area.
 constexpr int kListMargin = 20;
+// The list's notices after which the status bar shows the selected row's reason.
+const wxEventTypeTag<wxListEvent> kSelectionEvents[] = {
+    wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED};
 }  // namespace
 
 CMainDlg::CMainDlg()
@@ -38,6 +43,8 @@ CMainDlg::CMainDlg()
   m_pHost = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
   SetMenuBar(CreateMainMenuBar());
   m_pPhoneList = new CPhoneListCtrl(this);
+  m_pStatusBar = new CRunStatusBar(this, WxId(cmd::kStopRun));
+  SetStatusBar(m_pStatusBar);
   SetClientSize(ConvertDialogToPixels(wxSize(361, 243)));
 
   // The menus' command handlers first: a run command arriving before Init has nothing to do.
@@ -48,6 +55,7 @@ CMainDlg::CMainDlg()
                  cmd::kUpdateAllFirmware, cmd::kUpdateFailureSetting, cmd::kUpdateFailureFirmware,
                  cmd::kUpdateSelectedSetting, cmd::kUpdateSelectedFirmware})
     Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, WxId(id));
+  Bind(wxEVT_MENU, &CMainDlg::OnStopRun, this, WxId(cmd::kStopRun));
   Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, WxId(cmd::kCreateTemplate));
   Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, WxId(cmd::kAbout));
   Bind(wxEVT_MENU, &CMainDlg::OnHelp, this, WxId(cmd::kHelp));
@@ -57,9 +65,14 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_MENU_OPEN, &CMainDlg::OnMenuOpen, this);
   Bind(wxEVT_MENU_CLOSE, &CMainDlg::OnMenuClose, this);
   m_pPhoneList->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
+  for (auto type : kSelectionEvents) m_pPhoneList->Bind(type, &CMainDlg::OnListSelection, this);
+  m_progressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowRunStatus(); });
 }
 
 CMainDlg::~CMainDlg() {
+  // The list still sends its selection notices while wx destroys it, after this window's
+  // members are gone.
+  for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
   if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
   if (m_bOpened) OnMainWindowDestroyed();
   if (pUiHost == m_pHost.get()) {
@@ -88,6 +101,7 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
   PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
+  ApplyRunActivity(*m_pHost, RunActivity::kIdle);
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;
@@ -103,6 +117,7 @@ void CMainDlg::PlacePhoneList() {
 
 void CMainDlg::OnTableChanged(int row) {
   const long rows = phoneTable.RowCount();
+  if (row < 0) m_watch.OnRowsChanged();
   if (row < 0 || m_pPhoneList->GetItemCount() != rows) {
     m_pPhoneList->SetItemCount(rows);
     m_pPhoneList->Refresh();
@@ -118,17 +133,69 @@ void CMainDlg::OnSize(wxSizeEvent&) {
 
 void CMainDlg::DrainRunEvents() {
   if (!m_pRun) return;
-  for (const RunEvent& event : m_pRun->Events().TakeAll()) {
+  const std::vector<RunEvent> events = m_pRun->Events().TakeAll();
+  if (events.empty()) return;
+  for (const RunEvent& event : events) {
+    m_watch.OnEvent(event);
     switch (event.kind) {
       case RunEvent::Kind::kPhoneStarted:
+        OnTableChanged(event.phone.row);
+        FollowStartedPhone(event.phone.row);
+        break;
       case RunEvent::Kind::kPhoneDone:
         OnTableChanged(event.phone.row);
         break;
       case RunEvent::Kind::kRunEnded:
         m_pRun->Finish();
+        m_progressTimer.Stop();
+        m_watch.OnRunFinished(m_pRun->Result(), RunWatch::Clock::now());
+        ApplyRunActivity(*m_pHost, m_watch.Activity());
         break;
     }
   }
+  ShowRunStatus();
+}
+
+void CMainDlg::OnRunStarted() {
+  m_watch.OnRunStarted(static_cast<int>(WorkListRows().size()), RunWatch::Clock::now());
+  m_follow.Reset();
+  ApplyRunActivity(*m_pHost, m_watch.Activity());
+  m_progressTimer.Start(1000);
+  ShowRunStatus();
+}
+
+void CMainDlg::FollowStartedPhone(int row) {
+  const int top = static_cast<int>(m_pPhoneList->GetTopItem());
+  if (m_follow.ShouldScrollTo(row, top, m_pPhoneList->GetCountPerPage()))
+    m_pPhoneList->EnsureVisible(row);
+}
+
+int CMainDlg::SelectedRow() const {
+  const long focused = m_pPhoneList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  if (focused >= 0 && m_pPhoneList->GetItemState(focused, wxLIST_STATE_SELECTED) != 0)
+    return static_cast<int>(focused);
+  return static_cast<int>(m_pPhoneList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+void CMainDlg::ShowRunStatus() {
+  const int row = SelectedRow();
+  m_pStatusBar->ShowRun(m_watch.RunText(RunWatch::Clock::now()),
+                        row >= 0 ? m_watch.ReasonText(row) : std::string(), m_watch.Activity());
+}
+
+void CMainDlg::OnListSelection(wxListEvent& event) {
+  ShowRunStatus();
+  event.Skip();
+}
+
+void CMainDlg::OnStopRun(wxCommandEvent&) {
+  // The accelerator of a grayed entry may still arrive from a queue: only a run that goes on
+  // and has not been asked yet takes it.
+  if (!m_pRun || !IsStopEnabled(m_watch.Activity())) return;
+  m_pRun->RequestStop();
+  m_watch.OnStopRequested();
+  ApplyRunActivity(*m_pHost, m_watch.Activity());
+  ShowRunStatus();
 }
 
 // Only the menu bar's top-level menus are counted; the popup menu is counted around its call.
@@ -158,6 +225,7 @@ void CMainDlg::EndRunForForcedClose() {
   m_pHost->Detach();
   m_pRun->RequestStop();
   m_pRun->Finish();
+  m_progressTimer.Stop();
 }
 
 void CMainDlg::OnClose(wxCloseEvent& event) {
@@ -229,7 +297,9 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
   std::unique_ptr<RunBase> started =
       StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake, firmwareDialog);
-  if (started) m_pRun = std::move(started);
+  if (!started) return;
+  m_pRun = std::move(started);
+  OnRunStarted();
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {

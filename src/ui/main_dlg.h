@@ -3,17 +3,22 @@
 // reach the window only through its UiHost and the phone table's change notices.
 #pragma once
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/list_follow.h"
 #include "app/run_base.h"
+#include "app/run_watch.h"
 #include "config/config_load.h"
 
 class CPhoneListCtrl;
+class CRunStatusBar;
 class WxUiHost;
+class wxListEvent;
 class wxMenu;
 class wxMenuEvent;
 
@@ -28,6 +33,9 @@ class CMainDlg : public wxFrame {
 
   WxUiHost& Host() { return *m_pHost; }
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
+  CRunStatusBar& RunStatusBar() { return *m_pStatusBar; }
+  // What the status bar shows of the runs.
+  const RunWatch& Watch() const { return m_watch; }
 
   // The run started last (nullptr before the first); its Result() is whole once it finished.
   const RunBase* LastRun() const { return m_pRun.get(); }
@@ -41,6 +49,13 @@ class CMainDlg : public wxFrame {
   void OnTableChanged(int row);
   // The one place where a run's events reach the window: list updates and the run's end.
   void DrainRunEvents();
+  void OnRunStarted();
+  void FollowStartedPhone(int row);
+  // The status bar and the Stop command as the run watch sees them now.
+  void ShowRunStatus();
+  int SelectedRow() const;
+  void OnListSelection(wxListEvent& event);
+  void OnStopRun(wxCommandEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
   void OnMenuClose(wxMenuEvent& event);
   // A close that cannot be refused (the session ends) while a run is active.
@@ -61,6 +76,10 @@ class CMainDlg : public wxFrame {
   CPhoneListCtrl* m_pPhoneList = nullptr;
   ConfigLoad m_load;
   std::unique_ptr<RunBase> m_pRun;  // a setting or a firmware run
+  CRunStatusBar* m_pStatusBar = nullptr;
+  RunWatch m_watch;
+  ListFollower m_follow;
+  wxTimer m_progressTimer;  // the time shown in the status bar goes on between phones
   int m_nTableListener = 0;
   int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
   bool m_bOpened = false;

@@ -16,6 +16,8 @@ wxMenuBar* CreateMainMenuBar() {
   auto* tools = new wxMenu;
   tools->Append(WxId(cmd::kUpdateSetting), "Update &Setting");
   tools->Append(WxId(cmd::kUpdateFirmware), "Update &FirmWare");
+  // Ctrl+. stops as it does on other desktops; Esc stays the window's close.
+  tools->Append(WxId(cmd::kStopRun), "Sto&p Run\tCtrl+.");
   tools->AppendSeparator();
   tools->Append(WxId(cmd::kCreateTemplate), "Create &Template");
 

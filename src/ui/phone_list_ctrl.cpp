@@ -22,6 +22,40 @@ CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
     InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, ColumnWidthFor(column));
   SetItemCount(phoneTable.RowCount());
   Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CPhoneListCtrl::OnHeaderRightClick, this);
+  // The generic list has two windows: the column titles and the lines.
+  for (wxWindow* child : GetChildren())
+    if (m_pLines == nullptr && child->GetName() != "wxlistctrlcolumntitles") m_pLines = child;
+  if (m_pLines != nullptr) m_pLines->PushEventHandler(&m_paintScope);
+}
+
+CPhoneListCtrl::~CPhoneListCtrl() {
+  if (m_pLines != nullptr) m_pLines->RemoveEventHandler(&m_paintScope);
+}
+
+// A paint of the list draws all 29 cells of each line it repaints, measuring every text, however
+// few columns are in view; during a run of many phones, lines are repainted many times a
+// second. While a paint runs, the cells out of view are handed over empty, which costs nothing
+// to draw.
+bool CPhoneListCtrl::PaintScope::ProcessEvent(wxEvent& event) {
+  if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
+  m_list.NoteColumnsInView();
+  m_list.m_bPainting = true;
+  const bool processed = wxEvtHandler::ProcessEvent(event);
+  m_list.m_bPainting = false;
+  return processed;
+}
+
+void CPhoneListCtrl::NoteColumnsInView() {
+  int left = 0;
+  CalcUnscrolledPosition(0, 0, &left, nullptr);
+  const int right = left + m_pLines->GetClientSize().x;
+  m_columnInView.assign(static_cast<std::size_t>(GetColumnCount()), false);
+  int start = 0;
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    const int end = start + GetColumnWidth(column);
+    m_columnInView[static_cast<std::size_t>(column)] = end > left && start < right;
+    start = end;
+  }
 }
 
 void CPhoneListCtrl::OnHeaderRightClick(wxListEvent&) {
@@ -76,5 +110,8 @@ wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
 }
 
 wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
+  if (m_bPainting && column >= 0 && column < static_cast<long>(m_columnInView.size()) &&
+      !m_columnInView[static_cast<std::size_t>(column)])
+    return wxString();
   return DisplayedCell(static_cast<int>(item), static_cast<int>(column));
 }

@@ -16,6 +16,7 @@ inline constexpr int kFitColumnsId = 1400;
 class CPhoneListCtrl : public wxListCtrl {
  public:
   explicit CPhoneListCtrl(wxWindow* parent);
+  ~CPhoneListCtrl() override;
 
   // The rows selected now, in ascending order.
   std::vector<int> SelectedRows() const;
@@ -39,4 +40,20 @@ class CPhoneListCtrl : public wxListCtrl {
 
  private:
   void OnHeaderRightClick(wxListEvent& event);
+  // Wraps the paints of the list's lines: while one runs, m_columnInView tells which columns
+  // the user can see.
+  class PaintScope : public wxEvtHandler {
+   public:
+    explicit PaintScope(CPhoneListCtrl& list) : m_list(list) {}
+    bool ProcessEvent(wxEvent& event) override;
+
+   private:
+    CPhoneListCtrl& m_list;
+  };
+  void NoteColumnsInView();
+
+  wxWindow* m_pLines = nullptr;  // the list's own window that draws its lines
+  PaintScope m_paintScope{*this};
+  bool m_bPainting = false;
+  std::vector<bool> m_columnInView;
 };

@@ -3,7 +3,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "push/update_setting_options.h"
@@ -31,6 +33,16 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
   fileRow->Add(m_pAddressPath, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   fileRow->Add(open, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(fileRow, 0, wxEXPAND | wxALL, gap);
+
+  auto* atOnceRow = new wxBoxSizer(wxHORIZONTAL);
+  m_pPhonesAtOnce =
+      new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                     wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
+                     UpdateSettingOptions::kMaxPhonesAtOnce, m_options.PhonesAtOnce());
+  atOnceRow->Add(new wxStaticText(box, wxID_ANY, "Phones updated at once [1~20]:"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+  atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
+  group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
@@ -70,7 +82,9 @@ void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
   m_options.nUpdateConfig = m_pUpdateConfig->GetValue() ? 1 : 0;
   m_options.nUpdateFdb = m_pUpdateFdb->GetValue() ? 1 : 0;
   m_options.nUpdatePhoneBook = m_pUpdatePhoneBook->GetValue() ? 1 : 0;
-  if (m_options.OnButtonOk()) EndModal(wxID_OK);
+  if (!m_options.OnButtonOk()) return;
+  m_options.SetPhonesAtOnce(m_pPhonesAtOnce->GetValue());
+  EndModal(wxID_OK);
 }
 
 void CUpdateSettingDlg::OnCharHook(wxKeyEvent& event) {

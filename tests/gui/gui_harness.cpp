@@ -101,10 +101,38 @@ ScriptHook& Hook() {
 
 void OnNextModalDialog(std::function<void(wxDialog&)> script) { Hook().script = std::move(script); }
 
+namespace {
+
+// Whether the X server holds a top-level window with this title at this size. wx takes a new
+// size at once; the server's window, and with it what a screenshot can show, follows later.
+bool ServerHasWindowAt(const std::string& title, const wxSize& size) {
+  Display* display = wxGetX11Display();
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    found = XFetchName(display, children[i], &name) && name != nullptr && title == name &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.width == size.x &&
+            attributes.height == size.y;
+    if (name != nullptr) XFree(name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 std::string SaveScreenshot(wxWindow& window, const std::string& fileName) {
   window.Raise();
   window.Refresh();
   WaitUntil([&] { return window.IsShownOnScreen(); }, 5000);
+  if (window.IsTopLevel()) {
+    const std::string title = window.GetLabel().utf8_string();
+    WaitUntil([&] { return ServerHasWindowAt(title, window.GetSize()); }, 5000);
+  }
   window.Update();  // paints what is invalid now, on this thread
   Pump();
   // A round trip to the X server: it has carried out every drawing request sent so far, so

@@ -104,6 +104,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
       {"&Tools",
        {{cmd::kUpdateSetting, "Update &Setting"},
         {cmd::kUpdateFirmware, "Update &FirmWare"},
+        {cmd::kStopRun, "Sto&p Run\tCtrl+."},
         {0, ""},
         {cmd::kCreateTemplate, "Create &Template"}}},
       {"&Help", {{cmd::kAbout, "&About"}, {0, ""}, {cmd::kHelp, "&Help"}}},

@@ -84,9 +84,11 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   EXPECT_EQ(workList[0], 1);
   EXPECT_EQ(workList[1], 3);
 
-  Select({1});
+  // The phone that had no answer, selected: the status bar says why it failed.
+  Select({3});
+  EXPECT_EQ(window->GetStatusBar()->GetStatusText(1).utf8_string().rfind("192.168.1.104: ", 0), 0u);
   window->SetSize(1500, 250);  // four rows and no empty half below them
-  Pump();
+  WaitUntil([&] { return window->GetSize() == wxSize(1500, 250); }, 3000);
   SaveScreenshot(*window, "main-window.png");
 }
 

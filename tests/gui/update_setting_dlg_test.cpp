@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/menu.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -48,6 +49,12 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     EXPECT_EQ(Control<wxButton>(dialog, 1013)->GetLabel(), "&OK");
     EXPECT_EQ(Control<wxButton>(dialog, wxID_CANCEL)->GetLabel(), "&Cancel");
     EXPECT_NE(wxDynamicCast(config->GetParent(), wxStaticBox), nullptr);
+    // One phone after another on first use.
+    wxSpinCtrl* atOnce = Control<wxSpinCtrl>(dialog, 1016);
+    ASSERT_NE(atOnce, nullptr);
+    EXPECT_EQ(atOnce->GetValue(), 1);
+    EXPECT_EQ(atOnce->GetMin(), 1);
+    EXPECT_EQ(atOnce->GetMax(), 20);
 
     // OK with nothing ticked, and Enter anywhere but on a button, keep the dialog open.
     ClickButton(dialog, 1013);
@@ -106,6 +113,33 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
                 cmd::kCreateTemplate})
     EXPECT_TRUE(MenuEnabled(*window, c)) << c;
   EXPECT_EQ(Shown(0, 0), "-");
+}
+
+TEST_F(MainWindowTest, PhonesAtOnceIsRememberedForTheNextRun) {
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  // Without its update log file the run contacts no phone.
+  ASSERT_TRUE(std::filesystem::remove(strLogFilePath));
+  OnNextModalDialog([](wxDialog& dialog) {
+    Control<wxSpinCtrl>(dialog, 1016)->SetValue(7);
+    Control<wxCheckBox>(dialog, 1006)->SetValue(true);
+    ClickButton(dialog, 1013);
+  });
+  SendCommand(*window, cmd::kUpdateSetting);
+  ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "PhonesAtOnce").value_or(""),
+            "7");
+
+  // Cancel keeps what the field shows from the profile.
+  int shown = 0;
+  OnNextModalDialog([&](wxDialog& dialog) {
+    shown = Control<wxSpinCtrl>(dialog, 1016)->GetValue();
+    Control<wxSpinCtrl>(dialog, 1016)->SetValue(3);
+    ClickButton(dialog, wxID_CANCEL);
+  });
+  SendCommand(*window, cmd::kUpdateSetting);
+  EXPECT_EQ(shown, 7);
+  EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "PhonesAtOnce").value_or(""),
+            "7");
 }
 
 TEST_F(MainWindowTest, AboutAndHelp) {

@@ -4,7 +4,9 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <vector>
 
 namespace phonesim {
@@ -21,13 +23,17 @@ std::uint64_t EventLoop::Watch(int fd, std::uint32_t events, FdHandler handler) 
   ev.events = events;
   ev.data.u64 = id;
   if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) return 0;
-  watches_.emplace(id, Watched{fd, std::move(handler)});
+  watches_.emplace(id, Watched{fd, events, std::move(handler)});
   return id;
 }
 
 bool EventLoop::Modify(std::uint64_t watch, std::uint32_t events) {
   const auto it = watches_.find(watch);
   if (it == watches_.end()) return false;
+  // Sessions ask for the same events after nearly every reply: a system call saved each time
+  // counts when hundreds of phones are served at once.
+  if (it->second.events == events) return true;
+  it->second.events = events;
   epoll_event ev{};
   ev.events = events;
   ev.data.u64 = watch;
@@ -69,6 +75,28 @@ int EventLoop::NextTimeoutMs() const {
           .count());
 }
 
+// The wait until the next timer, to the nanosecond: with hundreds of sessions the loop wakes at
+// any moment, and a wait rounded up to whole milliseconds would make each slow reply up to a
+// millisecond late.
+int EventLoop::Wait(::epoll_event* events, int capacity) {
+  if (precise_) {
+    timespec timeout{};
+    timespec* wait = nullptr;
+    if (!timers_.empty()) {
+      const auto left =
+          std::max(Clock::duration::zero(), timers_.begin()->first.first - Clock::now());
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+      timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+      wait = &timeout;
+    }
+    const int n = epoll_pwait2(epollFd_, events, capacity, wait, nullptr);
+    if (n >= 0 || errno != ENOSYS) return n;
+    precise_ = false;  // an older kernel: whole milliseconds
+  }
+  return epoll_wait(epollFd_, events, capacity, NextTimeoutMs());
+}
+
 void EventLoop::RunDueTimers() {
   const auto now = Clock::now();
   while (!timers_.empty() && !stopping_) {
@@ -84,8 +112,7 @@ void EventLoop::RunDueTimers() {
 bool EventLoop::Run() {
   std::vector<epoll_event> events(256);
   while (!stopping_) {
-    const int n =
-        epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), NextTimeoutMs());
+    const int n = Wait(events.data(), static_cast<int>(events.size()));
     if (n < 0 && errno != EINTR) return false;
     for (int i = 0; i < n && !stopping_; ++i) {
       // A handler may unwatch others (or itself): look each one up afresh and call a copy.

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+struct epoll_event;
+
 namespace phonesim {
 
 class EventLoop {
@@ -43,15 +45,18 @@ class EventLoop {
  private:
   struct Watched {
     int fd;
+    std::uint32_t events;  // as epoll has them
     FdHandler handler;
   };
   using TimerKey = std::pair<Clock::time_point, std::uint64_t>;
 
   void RunDueTimers();
   int NextTimeoutMs() const;
+  int Wait(::epoll_event* events, int capacity);
 
   int epollFd_ = -1;
   bool stopping_ = false;
+  bool precise_ = true;  // epoll_pwait2 is there
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, Watched> watches_;
   std::map<TimerKey, TimerHandler> timers_;

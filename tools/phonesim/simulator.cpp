@@ -190,6 +190,9 @@ void Simulator::OnSession(std::uint64_t id, std::uint32_t events) {
       std::vector<Reply> replies;
       session.protocol.Feed(buffer, static_cast<std::size_t>(n), replies);
       if (!replies.empty()) Queue(session, replies);
+      // A short read took all there was; epoll reports the socket again when more comes, which
+      // saves a receive that would only say so for each request.
+      if (static_cast<std::size_t>(n) < sizeof buffer) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -22,6 +22,7 @@
 
 #include "app/main_window_life.h"
 #include "config/item_table.h"
+#include "firmware/firmware_report.h"
 #include "phonesim/session_record.h"
 #include "platform/registry.h"
 #include "support/temp_dir.h"
@@ -188,9 +189,13 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
       tail.push_back(line);
   }
   ASSERT_EQ(printed.size(), fleet.size()) << run.out;
-  for (std::size_t i = 0; i < fleet.size(); ++i)
-    EXPECT_EQ(printed[fleet[i].address], Mac(static_cast<int>(i)) + "  " + fleet[i].text)
+  // A failed phone's line ends with why it failed.
+  for (std::size_t i = 0; i < fleet.size(); ++i) {
+    const std::string reason = FirmwareFailureReason(fleet[i].text);
+    EXPECT_EQ(printed[fleet[i].address], Mac(static_cast<int>(i)) + "  " + fleet[i].text +
+                                             (reason.empty() ? "" : "  (" + reason + ")"))
         << fleet[i].address;
+  }
   ASSERT_EQ(tail.size(), 2u) << run.out;
   EXPECT_TRUE(std::regex_match(
       tail[0], std::regex("23 phones: 17 updated, 5 failed, 1 skipped \\(update log: " +

@@ -381,7 +381,7 @@ TEST_F(FleetPush, CliPushesTheChosenLines) {
                       "--parts fdb --address '" + addresses + "' --lines 10,6 '" + fleet + "'");
   EXPECT_EQ(run.status, 1);
   const std::string head =
-      "192.168.1.104  00:1f:c6:00:01:03  Fail: FDB\n"
+      "192.168.1.104  00:1f:c6:00:01:03  Fail: FDB  (refused by the phone)\n"
       "192.168.1.108  00:1f:c6:00:01:07  Success: FDB\n"
       "2 phones: 1 succeeded, 1 failed (update log: " +
       (dir_ / "cli1").string() + "/Log";

@@ -66,4 +66,18 @@ TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
             (std::map<int, bool>{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}}));
 }
 
+TEST_F(MainWindowRulesTest, StopIsEnabledOnlyWhileARunGoesOnUnstopped) {
+  const struct {
+    RunActivity activity;
+    bool enabled;
+  } cases[] = {
+      {RunActivity::kIdle, false}, {RunActivity::kRunning, true}, {RunActivity::kStopping, false}};
+  for (const auto& c : cases) {
+    host.Clear();
+    ApplyRunActivity(host, c.activity);
+    EXPECT_EQ(host.CommandStates(), (std::map<int, bool>{{cmd::kStopRun, c.enabled}}))
+        << static_cast<int>(c.activity);
+  }
+}
+
 }  // namespace

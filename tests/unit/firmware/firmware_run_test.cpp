@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -319,7 +320,18 @@ TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
   const RunResult& result = run.Result();
   ASSERT_EQ(result.phones.size(), 4u);
   EXPECT_EQ(result.phones[0].status, "Transfer firmware finished!");
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(result.phones[i].status, "Not updated: run stopped");
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(result.phones[i].status, "Not updated: run stopped");
+    EXPECT_EQ(result.phones[i].reason, "the run was stopped before this phone");
+  }
+  EXPECT_TRUE(result.stopped);
+  // After the report, the log says where the run stopped.
+  const std::string log = std::regex_replace(ReadFile(strLogFilePath),
+                                             std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
+  const std::string entry =
+      "Please check update firmware Log file!\r\n\r\nT\r\nRun stopped by the user after 1 of 4 "
+      "phones; 3 phones not updated.\r\n\r\n";
+  EXPECT_EQ(log.substr(log.size() - std::min(log.size(), entry.size())), entry);
   EXPECT_FALSE(bBusy);
 }
 

@@ -85,9 +85,23 @@ TEST_F(CliPushTest, RefusalsBeforeAnythingIsSent) {
            Case{"--force --parts phonebook --address fdb.csv fleet.csv", 2},
            Case{"--force --parts fdb --address fleet.csv fleet.csv", 2},  // no header
            Case{"fleet.csv", 1},  // the loopback rows fail the checks
+           Case{"--retry missing.csv fleet.csv", 2},
+           Case{"--retry book.csv fleet.csv", 2},  // not a results table
        }) {
     EXPECT_EQ(Run(c.args).status, c.status) << c.args;
   }
+  // The new options' usage errors are found before the load: no update log file is made.
+  const auto entries = [this] {
+    return std::distance(std::filesystem::directory_iterator(dir_),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = entries();
+  for (const char* args : {"--parallel 0 fleet.csv", "--parallel 21 fleet.csv",
+                           "--parallel x fleet.csv", "--parallel", "--output-dir nowhere fleet.csv",
+                           "--output-dir fleet.csv fleet.csv", "--retry '' fleet.csv"}) {
+    EXPECT_EQ(Run(args).status, 64) << args;
+  }
+  EXPECT_EQ(entries(), before);
   for (int phone : {kHealthy, kHealthy2}) {
     EXPECT_TRUE(SessionsSoFar(phone).empty()) << phone;
   }
@@ -102,7 +116,7 @@ TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
   run = Run("--force --parts phonebook,fdb --address both.csv fleet.csv");
   EXPECT_EQ(run.status, 1);
   const std::string head = Line(kHealthy, "Success: PhoneBook&FDB") +
-                           Line(kRefusing, "Fail: PhoneBook&FDB") +
+                           Line(kRefusing, "Fail: PhoneBook&FDB  (refused by the phone)") +
                            Line(kHealthy2, "Success: PhoneBook&FDB") +
                            "3 phones: 2 succeeded, 1 failed (update log: " + LogPath() +
                            ")\nResults table: " + dir_.string() + "/Update";

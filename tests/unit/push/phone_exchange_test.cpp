@@ -112,6 +112,8 @@ TEST_F(ExchangeTest, LoopbackRowIsAConfigErrorAndNothingIsWritten) {
   const Block before = ReadBlock(kHealthy);
   bUpdateConfig = bUpdatePhoneBook = true;
   EXPECT_EQ(Exchange(kHealthy), kExchangeConfigError);
+  EXPECT_EQ(ProcessPhoneExchange().FailureReason(),
+            "the row's item 4 (IP address) refused by the encoder");
   EXPECT_EQ(NormalisedLog(), "STAMP\r\nERROR: Phone(" + Mac(kHealthy) + ") config error!\r\n\r\n");
   EXPECT_EQ(Stored(kHealthy), before);
   for (const auto& s : Sessions(kHealthy, 2)) EXPECT_EQ(s.kind, "read");
@@ -119,8 +121,9 @@ TEST_F(ExchangeTest, LoopbackRowIsAConfigErrorAndNothingIsWritten) {
 
 struct FailureCase {
   Phone phone;
-  bool message;       // "tcp connection failed" shown
-  std::string entry;  // after "STAMP\r\n"; MAC stands for the phone's
+  bool message;        // "tcp connection failed" shown
+  std::string entry;   // after "STAMP\r\n"; MAC stands for the phone's
+  std::string reason;  // what the outcome says to the user
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << "phone " << int(c.phone); }
@@ -134,6 +137,7 @@ TEST_P(ExchangeFailure, ReturnsLinkErrorAndLeavesThePhoneAsItWas) {
   FillAddressBuffers();
   bUpdatePhoneBook = bUpdateFdb = true;
   EXPECT_EQ(Exchange(c.phone), kExchangeLinkError);
+  EXPECT_EQ(ProcessPhoneExchange().FailureReason(), c.reason);
 
   std::string entry = c.entry;
   entry.replace(entry.find("MAC"), 3, Mac(c.phone));
@@ -154,11 +158,17 @@ TEST_P(ExchangeFailure, ReturnsLinkErrorAndLeavesThePhoneAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExchangeFailure,
-    testing::Values(FailureCase{kRefusing, false, "ERROR: Phone(MAC) TCP/IP connect error!"},
-                    FailureCase{kAbsent, false, "ERROR: Phone(MAC) TCP/IP connect error!"},
-                    FailureCase{kSilent, true, "ERROR: Phone(MAC) TCP/IP connect error!"},
-                    FailureCase{kSplitting, true, "ERROR: Phone(MAC) TCP/IP connect error!"},
-                    FailureCase{kNoCommitAck, true, "ERROR: Phone(MAC) TCP/IP write error!"}));
+    testing::Values(FailureCase{kRefusing, false, "ERROR: Phone(MAC) TCP/IP connect error!",
+                                "refused by the phone"},
+                    // Nothing listens there: on loopback, the kernel refuses too.
+                    FailureCase{kAbsent, false, "ERROR: Phone(MAC) TCP/IP connect error!",
+                                "refused by the phone"},
+                    FailureCase{kSilent, true, "ERROR: Phone(MAC) TCP/IP connect error!",
+                                "reply 1 of 64 missing after 1 s"},
+                    FailureCase{kSplitting, true, "ERROR: Phone(MAC) TCP/IP connect error!",
+                                "reply 1 of 64 missing after 1 s"},
+                    FailureCase{kNoCommitAck, true, "ERROR: Phone(MAC) TCP/IP write error!",
+                                "commit not acknowledged after 1 s"}));
 
 TEST_F(ExchangeTest, NoCommitAckLeavesTheStoredBlock) {
   const Block before = ReadBlock(kNoCommitAck);
@@ -172,6 +182,8 @@ TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
   std::filesystem::remove(strLogFilePath);
   bUpdateFdb = true;
   EXPECT_EQ(Exchange(kHealthy), kExchangeLogError);
+  EXPECT_EQ(ProcessPhoneExchange().FailureReason(),
+            "the update log file Log26-01-02-03-04-05.txt could not be opened");
   EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
   EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());

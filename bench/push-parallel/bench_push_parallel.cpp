@@ -1,0 +1,162 @@
+// bench-push-parallel: a setting run of the config part over 200 simulated phones that answer
+// each exchange after 5 ms (as a real phone on a LAN does), through `telvira-cli push` with one
+// phone after another and with 20 at once, against the ideal schedule: ceil(200 / 20) times one
+// phone's exchange alone, measured with the plain client in the same run. Goal: 20 at once
+// within 1.2 times the ideal. It also has 200 plain clients update all 200 phones at once, to
+// show that phonesim itself serves that many without becoming the bottleneck.
+// The phones live in the lab, so it needs root; it re-runs itself inside lab/with-lab.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/lab_main.h"
+#include "common/plain_client.h"
+#include "config/item_table.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPhones = 200;
+constexpr int kAtOnce = 20;
+constexpr int kFirstHost = 31;  // 192.168.1.31 - 192.168.1.230
+constexpr int kAnswerMs = 5;
+
+std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i); }
+std::uint32_t HostOrder(int i) { return 0xC0A80100u + static_cast<std::uint32_t>(kFirstHost + i); }
+
+std::string FleetFile() {
+  std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
+  for (int i = 0; i < kPhones; ++i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:1f:c6:01:%02x:%02x", i >> 8, i & 255);
+    text += std::string("-,-,") + mac + "," + Address(i) + "," + std::to_string(4000 + i) + ",ext" +
+            std::to_string(4000 + i) + ",pw" + std::to_string(i) +
+            ",255.255.255.0,192.168.1.1,192.168.1.2,NULL,ENABLE,192.168.1.5,voip.office.lan,"
+            "RFC2833,5060,5060,10000,184,Tone" +
+            std::to_string(i % 13 + 1) + ",G.711U,20,8,DISABLE,ENABLE,192.168.1.9,61,NO,NO\r\n";
+  }
+  return text;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// telvira-cli push over the whole fleet with `atOnce` phones at once. Seconds, or -1.
+double CliRun(const fs::path& dir, int atOnce) {
+  fs::create_directories(dir);
+  const std::string parallel = std::to_string(atOnce);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    execl(TELVIRA_CLI, TELVIRA_CLI, "push", "--parallel", parallel.c_str(), "../fleet.csv",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  const double seconds = Seconds(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench-push-parallel: telvira-cli push --parallel %d ended with %d\n",
+                 atOnce, status);
+    return -1;
+  }
+  return seconds;
+}
+
+// One phone's read and write exchange with the plain client; false when a step failed.
+bool PlainExchange(int i) {
+  std::vector<std::uint8_t> block(bench::PlainClient::kBlockSize);
+  bench::PlainClient reader, writer;
+  if (!reader.Connect(HostOrder(i)) || !reader.ReadBlock(block.data())) return false;
+  reader.Close();
+  return writer.Connect(HostOrder(i)) && writer.WriteBlock(block.data());
+}
+
+// The exchange of one phone alone, best of three. Seconds, or -1.
+double OnePhoneAlone() {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!PlainExchange(run)) return -1;
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+// Every phone's exchange at the same time, one thread each. Seconds, or -1.
+double AllPhonesAtOnce() {
+  std::atomic<int> failed{0};
+  std::vector<std::thread> clients;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPhones; ++i)
+    clients.emplace_back([i, &failed] {
+      if (!PlainExchange(i)) ++failed;
+    });
+  for (std::thread& client : clients) client.join();
+  return failed == 0 ? Seconds(start) : -1;
+}
+
+int RunInLab() {
+  const TempDir work("telvira-bench-push-parallel");
+  const fs::path& dir = work.path();
+  if (dir.empty()) return 1;
+  fs::create_directories(dir / "hkcu");
+  setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
+  std::ofstream(dir / "fleet.csv", std::ios::binary) << FleetFile();
+
+  const double alone = OnePhoneAlone();
+  const double allAtOnce = AllPhonesAtOnce();
+  double parallel = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    const double t = CliRun(dir / ("parallel" + std::to_string(run)), kAtOnce);
+    if (t < 0) return 1;
+    parallel = std::min(parallel, t);
+  }
+  const double serial = CliRun(dir / "serial", 1);
+  if (alone < 0 || allAtOnce < 0 || serial < 0) {
+    std::fprintf(stderr, "bench-push-parallel: a measurement failed\n");
+    return 1;
+  }
+  const int rounds = (kPhones + kAtOnce - 1) / kAtOnce;
+  const double ideal = rounds * alone;
+  std::printf("bench-push-parallel: %d phones answering after %d ms, config part\n", kPhones,
+              kAnswerMs);
+  std::printf("  one phone alone (plain client)        %8.3f s\n", alone);
+  std::printf("  ideal for %2d at once (%d x one phone) %8.3f s\n", kAtOnce, rounds, ideal);
+  std::printf("  telvira-cli push --parallel %-2d        %8.3f s  (best of 2)\n", kAtOnce,
+              parallel);
+  std::printf("  telvira-cli push --parallel 1         %8.3f s\n", serial);
+  std::printf("  all %d phones at once (plain clients) %8.3f s  (phonesim's own ceiling)\n",
+              kPhones, allAtOnce);
+  std::printf("  ratio (--parallel %d / ideal): %.2f  (goal: at most 1.20)\n", kAtOnce,
+              parallel / ideal);
+  // The same against the tool's own time per phone, its link threads' hops included.
+  const double ownIdeal = rounds * serial / kPhones;
+  std::printf("  ratio (--parallel %d / %d x telvira-cli's own time per phone %.3f s): %.2f\n",
+              kAtOnce, rounds, serial / kPhones, parallel / ownIdeal);
+  std::printf("  speed-up (--parallel 1 / --parallel %d): %.1f\n", kAtOnce, serial / parallel);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  const std::string phones = Address(0) + "-" + Address(kPhones - 1);
+  return RunInLabPhones("bench-push-parallel", phones, RunInLab,
+                        {"--fault", phones + "=slow:" + std::to_string(kAnswerMs)});
+}

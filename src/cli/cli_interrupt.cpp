@@ -1,0 +1,62 @@
+#include "cli/cli_interrupt.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+constexpr char kInterrupt = 'i';
+constexpr char kQuit = 'q';
+
+// Read by the handler: lock-free atomics, as a handler may touch.
+std::atomic<int> interruptPipe{-1};
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnInterrupt(int) {
+  if (interrupts.fetch_add(1) > 0) _exit(kInterruptedStatus);
+  const int saved = errno;
+  const char byte = kInterrupt;
+  const int fd = interruptPipe;
+  if (fd >= 0) (void)!write(fd, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+StopOnInterrupt::StopOnInterrupt(std::function<void()> onFirst) : m_onFirst(std::move(onFirst)) {
+  if (pipe2(m_pipe, O_CLOEXEC) != 0) return;
+  interrupts = 0;
+  interruptPipe = m_pipe[1];
+  m_thread = std::thread([this] { Listen(); });
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  m_installed = sigaction(SIGINT, &action, &m_previous) == 0;
+}
+
+StopOnInterrupt::~StopOnInterrupt() {
+  if (m_installed) sigaction(SIGINT, &m_previous, nullptr);
+  if (m_thread.joinable()) {
+    const char byte = kQuit;
+    (void)!write(m_pipe[1], &byte, 1);
+    m_thread.join();
+  }
+  interruptPipe = -1;
+  for (int fd : m_pipe)
+    if (fd >= 0) close(fd);
+}
+
+void StopOnInterrupt::Listen() {
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(m_pipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || byte == kQuit) return;
+    if (m_onFirst) m_onFirst();
+  }
+}

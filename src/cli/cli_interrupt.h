@@ -1,0 +1,31 @@
+// StopOnInterrupt: Ctrl-C during a run. The first SIGINT asks the run to stop (phones in
+// flight finish, the files are written as always); a second one ends the program at once with
+// status 130. The signal handler only writes one byte into a pipe (or ends the process); a
+// thread of this object reads the pipe and makes the call, off the signal's context.
+#pragma once
+#include <signal.h>
+
+#include <functional>
+#include <thread>
+
+class StopOnInterrupt {
+ public:
+  // Main thread, before the run starts. onFirst is called on this object's thread.
+  explicit StopOnInterrupt(std::function<void()> onFirst);
+  // Puts the earlier SIGINT handling back and ends the thread.
+  ~StopOnInterrupt();
+  StopOnInterrupt(const StopOnInterrupt&) = delete;
+  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+ private:
+  void Listen();
+
+  std::function<void()> m_onFirst;
+  int m_pipe[2] = {-1, -1};
+  struct sigaction m_previous {};
+  bool m_installed = false;
+  std::thread m_thread;
+};
+
+// The exit status of a program ended by the second Ctrl-C.
+inline constexpr int kInterruptedStatus = 130;

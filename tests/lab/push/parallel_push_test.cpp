@@ -1,0 +1,579 @@
+// Setting runs over 46 phones in the lab, some faulty, with several phones at once: the same
+// statuses, reasons, results table and (phone by phone) log entries as one phone after another,
+// each phone's entries in one block, never more phones served at once than asked for, and a box
+// that waits for the user holds up only its own phone. Then a stopped run, and telvira-cli's
+// --retry, --output-dir and Ctrl-C.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/setting_run.h"
+#include "app/telvira_globals.h"
+#include "config/config_load.h"
+#include "config/item_table.h"
+#include "link/rj45_thread.h"
+#include "link/winsock_init.h"
+#include "phonesim/session_record.h"
+#include "platform/registry.h"
+#include "platform/text_file.h"
+#include "push/phone_exchange.h"
+#include "push/update_setting_options.h"
+#include "support/scripted_ui_host.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lab serves .101-.145 with the faults that CMakeLists.txt gives with-lab; .150 has no
+// phone behind it, and .145's row has an RTP port the encoder refuses.
+struct Phone {
+  std::string address;
+  std::string reason;  // empty: healthy
+};
+
+std::string Address(int n) { return "192.168.1." + std::to_string(n); }
+
+std::vector<Phone> Fleet() {
+  const std::map<int, std::string> faulty = {
+      {104, "refused by the phone"},
+      {105, "reply 1 of 64 missing after 1 s"},    // silent
+      {107, "commit not acknowledged after 1 s"},  // no-commit-ack
+      {110, "refused by the phone"},
+      {120, "reply 1 of 64 missing after 1 s"},   // split
+      {130, "reply 21 of 64 missing after 1 s"},  // dropped after 20 replies
+      {145, "the row's item 18 (RTP Port#) refused by the encoder"},
+      {150, "no answer to the connection within 1 s"}};
+  std::vector<Phone> fleet;
+  for (int n = 101; n <= 145; ++n) {
+    const auto it = faulty.find(n);
+    fleet.push_back({Address(n), it == faulty.end() ? "" : it->second});
+  }
+  fleet.push_back({Address(150), faulty.at(150)});
+  return fleet;
+}
+
+std::string Mac(int i) {
+  char mac[32];
+  std::snprintf(mac, sizeof mac, "00:1f:c6:00:02:%02x", i);
+  return mac;
+}
+
+std::string FleetFile(const std::vector<Phone>& fleet) {
+  std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
+  for (std::size_t i = 0; i < fleet.size(); ++i) {
+    const bool badPort = fleet[i].address == Address(145);
+    text += "-,-," + Mac(static_cast<int>(i)) + "," + fleet[i].address + "," +
+            std::to_string(4000 + i) + ",ext" + std::to_string(4000 + i) + ",pw" +
+            std::to_string(i) +
+            ",255.255.255.0,192.168.1.1,192.168.1.2,NULL,ENABLE,192.168.1.5,voip.office.lan,"
+            "RFC2833,5060,5060," +
+            (badPort ? "99999" : "10000") + ",184,Tone" + std::to_string(i % 13 + 1) +
+            ",G.711U,20,8,DISABLE,ENABLE,192.168.1.9,61,NO,NO\r\n";
+  }
+  return text;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string StateDir() {
+  const char* dir = std::getenv("TELVIRA_LAB_STATE");
+  return dir ? dir : "";
+}
+
+long long NowUnixMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Time stamps are the one thing that varies between two runs.
+std::string WithoutStamps(const std::string& text) {
+  std::string normal;
+  for (std::size_t i = 0; i < text.size();) {
+    if (i + 17 <= text.size() && text[i + 2] == '.' && text[i + 5] == '.' && text[i + 8] == ' ' &&
+        text[i + 11] == ':' && text[i + 14] == ':') {
+      normal += "STAMP";
+      i += 17;
+    } else {
+      normal += text[i++];
+    }
+  }
+  return normal;
+}
+
+// The update report of one run, taken apart: the banner, each phone's block (its entries, which
+// must follow each other), and the summary.
+struct Report {
+  std::string banner;
+  std::map<std::string, std::string> blocks;  // by MAC
+  std::vector<std::string> order;             // the MACs in the order their blocks came
+  std::string summary;
+  bool interleaved = false;
+};
+
+Report ParseReport(const std::string& log) {
+  Report report;
+  const std::string text = WithoutStamps(log);
+  const std::size_t bannerEnd = text.find("\r\n") + 2;
+  report.banner = text.substr(0, bannerEnd);
+  const std::size_t summaryAt = text.rfind("STAMP\r\n");
+  report.summary = text.substr(summaryAt);
+  for (std::size_t at = bannerEnd; at < summaryAt;) {
+    const std::size_t end = text.find("\r\n\r\n", at) + 4;
+    const std::string entry = text.substr(at, end - at);
+    const std::size_t open = entry.find("Phone(") + 6;
+    const std::string mac = entry.substr(open, entry.find(')', open) - open);
+    if (report.order.empty() || report.order.back() != mac) {
+      if (report.blocks.count(mac)) report.interleaved = true;
+      report.order.push_back(mac);
+    }
+    report.blocks[mac] += entry;
+    at = end;
+  }
+  return report;
+}
+
+// The results table's rows without their times.
+std::vector<std::string> TableRows(const std::string& path) {
+  std::vector<std::string> rows;
+  const std::string table = ReadWholeFile(path);
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t end = table.find("\r\n", at);
+    std::string line = table.substr(at, end - at);
+    const std::size_t time = line.find(',') + 1;
+    line.replace(time, line.find(',', time) - time, "TIME");
+    rows.push_back(line);
+    at = end + 2;
+  }
+  return rows;
+}
+
+// The most sessions phonesim served at once among those that started at or after sinceMs.
+int MostAtOnce(const std::vector<Phone>& fleet, long long sinceMs) {
+  std::vector<std::pair<long long, int>> edges;  // (time, +1 start / -1 end)
+  for (const Phone& phone : fleet) {
+    for (const phonesim::SessionRecord& s : phonesim::ReadSessions(StateDir(), phone.address)) {
+      if (s.startMs < sinceMs) continue;
+      edges.push_back({s.startMs, +1});
+      edges.push_back({s.endMs, -1});
+    }
+  }
+  // An end and a start in the same millisecond are one session handing over to the next.
+  std::sort(edges.begin(), edges.end());
+  int now = 0, most = 0;
+  for (const auto& edge : edges) most = std::max(most, now += edge.second);
+  return most;
+}
+
+struct RunRecord {
+  RunResult result;
+  Report report;
+  std::vector<std::string> table;
+  std::vector<std::string> boxes;
+  int mostAtOnce = 0;
+  bool othersWentOnWhileBoxesWaited = false;
+};
+
+class ParallelPush : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ResetTelviraGlobals();
+    scratch_ = new TempDir("telvira-parallel-lab");
+    dir_ = scratch_->path();
+    ASSERT_FALSE(dir_.empty());
+    fs::create_directories(dir_ / "hkcu");
+    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
+    ASSERT_TRUE(WinSock2Init());
+    ASSERT_TRUE(CreateLinkEvents());
+    fleet_ = Fleet();
+    // The faults cost their waits: a second each keeps the runs short.
+    ProcessPhoneExchange().SetTimeouts({1000, 1000});
+
+    strStartDir = dir_.string() + "/";
+    WriteBinaryFile(strStartDir + "fleet.csv", FleetFile(fleet_));
+    ui_ = new ScriptedUiHost;
+    pUiHost = ui_;
+    ui_->QueueFile(strStartDir + "fleet.csv");
+    ConfigLoad load;
+    load.Open(*ui_);
+    load.Wait();
+    ASSERT_EQ(load.Outcome().acceptedLines, static_cast<int>(fleet_.size()));
+
+    one_ = Run(1, false);
+    several_ = Run(8, true);
+  }
+  static void TearDownTestSuite() {
+    CloseLinkEvents();
+    WinSock2Free();
+    pUiHost = nullptr;
+    delete ui_;
+    delete scratch_;
+  }
+
+  static void SelectAll() {
+    workList = {static_cast<int>(fleet_.size())};
+    for (std::size_t i = 0; i < fleet_.size(); ++i) workList.push_back(static_cast<int>(i));
+  }
+
+  // A config run over the whole fleet with `phones` at once. holdBoxes: each box waits until
+  // every phone without one is done (or 30 s have passed).
+  static RunRecord Run(int phones, bool holdBoxes) {
+    RunRecord record;
+    SelectAll();
+    const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
+    const std::size_t boxesBefore = ui_->Texts().size();
+    const long long since = NowUnixMs();
+    std::atomic<int> done{0};
+    const int withoutBox = static_cast<int>(fleet_.size()) - 4;  // silent, split, commit, drop
+    std::thread releaser;
+    if (holdBoxes) {
+      ui_->Hold();
+      releaser = std::thread([&] {
+        record.othersWentOnWhileBoxesWaited =
+            WaitFor([&] { return done >= withoutBox; }, std::chrono::seconds(30));
+        ui_->Release();
+      });
+    }
+    SettingRun run(*ui_);
+    run.SetPhonesAtOnce(phones);
+    EXPECT_TRUE(run.Start([](UpdateSettingOptions& options) {
+      options.nUpdateConfig = 1;
+      return options.OnButtonOk();
+    }));
+    run.FollowToEnd([&](const RunEvent& event) {
+      if (event.kind == RunEvent::Kind::kPhoneDone) ++done;
+    });
+    if (releaser.joinable()) releaser.join();
+    record.result = run.Result();
+    record.report = ParseReport(ReadWholeFile(strLogFilePath).substr(logBefore));
+    record.table = TableRows(record.result.resultsTablePath);
+    const std::vector<std::string> texts = ui_->Texts();
+    record.boxes.assign(texts.begin() + static_cast<long>(boxesBefore), texts.end());
+    record.mostAtOnce = MostAtOnce(fleet_, since);
+    return record;
+  }
+
+  static inline TempDir* scratch_ = nullptr;
+  static inline fs::path dir_;
+  static inline std::vector<Phone> fleet_;
+  static inline ScriptedUiHost* ui_ = nullptr;
+  static inline RunRecord one_, several_;
+};
+
+TEST_F(ParallelPush, SameOutcomesAsOneAfterAnother) {
+  for (const RunRecord* run : {&one_, &several_}) {
+    ASSERT_EQ(run->result.phones.size(), fleet_.size());
+    for (std::size_t i = 0; i < fleet_.size(); ++i) {
+      const PhoneOutcome& phone = run->result.phones[i];
+      const Phone& want = fleet_[i];
+      EXPECT_EQ(phone.row, static_cast<int>(i));
+      EXPECT_EQ(phone.reason, want.reason) << want.address;
+      EXPECT_EQ(phone.success, want.reason.empty()) << want.address;
+      EXPECT_EQ(phone.status, want.reason.empty()            ? "Success: Config"
+                              : want.address == Address(145) ? "Fail: config error"
+                                                             : "Fail: Config")
+          << want.address;
+    }
+    EXPECT_EQ(run->result.failures, 8);
+    EXPECT_FALSE(run->result.stopped);
+  }
+  EXPECT_EQ(several_.table, one_.table);
+  EXPECT_EQ(several_.table.size(), fleet_.size() + 2);
+}
+
+TEST_F(ParallelPush, EachPhonesEntriesComeAsOneBlock) {
+  const Report& one = one_.report;
+  const Report& several = several_.report;
+  EXPECT_FALSE(one.interleaved);
+  EXPECT_FALSE(several.interleaved);
+  EXPECT_EQ(several.banner,
+            "========================= Update Report =========================\r\n");
+  EXPECT_EQ(several.banner, one.banner);
+  EXPECT_EQ(several.summary,
+            "STAMP\r\n46 phones on CSVFile together.\r\n38 update success!\r\n8 Failed!\r\n"
+            "Please check update Log file!");
+  EXPECT_EQ(several.summary, one.summary);
+  EXPECT_EQ(several.blocks, one.blocks);
+  EXPECT_EQ(several.blocks.size(), fleet_.size());
+  // One after another, the blocks come in work-list order.
+  std::vector<std::string> macs;
+  for (std::size_t i = 0; i < fleet_.size(); ++i) macs.push_back(Mac(static_cast<int>(i)));
+  EXPECT_EQ(one.order, macs);
+}
+
+TEST_F(ParallelPush, NeverMorePhonesAtOnceThanAsked) {
+  EXPECT_EQ(one_.mostAtOnce, 1);
+  EXPECT_LE(several_.mostAtOnce, 8);
+  EXPECT_GE(several_.mostAtOnce, 2);  // .111-.118 answer slowly, side by side
+}
+
+TEST_F(ParallelPush, BoxesNameTheirPhoneAndHoldUpOnlyIt) {
+  EXPECT_TRUE(several_.othersWentOnWhileBoxesWaited);
+  const std::vector<std::string> alone(4, "tcp connection failed");
+  std::vector<std::string> boxes(one_.boxes.begin(), one_.boxes.end() - 1);  // the summary last
+  EXPECT_EQ(boxes, alone);
+  std::set<std::string> named(several_.boxes.begin(), several_.boxes.end() - 1);
+  std::set<std::string> want;
+  for (int n : {105, 107, 120, 130}) {
+    want.insert("tcp connection failed\n\nPhone " + Mac(n - 101) + " at " + Address(n));
+  }
+  EXPECT_EQ(named, want);
+  EXPECT_EQ(several_.boxes.back(), one_.boxes.back());
+}
+
+TEST_F(ParallelPush, StopLetsThePhonesInFlightFinish) {
+  SelectAll();
+  const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
+  SettingRun run(*ui_);
+  run.SetPhonesAtOnce(4);
+  ASSERT_TRUE(run.Start([](UpdateSettingOptions& options) {
+    options.nUpdateConfig = 1;
+    return options.OnButtonOk();
+  }));
+  // The stop comes once six phones have started, while up to four are in flight (the slow
+  // phones from the eleventh on keep the run from ending first).
+  std::vector<int> startedIndices;
+  run.FollowToEnd([&](const RunEvent& event) {
+    if (event.kind != RunEvent::Kind::kPhoneStarted) return;
+    startedIndices.push_back(event.index);
+    if (startedIndices.size() == 6) run.RequestStop();
+  });
+  const RunResult& result = run.Result();
+  EXPECT_TRUE(result.stopped);
+  ASSERT_EQ(result.phones.size(), fleet_.size());
+  const std::size_t reached = startedIndices.size();
+  EXPECT_GE(reached, 6u);
+  EXPECT_LT(reached, fleet_.size());
+  for (std::size_t i = 0; i < fleet_.size(); ++i) {
+    const bool wasStarted = i < reached;
+    EXPECT_EQ(result.phones[i].status == kRunStoppedStatus, !wasStarted) << i;
+    EXPECT_EQ(phoneTable.Cell(static_cast<int>(i), 0), result.phones[i].status) << i;
+  }
+  const std::string log = WithoutStamps(ReadWholeFile(strLogFilePath).substr(logBefore));
+  EXPECT_NE(log.find("STAMP\r\nRun stopped by the user after " + std::to_string(reached) +
+                     " of 46 phones; " + std::to_string(46 - reached) +
+                     " phones not updated.\r\n\r\nSTAMP\r\n46 phones on CSVFile together.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(TableRows(result.resultsTablePath).size(), fleet_.size() + 2);
+}
+
+// telvira-cli in a folder of its own, its stdout read as it comes.
+// terminal: stderr is a terminal (a pseudo-terminal this object reads) instead of a file.
+class Cli {
+ public:
+  Cli(const fs::path& cwd, const std::vector<std::string>& args, bool terminal = false)
+      : m_errPath(cwd / "stderr") {
+    fs::create_directories(cwd);
+    int out[2];
+    if (pipe(out) != 0) return;
+    int terminalSide = -1;
+    if (terminal && openpty(&m_terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(127);
+      dup2(out[1], STDOUT_FILENO);
+      const int err =
+          terminal ? terminalSide : open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, STDERR_FILENO);
+      std::vector<char*> argv{const_cast<char*>(TELVIRA_CLI_EXE), const_cast<char*>("push")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TELVIRA_CLI_EXE, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    if (terminalSide >= 0) close(terminalSide);
+    m_out = fdopen(out[0], "r");
+  }
+  ~Cli() { End(); }
+
+  // The next line of stdout without its end; false at the end.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    if (!m_out) return false;
+    for (int c; (c = std::fgetc(m_out)) != EOF;) {
+      if (c == '\n') return true;
+      line += static_cast<char>(c);
+    }
+    return !line.empty();
+  }
+  void Interrupt() { kill(m_pid, SIGINT); }
+  std::string Err() const { return ReadWholeFile(m_errPath); }
+  // What reached the terminal, after End.
+  const std::string& TerminalText() const { return m_terminalText; }
+  // Reads the rest of stdout and waits for the exit; the exit status.
+  int End(std::vector<std::string>* rest = nullptr) {
+    for (std::string line; ReadLine(line);)
+      if (rest) rest->push_back(line);
+    if (m_out) std::fclose(m_out);
+    m_out = nullptr;
+    // The terminal's text, until the program has closed its side (then reading fails).
+    char buffer[4096];
+    for (ssize_t n; m_terminal >= 0 && (n = read(m_terminal, buffer, sizeof buffer)) > 0;)
+      m_terminalText.append(buffer, static_cast<std::size_t>(n));
+    if (m_terminal >= 0) close(m_terminal);
+    m_terminal = -1;
+    if (m_pid <= 0) return m_status;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_status;
+  }
+
+ private:
+  fs::path m_errPath;
+  pid_t m_pid = -1;
+  std::FILE* m_out = nullptr;
+  int m_terminal = -1;
+  std::string m_terminalText;
+  int m_status = -1;
+};
+
+std::vector<std::string> AllLines(Cli& cli, int& status) {
+  std::vector<std::string> lines;
+  status = cli.End(&lines);
+  return lines;
+}
+
+// The addresses of the phone lines printed ("address  MAC  status..."), in any order.
+std::set<std::string> PrintedPhones(const std::vector<std::string>& lines) {
+  std::set<std::string> phones;
+  for (const std::string& line : lines)
+    if (line.rfind("192.168.1.", 0) == 0) phones.insert(line.substr(0, line.find(' ')));
+  return phones;
+}
+
+std::string LinesOf(const std::vector<int>& hosts) {
+  std::string lines;
+  for (int n : hosts) lines += (lines.empty() ? "" : ",") + std::to_string(n - 101 + 3);
+  return lines;
+}
+
+TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
+  const std::string fleet = strStartDir + "fleet.csv";
+  const fs::path first = dir_ / "retry-first", second = dir_ / "retry-second";
+  fs::create_directories(first / "out");
+  // The checks refuse .145's row, so every run here needs --force.
+  Cli run1(first, {"--parallel", "4", "--output-dir", "out", "--force", "--lines",
+                   LinesOf({101, 102, 103, 104, 106, 108, 109, 110, 145}), fleet});
+  int status = 0;
+  std::vector<std::string> lines = AllLines(run1, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(PrintedPhones(lines).size(), 9u);
+  EXPECT_EQ(run1.Err().find("phones done"), std::string::npos);  // stderr is no terminal
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "192.168.1.110  " + Mac(9) + "  Fail: Config  (refused by the phone)"),
+            lines.end());
+  // Only the files of the run are in the output folder; the current folder has only stderr.
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(first / "out"))
+    written.push_back(entry.path().filename().string().substr(0, 3));
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Log", "Upd"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator()), 2);
+
+  fs::path table;
+  for (const auto& entry : fs::directory_iterator(first / "out"))
+    if (entry.path().filename().string().rfind("Update", 0) == 0) table = entry.path();
+  Cli run2(second, {"--parallel", "3", "--force", "--retry", table.string(), fleet});
+  lines = AllLines(run2, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(PrintedPhones(lines),
+            (std::set<std::string>{Address(104), Address(110), Address(145)}));
+
+  // A table of another fleet names none of these phones.
+  WriteBinaryFile(dir_ / "other.csv", NumberLineText() + "\r\n" + ResultsHeadingText() +
+                                          "\r\nFail: Config,26.01.02 03:04:05,00:aa:bb:cc:dd:ee,"
+                                          "10.0.0.1\r\n");
+  Cli run3(dir_ / "retry-other", {"--force", "--retry", (dir_ / "other.csv").string(), fleet});
+  lines = AllLines(run3, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_TRUE(PrintedPhones(lines).empty());
+  EXPECT_NE(run3.Err().find("lists no phone of " + fleet + " (no MAC address matches)"),
+            std::string::npos)
+      << run3.Err();
+}
+
+TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
+  const std::string fleet = strStartDir + "fleet.csv";
+  // .141 and .142 answer slowly: both are in flight when .140's line comes.
+  const std::string lines = LinesOf({140, 141, 142, 143, 144});
+  Cli run(dir_ / "ctrl-c", {"--parallel", "2", "--force", "--lines", lines, fleet});
+  std::string first;
+  ASSERT_TRUE(run.ReadLine(first));
+  EXPECT_EQ(first, "192.168.1.140  " + Mac(39) + "  Success: Config");
+  run.Interrupt();
+  int status = 0;
+  std::vector<std::string> rest = AllLines(run, status);
+  EXPECT_EQ(status, 1);
+  std::map<std::string, std::string> statusOf;
+  for (const std::string& line : rest)
+    if (line.rfind("192.168.1.", 0) == 0)
+      statusOf[line.substr(0, line.find(' '))] = line.substr(line.find("  ", 16) + 2);
+  EXPECT_EQ(statusOf, (std::map<std::string, std::string>{
+                          {Address(141), "Success: Config"},
+                          {Address(142), "Success: Config"},
+                          {Address(143),
+                           "Not updated: run stopped  (the run was stopped before "
+                           "this phone)"},
+                          {Address(144),
+                           "Not updated: run stopped  (the run was stopped before "
+                           "this phone)"}}));
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "The run was stopped: not every phone was updated"),
+            rest.end());
+  fs::path log;
+  for (const auto& entry : fs::directory_iterator(dir_ / "ctrl-c"))
+    if (entry.path().filename().string().rfind("Log", 0) == 0) log = entry.path();
+  EXPECT_NE(WithoutStamps(ReadWholeFile(log))
+                .find("STAMP\r\nRun stopped by the user after 3 of 5 phones; 2 phones not "
+                      "updated.\r\n\r\n"),
+            std::string::npos);
+
+  Cli twice(dir_ / "ctrl-c-twice", {"--parallel", "2", "--force", "--lines", lines, fleet});
+  ASSERT_TRUE(twice.ReadLine(first));
+  twice.Interrupt();
+  ASSERT_TRUE(WaitFor([&] { return twice.Err().find("Stopping") != std::string::npos; }));
+  twice.Interrupt();
+  rest = AllLines(twice, status);
+  EXPECT_EQ(status, 130);
+  EXPECT_TRUE(PrintedPhones(rest).empty());  // .141 and .142 never got to finish
+}
+
+TEST_F(ParallelPush, CliShowsProgressOnATerminal) {
+  // .141 answers slowly: the progress is drawn while it runs.
+  Cli run(dir_ / "terminal", {"--force", "--lines", LinesOf({140, 141}), strStartDir + "fleet.csv"},
+          true);
+  int status = 0;
+  const std::vector<std::string> lines = AllLines(run, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(PrintedPhones(lines), (std::set<std::string>{Address(140), Address(141)}));
+  const std::string& text = run.TerminalText();
+  EXPECT_NE(text.find("\r1 of 2 phones done, 0 failed, 0:0"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 phones on CSVFile together."), std::string::npos) << text;
+}
+
+}  // namespace
