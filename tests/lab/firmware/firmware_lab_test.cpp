@@ -288,12 +288,15 @@ TEST_F(FirmwareLab, TwoProcessesAtOnceNeverMixTheirPhones) {
   EXPECT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(b.status, 1) << b.out;
   for (const auto& [run, fleet] : {std::pair{&a, &first}, std::pair{&b, &second}})
-    for (std::size_t i = 0; i < fleet->size(); ++i)
-      EXPECT_NE(run->out.find((*fleet)[i].address + "  " + Mac(static_cast<int>(i)) + "  " +
-                              (*fleet)[i].text + "\n"),
-                std::string::npos)
+    for (std::size_t i = 0; i < fleet->size(); ++i) {
+      const std::string reason = FirmwareFailureReason((*fleet)[i].text);
+      EXPECT_NE(
+          run->out.find((*fleet)[i].address + "  " + Mac(static_cast<int>(i)) + "  " +
+                        (*fleet)[i].text + (reason.empty() ? "" : "  (" + reason + ")") + "\n"),
+          std::string::npos)
           << (*fleet)[i].address << "\n"
           << run->out;
+    }
   EXPECT_FALSE(fs::exists(parent / "item0"));
   EXPECT_EQ(runKeys(), 0);
 }
