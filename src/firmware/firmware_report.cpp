@@ -36,7 +36,7 @@ std::string FirmwareFailureReason(const std::string& status) {
       {kNoStateLogText, "the loader left no outcome in the state log"},
       {kCannotStartLoaderText, "the loader program could not be started"},
       {kCannotConnectText, "no answer to the loader's connection"},
-      {"Invalid update method", "the phone refused the image (invalid update method)"},
+      {"Invalid update method", "the phone refused the firmware update"},
       {"Tcp connection failed", "the phone stopped acknowledging the image's blocks"},
       {"Can not open update firmware file", "the loader could not read the firmware image"},
   };
