@@ -71,7 +71,10 @@ struct Simulator::Session {
       : id(id),
         phone(phone),
         fd(fd),
-        protocol(phone, phone.setup.faults.silent, phone.setup.faults.noCommitAck) {}
+        // A silence for one kind of session is kept by Queue once the kind shows.
+        protocol(phone,
+                 phone.setup.faults.silent && phone.setup.faults.scope == Faults::Scope::kAny,
+                 phone.setup.faults.noCommitAck) {}
   const std::uint64_t id;
   Phone& phone;
   int fd;
