@@ -2,7 +2,8 @@
 // over a fleet whose passwords share a stem, with debug output on; the stem must not appear in
 // anything the runs leave behind or show: update logs, results tables, stdout, stderr (where the
 // debug output goes), the settings tree with the state log, or the command line of telvira-cli
-// and of each Loadmule while they run. The phones do receive the passwords.
+// and of each Loadmule while they run; telvira-cli runs with core files off. The phones do
+// receive the passwords.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,19 +134,26 @@ class SecretLab : public testing::Test {
       _exit(127);
     }
     int status = -1;
+    std::string lastCoreLimit;  // once it runs: the first looks may come before its start-up
     WaitFor(
         [&] {
           commandLines_.insert(CommandLine(pid));
+          const std::string limits = ReadProc("/proc/" + std::to_string(pid) + "/limits");
+          const std::size_t core = limits.find("Max core file size");
+          if (core != std::string::npos)
+            lastCoreLimit = limits.substr(core, limits.find('\n', core) - core);
           for (const pid_t child : ChildrenOf(pid)) commandLines_.insert(CommandLine(child));
           return waitpid(pid, &status, WNOHANG) == pid;
         },
         std::chrono::seconds(120));
+    coreLimits_.push_back(lastCoreLimit);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   TempDir scratch_{"telvira-secret-lab"};
   fs::path dir_ = scratch_.path();
   std::set<std::string> commandLines_;
+  std::vector<std::string> coreLimits_;  // each run's "Max core file size", as last seen
 };
 
 TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
@@ -176,6 +185,11 @@ TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
   }
   for (const std::string& line : commandLines_)
     EXPECT_EQ(line.find(kStem), std::string::npos) << line;
+  // Nor in a core file: the program that reads the passwords writes none.
+  // The push and the firmware run wait 10 s for the silent phone: long after their start-up.
+  ASSERT_EQ(coreLimits_.size(), 3u);
+  for (const std::string& line : {coreLimits_[1], coreLimits_[2]})
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(size\s+0\s+0\s)"))) << line;
 }
 
 }  // namespace
