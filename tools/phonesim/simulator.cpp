@@ -30,8 +30,10 @@ constexpr std::size_t kSplitFirstPiece = 100;
 constexpr int kAcceptPauseMs = 100;
 // A listener that cannot be reopened after a reboot is tried again after this pause.
 constexpr int kReopenRetryMs = 200;
-// A reset waits in steps this long until the client has acknowledged every byte sent.
+// A reset waits in steps this long until the client has acknowledged every byte sent, but no
+// longer than kResetPolls steps (a client that is gone acknowledges nothing).
 constexpr int kResetPollMs = 1;
+constexpr int kResetPolls = 2000;
 
 long long NowUnixMs() {
   return std::chrono::duration_cast<milliseconds>(
@@ -88,6 +90,7 @@ struct Simulator::Session {
   long long repliesQueued = 0;
   bool rebootStarted = false;
   bool resetting = false;  // waiting for the client's acknowledgements before the RST
+  int resetPolls = 0;
   SessionRecord record;
 };
 
@@ -347,7 +350,8 @@ void Simulator::ResetSession(std::uint64_t id) {
   loop_.Cancel(session.timer);
   session.timer = 0;
   int unacknowledged = 0;
-  if (ioctl(session.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+  if (ioctl(session.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+      ++session.resetPolls < kResetPolls) {
     session.timer = loop_.After(kResetPollMs, [this, id] { ResetSession(id); });
     return;
   }
