@@ -192,8 +192,6 @@ void Simulator::Accept(Phone& phone) {
       CloseListener(phone);  // ends the loop; the sessions accepted so far go on
     }
     if (faults.scope == Faults::Scope::kAny && faults.dropAfter == 0) EndSession(id, "dropped");
-    if (faults.scope == Faults::Scope::kAny && faults.resetAfter == 0)
-      EndSession(id, "reset", true);
   }
 }
 
@@ -241,8 +239,10 @@ void Simulator::Queue(Session& session, std::vector<Reply>& replies) {
   if (bent && faults.scope != Faults::Scope::kAny) {
     if (faults.silent) return;
     if (faults.dropAfter == 0) return EndSession(session.id, "dropped");
-    if (faults.resetAfter == 0) return EndSession(session.id, "reset", true);
   }
+  // A reset before the first reply comes with the first request, never at the accept: a reset
+  // that overtook the handshake would make the client's connect fail instead.
+  if (bent && faults.resetAfter == 0) return EndSession(session.id, "reset", true);
   const auto now = Clock::now();
   for (Reply& reply : replies) {
     ++session.repliesQueued;

@@ -179,6 +179,7 @@ TEST_F(PhonesimTest, ResettingPhoneResetsAfterItsReplies) {
       EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 128)
           << "reply before the reset";
     }
+    plain_socket::SendText(fd, "sh");  // reset-after:0 resets at the first request
     EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), -2) << c.host;
     fd.Reset();
     const auto sessions = Sessions(Addr(c.host), 1);
