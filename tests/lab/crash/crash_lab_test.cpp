@@ -285,9 +285,11 @@ TEST_F(CrashLab, KilledRunsLoseNothingTheyFinishedAndTheNextRunWorks) {
               std::chrono::seconds(60));
       ::kill(pid, SIGKILL);
       WaitForAll(pid);
-      std::printf("%s killed after %zu sessions, %zu phones reported finished\n",
-                  firmware ? "firmware" : "push", SessionCount(hosts),
-                  Lines(ReadFile(dir / "stdout"), "\n").size());
+      std::size_t reported = 0;
+      for (const std::string& line : Lines(ReadFile(dir / "stdout"), "\n"))
+        reported += line.rfind("192.168.1.", 0) == 0;
+      std::printf("%s killed once %zu sessions had ended: %zu of %zu phones reported finished\n",
+                  firmware ? "firmware" : "push", at, reported, hosts.size());
       CheckAfterKill(firmware, dir, hosts);
     }
     // The next start works: the first fleet again, to its end.
