@@ -8,14 +8,17 @@ bool IsFirmwareSuccess(const std::string& status) {
   return status.find("finished") != std::string::npos;
 }
 
+std::string FirmwarePhoneEntry(int row) {
+  return phoneTable.Cell(row, 1) + "\nPhone(" + phoneTable.Cell(row, col::kMac) + ") " +
+         phoneTable.Cell(row, 0) + "\n\n";
+}
+
 std::string FirmwareReportText(const std::vector<int>& rows, const std::string& endTime) {
   std::string text = "\n\n==================== Update Firmware Report =====================\n";
   int successes = 0;
   for (int row : rows) {
-    const std::string status = phoneTable.Cell(row, 0);
-    text += phoneTable.Cell(row, 1) + "\nPhone(" + phoneTable.Cell(row, col::kMac) + ") " + status +
-            "\n\n";
-    if (IsFirmwareSuccess(status)) ++successes;
+    text += FirmwarePhoneEntry(row);
+    if (IsFirmwareSuccess(phoneTable.Cell(row, 0))) ++successes;
   }
   const int count = static_cast<int>(rows.size());
   text += endTime + "\n";
@@ -36,7 +39,7 @@ std::string FirmwareFailureReason(const std::string& status) {
       {kNoStateLogText, "the loader left no outcome in the state log"},
       {kCannotStartLoaderText, "the loader program could not be started"},
       {kCannotConnectText, "no answer to the loader's connection"},
-      {"Invalid update method", "the phone refused the image (invalid update method)"},
+      {"Invalid update method", "the phone refused the firmware update"},
       {"Tcp connection failed", "the phone stopped acknowledging the image's blocks"},
       {"Can not open update firmware file", "the loader could not read the firmware image"},
   };

@@ -55,12 +55,11 @@ void CAddressFileReader::SetFileNames(const std::string& addressFileName,
   m_strLogFileName = logFileName;
 }
 
-bool CAddressFileReader::OpenAddressFile(const std::string& fullPath) {
-  m_file.Close();
-  return m_file.Open(fullPath);
+ConfigFileRead CAddressFileReader::OpenAddressFile(const std::string& fullPath, std::size_t limit) {
+  return ReadConfigFileText(fullPath, m_text, limit);
 }
 
-void CAddressFileReader::CloseAddressFile() { m_file.Close(); }
+void CAddressFileReader::CloseAddressFile() { std::string().swap(m_text); }
 
 void CAddressFileReader::WriteHeading(TextFileWriter& log) const {
   log.Write("============ Address csv file(" + m_strAddressFileName + ") error report =======\n");
@@ -76,14 +75,15 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   fdbList.clear();
   phoneBookList.clear();
   int lineNumber = 0;
-  m_encoding = ScanEncoding();
+  // The whole file decides its encoding.
+  m_encoding = DetectTextEncoding(m_text);
   log.Write(ReadAsUtf8Note(m_strAddressFileName, m_encoding));
-  const bool rewound = m_file.Rewind();
+  LineCursor cursor(m_text);
 
   std::string line;
   bool headerFound = false;
   HeaderScan header(kFdbMark, kPhoneMark);
-  while (rewound && !headerFound && ReadLine(line, lineNumber) == TextFileReader::kLine) {
+  while (!headerFound && ReadLine(cursor, line, lineNumber)) {
     ++lineNumber;
     headerFound = header.Feed(line);
   }
@@ -97,8 +97,7 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   }
 
   bool anyError = false;
-  TextFileReader::Result result;
-  while ((result = ReadLine(line, lineNumber)) == TextFileReader::kLine) {
+  while (ReadLine(cursor, line, lineNumber)) {
     ++lineNumber;
     if (line.empty() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
     std::string error;
@@ -110,14 +109,6 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
     }
     log.Write("Line" + std::to_string(lineNumber) + ": " + error + "\n");
   }
-  // A file that cannot be read to its end is no good either; it is reported as a bad format
-  // right after the lines that were read.
-  if (result == TextFileReader::kError) {
-    if (!anyError) WriteHeading(log);
-    log.Write(formatError);
-    m_ui.ShowMessage(formatError, MessageStyle::kError);
-    return false;
-  }
   if (!anyError) return true;
   log.Write("\n\n");
   m_ui.ShowMessage("Address csv file(" + m_strAddressFileName +
@@ -126,25 +117,15 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   return false;
 }
 
-TextEncoding CAddressFileReader::ScanEncoding() {
-  // The whole file decides, so it is read once before its lines are checked. A file that
-  // cannot be read to its end is taken as it is; the reading proper then reports it.
-  std::string text;
-  std::string line;
-  TextFileReader::Result result = m_file.Rewind() ? TextFileReader::kLine : TextFileReader::kError;
-  while (result == TextFileReader::kLine &&
-         (result = m_file.ReadLine(line)) == TextFileReader::kLine)
-    text += line + '\n';
-  return result == TextFileReader::kEnd ? DetectTextEncoding(text) : TextEncoding::kCp932;
-}
-
-TextFileReader::Result CAddressFileReader::ReadLine(std::string& line, int lineNumber) {
-  const TextFileReader::Result result = m_file.ReadLine(line);
-  if (result != TextFileReader::kLine || m_encoding == TextEncoding::kCp932) return result;
+bool CAddressFileReader::ReadLine(LineCursor& cursor, std::string& line, int lineNumber) const {
+  std::string_view text;
+  if (!cursor.Next(text)) return false;
+  line.assign(text);
+  if (m_encoding == TextEncoding::kCp932) return true;
   // Only the first line holds the byte-order mark.
   const TextEncoding encoding = lineNumber == 0 ? m_encoding : TextEncoding::kUtf8;
   line = FileTextToCp932(line, encoding, kUnrepresentableCharacter);
-  return result;
+  return true;
 }
 
 bool CAddressFileReader::ParseAddressLine(std::string_view line, AddressList& fdbList,

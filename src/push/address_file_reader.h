@@ -9,8 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_file_text.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
+
+// The largest address file a load reads, as for the configuration file: a spreadsheet holds at
+// most 1,048,576 rows, and a row of 512 bytes is longer than any address line (13 fields of
+// at most 16 characters that count).
+inline constexpr std::size_t kAddressFileLimit = std::size_t{512} << 20;
 
 // One accepted pair of fields. Each text is the field cut to 16 bytes, the rest zero, so a
 // text of 16 bytes or more has no terminator.
@@ -32,7 +38,11 @@ class CAddressFileReader {
 
   // The address file's name without folder and the update log file's name (for messages).
   void SetFileNames(const std::string& addressFileName, const std::string& logFileName);
-  bool OpenAddressFile(const std::string& fullPath);
+  // Reads the whole file (the load checks it twice: once for its encoding, once line by line).
+  // kTooLarge for more than limit bytes: a regular file is refused before any is read, a pipe
+  // or device that never ends is read no further than the limit.
+  ConfigFileRead OpenAddressFile(const std::string& fullPath,
+                                 std::size_t limit = kAddressFileLimit);
   // Reads every entry line into the two lists (emptied first). On a fault it has written its
   // report into log and shown its message, and returns false; the lists are then not to be used.
   bool ReadAddressFile(AddressList& fdbList, AddressList& phoneBookList, TextFileWriter& log);
@@ -44,14 +54,12 @@ class CAddressFileReader {
 
  private:
   void WriteHeading(TextFileWriter& log) const;
-  // The encoding of the whole file (see DetectTextEncoding); rewinds it.
-  TextEncoding ScanEncoding();
   // The next line as CP932; lineNumber counts the lines read before it.
-  TextFileReader::Result ReadLine(std::string& line, int lineNumber);
+  bool ReadLine(LineCursor& cursor, std::string& line, int lineNumber) const;
 
   UiHost& m_ui;
   std::string m_strAddressFileName;
   std::string m_strLogFileName;
-  TextFileReader m_file;
+  std::string m_text;  // the whole file as read
   TextEncoding m_encoding = TextEncoding::kCp932;
 };

@@ -58,8 +58,7 @@ bool PhoneExchange::OpenLink() {
     return false;
   }
   // A failed connect signals the reply event too, with its error left beside it.
-  if (m_linkEvents.reply.Wait(m_timeouts.connectMs) && m_linkEvents.connectError == 0)
-    return true;
+  if (m_linkEvents.reply.Wait(m_timeouts.connectMs) && m_linkEvents.connectError == 0) return true;
   CloseLink();
   const int error = m_linkEvents.connectError;
   if (error == WSAECONNREFUSED)

@@ -71,9 +71,18 @@ void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
 
   CAddressFileReader reader(m_ui);
   reader.SetFileNames(std::filesystem::path(fullPath).filename().string(), strLogFileName);
-  if (!reader.OpenAddressFile(fullPath)) {
-    m_ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
-    return;
+  switch (reader.OpenAddressFile(fullPath)) {
+    case ConfigFileRead::kRead:
+      break;
+    case ConfigFileRead::kCannotOpen:
+      m_ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
+      return;
+    case ConfigFileRead::kTooLarge:
+      m_ui.ShowMessage("File(" + std::filesystem::path(fullPath).filename().string() +
+                           ") is larger than " + std::to_string(kAddressFileLimit >> 20) +
+                           " MB, more than a spreadsheet holds: it was not read!",
+                       MessageStyle::kError);
+      return;
   }
   AddressList fdbList, phoneBookList;
   const bool read = reader.ReadAddressFile(fdbList, phoneBookList, log);

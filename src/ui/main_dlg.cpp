@@ -106,8 +106,8 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   OnTableChanged(-1);
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
-  ApplyRunActivity(*m_pHost, RunActivity::kIdle);
   PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
+  ApplyRunActivity(*m_pHost, RunActivity::kIdle);
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;

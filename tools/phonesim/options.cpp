@@ -23,8 +23,12 @@ const char* const kUsage =
     "  --phones ADDRS      an address (192.168.1.101) or a range (192.168.1.101-192.168.1.120)\n"
     "  --port N            TCP port of the configuration and firmware service (8739)\n"
     "  --reboot-ms N       how long a phone accepts no connection after a firmware image (8000)\n"
-    "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, silent, split,\n"
-    "                      slow:MS, drop-after:N, no-commit-ack, no-reboot (repeatable)\n"
+    "  --fault ADDR=MODE   ADDR is an address or range; MODE one of: refuse, refuse-after:N,\n"
+    "                      silent, split, join, slow:MS, drop-after:N, reset-after:N,\n"
+    "                      no-commit-ack, no-reboot (repeatable); split, join and slow take\n"
+    "                      @K for the K-th reply of a session only; read: or write: in front\n"
+    "                      of silent, split, join, slow, drop-after or reset-after bends only\n"
+    "                      that kind of session (write: 128-byte chunks, block or image)\n"
     "                      discovery: no-answer, short-answer, reply-size:N, claim:ADDR,\n"
     "                      duplicate, flood:N, unterminated, non-ascii, delay:MS, ip-type:N\n"
     "                      (a file DIR/<address>/discovery-off silences a phone meanwhile)\n"
@@ -64,25 +68,55 @@ bool ParseAddressRange(const std::string& text, std::uint32_t& first, std::uint3
          first <= last;
 }
 
-bool ParseFaultMode(const std::string& mode, Faults& faults) {
+bool ParseFaultMode(const std::string& text, Faults& faults) {
+  std::string mode = text;
+  Faults::Scope scope = Faults::Scope::kAny;
+  if (mode.rfind("read:", 0) == 0) {
+    scope = Faults::Scope::kRead;
+    mode = mode.substr(5);
+  } else if (mode.rfind("write:", 0) == 0) {
+    scope = Faults::Scope::kWrite;
+    mode = mode.substr(6);
+  }
+  long long at = 0;
+  const std::size_t atSign = mode.find('@');
+  if (atSign != std::string::npos) {
+    if (!ParseNumber(mode.substr(atSign + 1), 1, 1LL << 40, at)) return false;
+    mode = mode.substr(0, atSign);
+    if (mode != "split" && mode != "join" && mode.rfind("slow:", 0) != 0) return false;
+    faults.atReply = at;
+  }
   long long n = 0;
-  if (mode == "refuse") {
-    faults.refuse = true;
-  } else if (mode == "silent") {
+  bool bendsReplies = true;
+  if (mode == "silent") {
     faults.silent = true;
   } else if (mode == "split") {
     faults.split = true;
-  } else if (mode == "no-commit-ack") {
-    faults.noCommitAck = true;
-  } else if (mode == "no-reboot") {
-    faults.noReboot = true;
+  } else if (mode == "join") {
+    faults.join = true;
   } else if (mode.rfind("slow:", 0) == 0 && ParseNumber(mode.substr(5), 0, 3600000, n)) {
     faults.slowMs = static_cast<int>(n);
   } else if (mode.rfind("drop-after:", 0) == 0 && ParseNumber(mode.substr(11), 0, 1LL << 40, n)) {
     faults.dropAfter = n;
-  } else if (!ParseDiscoveryFault(mode, faults.discovery)) {
-    return false;
+  } else if (mode.rfind("reset-after:", 0) == 0 && ParseNumber(mode.substr(12), 0, 1LL << 40, n)) {
+    faults.resetAfter = n;
+  } else {
+    bendsReplies = false;
+    if (scope != Faults::Scope::kAny) return false;
+    if (mode == "refuse") {
+      faults.refuse = true;
+    } else if (mode.rfind("refuse-after:", 0) == 0 &&
+               ParseNumber(mode.substr(13), 1, 1LL << 40, n)) {
+      faults.refuseAfter = n;
+    } else if (mode == "no-commit-ack") {
+      faults.noCommitAck = true;
+    } else if (mode == "no-reboot") {
+      faults.noReboot = true;
+    } else if (!ParseDiscoveryFault(mode, faults.discovery)) {
+      return false;
+    }
   }
+  if (bendsReplies) faults.scope = scope;
   return true;
 }
 

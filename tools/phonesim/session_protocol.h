@@ -37,6 +37,13 @@ class SessionProtocol {
   // Takes the bytes of one receive and appends the replies they call for, in order.
   void Feed(const std::uint8_t* data, std::size_t size, std::vector<Reply>& replies);
 
+  // What the session has turned out to be so far: a read ("sh" requests) or a write (chunks of
+  // a block or an image); neither before its first bytes.
+  bool IsRead() const { return kind_ == Kind::kRead; }
+  bool IsWrite() const {
+    return kind_ == Kind::kData || kind_ == Kind::kWrite || kind_ == Kind::kFirmware;
+  }
+
   // Fills kind, outcome, requests, chunks, stored and the firmware fields of `record`;
   // `repliesSent` tells a fully answered read from one cut short.
   void Describe(long long repliesSent, SessionRecord& record) const;

@@ -12,7 +12,8 @@
 // outcome: ok (read: every request answered and at least 64; write: block stored;
 //          firmware: end byte acknowledged), incomplete, rejected (commit after other than
 //          64 chunks), no-ack (commit or end byte not acknowledged by fault), dropped,
-//          silent, interrupted (phonesim shut down while the session was open)
+//          reset (ended with an RST by fault), silent, interrupted (phonesim shut down while
+//          the session was open)
 // fw_size and fw_crc are the byte count and CRC-32 of every 128-byte chunk received; end_ms
 // is when the session ended (start_ms + ms); fw_end is 1 when the firmware end command 0x81
 // arrived. A firmware transfer is thus: fw_size bytes in `chunks` blocks between start_ms and

@@ -2,9 +2,11 @@
 #include "simulator.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +30,10 @@ constexpr std::size_t kSplitFirstPiece = 100;
 constexpr int kAcceptPauseMs = 100;
 // A listener that cannot be reopened after a reboot is tried again after this pause.
 constexpr int kReopenRetryMs = 200;
+// A reset waits in steps this long until the client has acknowledged every byte sent, but no
+// longer than kResetPolls steps (a client that is gone acknowledges nothing).
+constexpr int kResetPollMs = 1;
+constexpr int kResetPolls = 2000;
 
 long long NowUnixMs() {
   return std::chrono::duration_cast<milliseconds>(
@@ -56,7 +62,9 @@ struct Simulator::Phone : SessionHost {
   PhoneStore store;
   int listenFd = -1;
   std::uint64_t listenWatch = 0;
-  std::uint64_t timer = 0;  // reboot end or accept pause
+  std::uint64_t timer = 0;     // reboot end or accept pause
+  long long accepted = 0;      // sessions so far
+  bool closedForGood = false;  // refuse-after: no listener from now on, not even after a reboot
   // Discovery: a phone's UDP responder would keep its socket here, watched by the same loop.
 };
 
@@ -65,7 +73,10 @@ struct Simulator::Session {
       : id(id),
         phone(phone),
         fd(fd),
-        protocol(phone, phone.setup.faults.silent, phone.setup.faults.noCommitAck) {}
+        // A silence for one kind of session is kept by Queue once the kind shows.
+        protocol(phone,
+                 phone.setup.faults.silent && phone.setup.faults.scope == Faults::Scope::kAny,
+                 phone.setup.faults.noCommitAck) {}
   const std::uint64_t id;
   Phone& phone;
   int fd;
@@ -76,7 +87,10 @@ struct Simulator::Session {
   Clock::time_point lastDue{};
   Clock::time_point started = Clock::now();
   long long repliesSent = 0;
+  long long repliesQueued = 0;
   bool rebootStarted = false;
+  bool resetting = false;  // waiting for the client's acknowledgements before the RST
+  int resetPolls = 0;
   SessionRecord record;
 };
 
@@ -172,7 +186,12 @@ void Simulator::Accept(Phone& phone) {
       continue;
     }
     sessions_.emplace(id, std::move(session));
-    if (phone.setup.faults.dropAfter == 0) EndSession(id, "dropped");
+    const Faults& faults = phone.setup.faults;
+    if (faults.refuseAfter >= 0 && ++phone.accepted >= faults.refuseAfter) {
+      phone.closedForGood = true;
+      CloseListener(phone);  // ends the loop; the sessions accepted so far go on
+    }
+    if (faults.scope == Faults::Scope::kAny && faults.dropAfter == 0) EndSession(id, "dropped");
   }
 }
 
@@ -185,6 +204,7 @@ void Simulator::OnSession(std::uint64_t id, std::uint32_t events) {
     if (it == sessions_.end()) return;
     Session& session = *it->second;
     const ssize_t n = recv(session.fd, buffer, sizeof buffer, 0);
+    if (n > 0 && session.resetting) continue;  // what comes after the last reply is not acted on
     if (n > 0) {
       session.record.bytesIn += static_cast<unsigned long long>(n);
       std::vector<Reply> replies;
@@ -202,15 +222,41 @@ void Simulator::OnSession(std::uint64_t id, std::uint32_t events) {
   }
 }
 
+bool Simulator::Bends(const Session& session) const {
+  switch (session.phone.setup.faults.scope) {
+    case Faults::Scope::kRead:
+      return session.protocol.IsRead();
+    case Faults::Scope::kWrite:
+      return session.protocol.IsWrite();
+    default:
+      return true;
+  }
+}
+
 // Gives each reply its send times: after the slow delay, never before the reply ahead of it,
-// and as two pieces when the phone splits its replies.
+// as two pieces when the phone splits it and twice in one piece when it joins it.
 void Simulator::Queue(Session& session, std::vector<Reply>& replies) {
   const Faults& faults = session.phone.setup.faults;
+  const bool bent = Bends(session);
+  // A fault given for one kind of session only takes effect once the session shows its kind.
+  if (bent && faults.scope != Faults::Scope::kAny) {
+    if (faults.silent) return;
+    if (faults.dropAfter == 0) return EndSession(session.id, "dropped");
+  }
+  // A reset before the first reply comes with the first request, never at the accept: a reset
+  // that overtook the handshake would make the client's connect fail instead.
+  if (bent && faults.resetAfter == 0) return EndSession(session.id, "reset", true);
   const auto now = Clock::now();
   for (Reply& reply : replies) {
-    auto due = now + milliseconds(faults.slowMs);
+    ++session.repliesQueued;
+    const bool bendThis = bent && (faults.atReply == 0 || faults.atReply == session.repliesQueued);
+    auto due = now + milliseconds(bendThis ? faults.slowMs : 0);
     if (due < session.lastDue) due = session.lastDue;
-    if (faults.split && reply.bytes.size() > 1) {
+    if (bendThis && faults.join) {
+      const std::vector<std::uint8_t> again = reply.bytes;
+      reply.bytes.insert(reply.bytes.end(), again.begin(), again.end());
+    }
+    if (bendThis && faults.split && reply.bytes.size() > 1) {
       const std::size_t first =
           reply.bytes.size() > kSplitFirstPiece ? kSplitFirstPiece : reply.bytes.size() / 2;
       Piece head{due, {reply.bytes.begin(), reply.bytes.begin() + static_cast<long>(first)}};
@@ -263,9 +309,14 @@ void Simulator::Pump(std::uint64_t id) {
     session.queue.pop_front();
     if (!endsReply) continue;
     ++session.repliesSent;
-    const long long dropAfter = session.phone.setup.faults.dropAfter;
-    if (dropAfter >= 0 && session.repliesSent >= dropAfter) {
+    const Faults& faults = session.phone.setup.faults;
+    if (!Bends(session)) continue;
+    if (faults.dropAfter >= 0 && session.repliesSent >= faults.dropAfter) {
       EndSession(id, "dropped");
+      return;
+    }
+    if (faults.resetAfter >= 0 && session.repliesSent >= faults.resetAfter) {
+      ResetSession(id);
       return;
     }
   }
@@ -284,6 +335,7 @@ void Simulator::Reboot(Phone& phone) {
 
 void Simulator::Reopen(Phone& phone) {
   phone.timer = 0;
+  if (phone.closedForGood) return;
   std::string error;
   if (phone.listenFd >= 0 || OpenListener(phone, error)) return;
   std::fprintf(stderr, "phonesim: after reboot: %s; trying again\n", error.c_str());
@@ -291,7 +343,25 @@ void Simulator::Reopen(Phone& phone) {
   phone.timer = loop_.After(kReopenRetryMs, [this, p] { Reopen(*p); });
 }
 
-void Simulator::EndSession(std::uint64_t id, const char* outcome) {
+// An RST throws away what the client's side has not yet acknowledged, so the reset waits until
+// the replies sent so far have arrived; meanwhile nothing the client sends is acted on.
+void Simulator::ResetSession(std::uint64_t id) {
+  const auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  Session& session = *it->second;
+  session.resetting = true;
+  loop_.Cancel(session.timer);
+  session.timer = 0;
+  int unacknowledged = 0;
+  if (ioctl(session.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+      ++session.resetPolls < kResetPolls) {
+    session.timer = loop_.After(kResetPollMs, [this, id] { ResetSession(id); });
+    return;
+  }
+  EndSession(id, "reset", true);
+}
+
+void Simulator::EndSession(std::uint64_t id, const char* outcome, bool reset) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
   Session& session = *it->second;
@@ -303,11 +373,15 @@ void Simulator::EndSession(std::uint64_t id, const char* outcome) {
   session.protocol.Describe(session.repliesSent, record);
   if (outcome)
     record.outcome = outcome;
-  else if (session.phone.setup.faults.silent)
+  else if (session.phone.setup.faults.silent && Bends(session))
     record.outcome = "silent";
   session.phone.store.AppendSession(record);
   loop_.Cancel(session.timer);
   loop_.Unwatch(session.watch);
+  if (reset) {
+    const linger abort{1, 0};
+    setsockopt(session.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   close(session.fd);
   sessions_.erase(it);
 }

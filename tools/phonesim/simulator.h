@@ -49,8 +49,13 @@ class Simulator {
   void Pump(std::uint64_t id);
   void Reboot(Phone& phone);
   void Reopen(Phone& phone);
-  // Ends a session and records it; `outcome` overrides what the protocol says, if given.
-  void EndSession(std::uint64_t id, const char* outcome);
+  // Whether the phone's reply faults bend this session (they may be for reads or writes only).
+  bool Bends(const Session& session) const;
+  // Resets the connection once the client has every byte sent so far.
+  void ResetSession(std::uint64_t id);
+  // Ends a session and records it; `outcome` overrides what the protocol says, if given. With
+  // reset the connection ends with an RST instead of a FIN.
+  void EndSession(std::uint64_t id, const char* outcome, bool reset = false);
 
   EventLoop& loop_;
   Options options_;

@@ -7,8 +7,10 @@
 // same numbers as the other's, while a window of the same user opens and closes: neither run
 // may see the other's outcomes or lose its own.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -288,14 +290,70 @@ TEST_F(FirmwareLab, TwoProcessesAtOnceNeverMixTheirPhones) {
   EXPECT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(b.status, 1) << b.out;
   for (const auto& [run, fleet] : {std::pair{&a, &first}, std::pair{&b, &second}})
-    for (std::size_t i = 0; i < fleet->size(); ++i)
-      EXPECT_NE(run->out.find((*fleet)[i].address + "  " + Mac(static_cast<int>(i)) + "  " +
-                              (*fleet)[i].text + "\n"),
-                std::string::npos)
+    for (std::size_t i = 0; i < fleet->size(); ++i) {
+      const std::string reason = FirmwareFailureReason((*fleet)[i].text);
+      EXPECT_NE(
+          run->out.find((*fleet)[i].address + "  " + Mac(static_cast<int>(i)) + "  " +
+                        (*fleet)[i].text + (reason.empty() ? "" : "  (" + reason + ")") + "\n"),
+          std::string::npos)
           << (*fleet)[i].address << "\n"
           << run->out;
+    }
   EXPECT_FALSE(fs::exists(parent / "item0"));
   EXPECT_EQ(runKeys(), 0);
+}
+
+// Ctrl-C at a terminal reaches the whole foreground process group, the running loaders among
+// them: the run stops, and the loader in flight still finishes its phone.
+TEST_F(FirmwareLab, CtrlCLetsTheLoaderInFlightFinish) {
+  std::vector<Phone> fleet;
+  for (int n : {101, 102, 103}) fleet.push_back({"192.168.1." + std::to_string(n), "YES", ""});
+  const fs::path dir = scratch.path() / "ctrl-c";
+  fs::create_directories(dir);
+  const std::string file = WriteFleetFile(dir / "fleet.csv", fleet);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // a process group of its own, as a shell gives a foreground job
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", imagePath.c_str(), "--loaders",
+          "1", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  setpgid(pid, pid);
+  // The first loader runs: a child of telvira-cli.
+  const auto loaderRuns = [pid] {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pidText, name, state;
+      long long parent = 0;
+      if (stat >> pidText >> name >> state >> parent && parent == pid) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(loaderRuns));
+  kill(-pid, SIGINT);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(text.find("192.168.1.101  " + Mac(0) + "  Transfer firmware finished!\n"),
+            std::string::npos)
+      << text;
+  for (int i : {1, 2})
+    EXPECT_NE(text.find(fleet[static_cast<std::size_t>(i)].address + "  " + Mac(i) +
+                        "  Not updated: run stopped  (the run was stopped before this phone)\n"),
+              std::string::npos)
+        << text;
+  EXPECT_NE(text.find("The run was stopped: not every phone was updated\n"), std::string::npos);
 }
 
 }  // namespace

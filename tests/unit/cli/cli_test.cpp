@@ -244,7 +244,10 @@ TEST_F(CliTest, UsageHelpAndVersion) {
       {{"check", "a.csv", "b.csv"}, 64, "", "telvira-cli check: only one FILE may be given"},
       {{"check", "--bogus", "a.csv"}, 64, "", "telvira-cli check: unknown option --bogus"},
       {{"--help"}, 0, "usage: telvira-cli COMMAND", ""},
-      {{"check", "--help"}, 0, "usage: telvira-cli check [--print-table] [--output-dir DIR] FILE", ""},
+      {{"check", "--help"},
+       0,
+       "usage: telvira-cli check [--print-table] [--output-dir DIR] FILE",
+       ""},
       {{"--version"}, 0, "telvira-cli 2.2\n", ""},
   };
   for (const Case& c : cases) {

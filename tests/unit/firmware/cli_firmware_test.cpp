@@ -121,9 +121,11 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
               std::string::npos)
         << c.name << "\n"
         << run.out;
-    EXPECT_NE(run.out.find("phone.lan  00:1f:c6:00:03:01  Can not connect to IP phone  (no answer to the loader's "
-                          "connection)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "phone.lan  00:1f:c6:00:03:01  Can not connect to IP phone  (no answer to the loader's "
+            "connection)\n"),
+        std::string::npos)
         << run.out;
     const auto sessions = phonesim::WaitForSessions(sim.StateDir(), Addr(host), round / 2 + 1);
     ASSERT_EQ(sessions.size(), static_cast<std::size_t>(round / 2 + 1)) << c.name;

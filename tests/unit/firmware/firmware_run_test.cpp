@@ -246,18 +246,30 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   EXPECT_EQ(result.successes, 1);
   EXPECT_EQ(result.failures, 9);
 
-  // The report, after what the load wrote, with its time stamps as T.
-  std::string expected =
-      "load report\r\n\r\n\r\n"
-      "==================== Update Firmware Report =====================\r\n";
+  // After what the load wrote, each phone's entry as it ended (in the order they ended), then
+  // the report; time stamps as T.
+  std::vector<std::string> entries;
   for (int i = 0; i < count; ++i)
-    expected += "T\r\nPhone(" + phoneTable.Cell(i, col::kMac) + ") " + cases[i].status + "\r\n\r\n";
-  expected +=
+    entries.push_back("T\r\nPhone(" + phoneTable.Cell(i, col::kMac) + ") " + cases[i].status +
+                      "\r\n\r\n");
+  std::string report =
+      "\r\n\r\n==================== Update Firmware Report =====================\r\n";
+  for (const std::string& entry : entries) report += entry;
+  report +=
       "T\r\n10 phones on CSVFile together.\r\n1 update success!\r\n9 Failed!\r\n"
       "Please check update firmware Log file!\r\n\r\n";
   const std::string log = std::regex_replace(ReadFile(strLogFilePath),
                                              std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
-  EXPECT_EQ(log, expected);
+  ASSERT_EQ(log.substr(0, 13), "load report\r\n");
+  ASSERT_GE(log.size(), 13 + report.size());
+  EXPECT_EQ(log.substr(log.size() - report.size()), report);
+  std::string ended = log.substr(13, log.size() - 13 - report.size());
+  for (const std::string& entry : entries) {
+    const std::size_t at = ended.find(entry);
+    ASSERT_NE(at, std::string::npos) << entry;
+    ended.erase(at, entry.size());
+  }
+  EXPECT_EQ(ended, "") << "nothing but one entry per phone";
 
   ASSERT_FALSE(result.resultsTablePath.empty());
   EXPECT_TRUE(std::regex_match(std::filesystem::path(result.resultsTablePath).filename().string(),

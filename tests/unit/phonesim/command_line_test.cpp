@@ -21,6 +21,9 @@ TEST_F(PhonesimTest, BadCommandLinesAreRefusedWithAReason) {
       {{"--state", state_, "--phones", p, "--fault", Addr(2) + "=refuse"}, "not one of the phones"},
       {{"--state", state_, "--phones", p, "--fault", p + "=wobble"}, "unknown fault mode"},
       {{"--state", state_, "--phones", p, "--fault", p + "=slow:soon"}, "unknown fault mode"},
+      {{"--state", state_, "--phones", p, "--fault", p + "=read:refuse"}, "unknown fault mode"},
+      {{"--state", state_, "--phones", p, "--fault", p + "=silent@2"}, "unknown fault mode"},
+      {{"--state", state_, "--phones", p, "--fault", p + "=join@0"}, "unknown fault mode"},
       {{"--state", state_, "--phones", p, "--fault", p}, "bad --fault"},
       {{"--state", state_, "--phones", p, "--port", "0"}, "bad --port"},
       {{"--state", state_, "--phones", p, "--reboot-ms", "-5"}, "bad --reboot-ms"},
@@ -43,8 +46,9 @@ TEST_F(PhonesimTest, HelpDescribesTheOptions) {
   ASSERT_TRUE(sim.Spawn(PHONESIM_EXE, {"--help"}, LogPath()));
   EXPECT_EQ(sim.WaitExit(std::chrono::seconds(5)), 0);
   const std::string help = ReadWholeFile(LogPath());
-  for (const char* word : {"--state", "--phones", "--port", "--reboot-ms", "--fault",
-                           "--ready-file", "drop-after:N", "no-commit-ack", "no-reboot"})
+  for (const char* word :
+       {"--state", "--phones", "--port", "--reboot-ms", "--fault", "--ready-file", "drop-after:N",
+        "reset-after:N", "refuse-after:N", "join", "no-commit-ack", "no-reboot"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -138,3 +138,102 @@ TEST_F(PhonesimTest, PhoneWithoutRebootKeepsAcceptingAfterAnImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhonesimTest, JoiningPhoneSendsTwoRepliesInOneArrival) {
+  ASSERT_TRUE(Launch(Addr(50) + "," + Addr(51),
+                     {"--fault", Addr(50) + "=join@2", "--fault", Addr(51) + "=write:join"}));
+  {
+    plain_socket::Fd fd = Connect(Addr(50));
+    std::uint8_t reply[512];
+    ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
+    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 128) << "reply 1 is alone";
+    ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
+    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 256) << "reply 2 is joined";
+  }
+  {
+    plain_socket::Fd fd = Connect(Addr(51));
+    const Bytes chunk(128, 0x21);
+    ASSERT_TRUE(plain_socket::SendAll(fd, chunk.data(), chunk.size()));
+    std::uint8_t reply[8];
+    ASSERT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 2);
+    EXPECT_EQ(reply[0], 0xFF);
+    EXPECT_EQ(reply[1], 0xFF);
+  }
+  EXPECT_EQ(Sessions(Addr(50), 1)[0].bytesOut, 128u + 256u);
+}
+
+TEST_F(PhonesimTest, ResettingPhoneResetsAfterItsReplies) {
+  ASSERT_TRUE(Launch(Addr(52) + "," + Addr(53), {"--fault", Addr(52) + "=reset-after:2", "--fault",
+                                                 Addr(53) + "=reset-after:0"}));
+  struct Case {
+    int host;
+    int replies;
+  };
+  for (const Case c : {Case{52, 2}, Case{53, 0}}) {
+    plain_socket::Fd fd = Connect(Addr(c.host));
+    std::uint8_t reply[256];
+    for (int i = 0; i < c.replies; ++i) {
+      ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
+      EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 128)
+          << "reply before the reset";
+    }
+    plain_socket::SendText(fd, "sh");  // reset-after:0 resets at the first request
+    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), -2) << c.host;
+    fd.Reset();
+    const auto sessions = Sessions(Addr(c.host), 1);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].outcome, "reset");
+    EXPECT_EQ(sessions[0].replies, c.replies);
+  }
+}
+
+// read: and write: bend one kind of session; @K one reply of it.
+TEST_F(PhonesimTest, ScopedFaultsBendOnlyTheirSessionAndReply) {
+  ASSERT_TRUE(Launch(Addr(54) + "," + Addr(55), {"--fault", Addr(54) + "=write:drop-after:1",
+                                                 "--fault", Addr(55) + "=read:split@2"}));
+  std::uint8_t reply[256];
+  {
+    plain_socket::Fd fd = Connect(Addr(54));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
+      EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 128) << "reads are whole";
+    }
+  }
+  {
+    plain_socket::Fd fd = Connect(Addr(54));
+    SendChunks(fd, Bytes(128, 0x31), 1);
+    EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), 0) << "dropped after 1";
+  }
+  {
+    plain_socket::Fd fd = Connect(Addr(55));
+    for (const long want : {128L, 100L, 28L, 128L}) {
+      if (want != 28) {
+        ASSERT_TRUE(plain_socket::SendText(fd, "sh"));
+      }
+      EXPECT_EQ(plain_socket::RecvOnce(fd, reply, sizeof reply, 3000), want);
+    }
+  }
+  {
+    plain_socket::Fd fd = Connect(Addr(55));
+    SendChunks(fd, Bytes(256, 0x33), 2);  // acknowledgements are never split
+  }
+  const auto dropped = Sessions(Addr(54), 2);
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].outcome, "incomplete");
+  EXPECT_EQ(dropped[1].outcome, "dropped");
+}
+
+TEST_F(PhonesimTest, PhoneRefusingAfterItsSessionsStaysClosed) {
+  ASSERT_TRUE(Launch(Addr(56), {"--fault", Addr(56) + "=refuse-after:1"}));
+  {
+    plain_socket::Fd fd = Connect(Addr(56));
+    ASSERT_TRUE(fd.ok());
+    SendChunks(fd, Bytes(128, 0x41), 1);
+  }
+  EXPECT_EQ(ConnectError(Addr(56)), ECONNREFUSED);
+  EXPECT_EQ(Sessions(Addr(56), 1).size(), 1u);
+}
+
+}  // namespace

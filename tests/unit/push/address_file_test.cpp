@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/telvira_globals.h"
 #include "platform/registry.h"
@@ -194,6 +197,32 @@ TEST_F(AddressFileTest, AddressFileThatCannotBeOpened) {
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
   EXPECT_EQ(options.AddressPath(), "");
+}
+
+// A file larger than any fleet's is refused before it is read; one that never ends (a device,
+// a pipe) is read no further than the limit.
+TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(Asset("template-three-entries.csv"));
+  const std::filesystem::path huge = dir_ / "huge.csv";
+  { std::ofstream(huge) << "VoIP_FDB,,,,,,,,,,,ADDRESS,\n"; }
+  std::filesystem::resize_file(huge, kAddressFileLimit + 1);
+  const std::vector<std::uint8_t> fdb(byFdbBuffer.begin(), byFdbBuffer.end());
+  ui_.Clear();
+  options.LoadAddressFile(huge.string());
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Texts()[0],
+            "File(huge.csv) is larger than 512 MB, more than a spreadsheet holds: it was not "
+            "read!");
+  EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);
+  EXPECT_FALSE(options.IsFdbEnabled());
+  EXPECT_FALSE(options.IsPhoneBookEnabled());
+  EXPECT_EQ(std::vector<std::uint8_t>(byFdbBuffer.begin(), byFdbBuffer.end()), fdb);
+
+  CAddressFileReader reader(ui_);
+  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), ConfigFileRead::kTooLarge);
+  EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20),
+            ConfigFileRead::kRead);
 }
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {

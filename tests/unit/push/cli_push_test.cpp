@@ -130,6 +130,24 @@ TEST_F(CliPushTest, OneLinePerPhoneThenTheSummary) {
   EXPECT_EQ(run.out.substr(0, selected.size()), selected);
 }
 
+// --retry reads a results table's rows as the failure filter does: "Fail: ..." and a status
+// left "setting,updating..." (its comma is its own) are retried, "Success: ..." and "-" not;
+// rows of phones the file does not hold are passed over.
+TEST_F(CliPushTest, RetryTakesTheRowsTheTableListsAsFailed) {
+  const std::string rest = ",255.255.255.0\r\n";
+  WriteBinaryFile(dir_ / "earlier.csv",
+                  NumberLineText() + "\r\n" + ResultsHeadingText() + "\r\n" +
+                      "Success: PhoneBook,26.01.02 03:04:05," + Mac(kHealthy) + rest +
+                      "Fail: PhoneBook,26.01.02 03:04:05," + Mac(kRefusing) + rest +
+                      "setting,updating...,26.01.02 03:04:05," + Mac(kHealthy2) + rest +
+                      "Fail: PhoneBook,26.01.02 03:04:05,00:EE:EE:EE:EE:EE" + rest);
+  CliRun run = Run("--force --parts phonebook --address book.csv --retry earlier.csv fleet.csv");
+  EXPECT_EQ(run.status, 1);
+  const std::string head = Line(kRefusing, "Fail: PhoneBook  (refused by the phone)") +
+                           Line(kHealthy2, "Success: PhoneBook") + "2 phones: 1 succeeded";
+  EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+}
+
 // Two pushes of one user at once (two windows, a window and a cron job) on disjoint lines of
 // one fleet, while a third process of the user keeps rewriting the per-user "Peer" value:
 // every phone gets exactly its own run's block.
