@@ -178,9 +178,16 @@ TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
       << "debug output is on";
   EXPECT_GE(commandLines_.size(), 4u) << "telvira-cli three times and a Loadmule";
 
-  // Nowhere else.
+  // Nowhere else. A push's backup keeps the blocks as the phones held them, passwords and
+  // all, so that they can go back: those files are for their owner only.
   for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
     if (!entry.is_regular_file() || entry.path() == dir_ / "fleet.csv") continue;
+    if (entry.path().parent_path().filename().string().rfind("Backup", 0) == 0) {
+      EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path();
+      continue;
+    }
     EXPECT_EQ(ReadFile(entry.path()).find(kStem), std::string::npos) << entry.path();
   }
   for (const std::string& line : commandLines_)
