@@ -36,7 +36,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes);
+  // The mode is the owner's alone, whatever the umask took away.
+  const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes);
   return ::close(fd) == 0 && written;
 }
 
@@ -78,7 +79,9 @@ bool BlockBackup::MakeFolder(std::string& reason) {
   for (int n = 1; n <= kMaxSuffix; ++n) {
     const std::filesystem::path folder = m_parent / NumberedFileName("Backup" + m_stamp, "", n);
     if (::mkdir(folder.c_str(), 0700) == 0) {
-      if (!WritePrivateFile(folder / kBackupIndexName, BackupIndexHeader(), O_EXCL)) break;
+      if (::chmod(folder.c_str(), 0700) != 0 ||
+          !WritePrivateFile(folder / kBackupIndexName, BackupIndexHeader(), O_EXCL))
+        break;
       m_folder = folder;
       return true;
     }

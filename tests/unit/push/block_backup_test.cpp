@@ -77,6 +77,8 @@ TEST(BackupIndex, Lines) {
 
 TEST(BlockBackup, KeepsWrittenPhonesPrivately) {
   TempDir dir("telvira-backup");
+  // A umask that would leave the folder unwritable and the files readable by all.
+  const mode_t umaskBefore = ::umask(0222);
   BlockBackup backup(dir.path(), "26-12-22-11-20-58");
   EXPECT_EQ(backup.Folder(), "");  // nothing kept: no folder
 
@@ -93,6 +95,7 @@ TEST(BlockBackup, KeepsWrittenPhonesPrivately) {
   EXPECT_FALSE(again.ownsFile);
   backup.Written(again);
 
+  ::umask(umaskBefore);
   const std::filesystem::path folder = dir.path() / "Backup26-12-22-11-20-58";
   EXPECT_EQ(backup.Folder(), folder.string());
   EXPECT_EQ(Mode(folder), 0700u);
