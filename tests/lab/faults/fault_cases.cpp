@@ -16,7 +16,8 @@ const std::vector<FaultCase>& FaultCases() {
       // name, run, fault, parts, outcome, connect waits, reply waits, extra ms, stored
       {"Healthy", S, "", kAll, Outcome::kSuccess, 0, 0, 0, true},
       {"Absent", S, nullptr, kConfig, Outcome::kReadFailed, 1, 0, 0, false},
-      {"Refusing", S, "refuse", kPhoneBook, Outcome::kReadFailed, 1, 0, 0, false},
+      // A refused connection is known at once: the run's links report it without waiting.
+      {"Refusing", S, "refuse", kPhoneBook, Outcome::kReadFailed, 0, 0, 0, false},
       {"DroppedAtConnect", S, "drop-after:0", kFdb, Outcome::kReadFailed, 0, 1, 0, false},
       {"ResetAtFirstRequest", S, "reset-after:0", kConfig, Outcome::kReadFailed, 0, 1, 0, false},
       {"Silent", S, "silent", kAll, Outcome::kReadFailed, 0, 1, 0, false},
@@ -38,7 +39,7 @@ const std::vector<FaultCase>& FaultCases() {
       {"ReadResetMiddle", S, "read:reset-after:32", kFdb, Outcome::kReadFailed, 0, 1, 0, false},
       {"ReadResetAfterLast", S, "read:reset-after:64", kAll, Outcome::kSuccess, 0, 0, 0, true},
 
-      {"WriteRefused", S, "refuse-after:1", kConfig, Outcome::kWriteFailed, 1, 0, 0, false},
+      {"WriteRefused", S, "refuse-after:1", kConfig, Outcome::kWriteFailed, 0, 0, 0, false},
       {"WriteDroppedAtFirstChunk", S, "write:drop-after:0", kPhoneBook, Outcome::kWriteFailed, 0, 1,
        0, false},
       {"WriteResetAtFirstChunk", S, "write:reset-after:0", kFdb, Outcome::kWriteFailed, 0, 1, 0,
