@@ -177,7 +177,8 @@ BlockDiff CompareBlocks(const std::uint8_t* before, const std::uint8_t* after,
 
 std::string CompareStatusText(const BlockDiff& diff) {
   if (diff.Same()) return "Same as file";
-  return "Differs: " + std::to_string(diff.changedSettings) + " settings";
+  const int n = diff.changedSettings;
+  return "Differs: " + std::to_string(n) + (n == 1 ? " setting" : " settings");
 }
 
 std::string BlockMacText(const std::uint8_t* block) {

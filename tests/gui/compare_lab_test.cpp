@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   SendCommand(*window, cmd::kCompareWithPhones);
   ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
   Pump();
-  EXPECT_EQ(Shown(0, 0), "Differs: 1 settings");
+  EXPECT_EQ(Shown(0, 0), "Differs: 1 setting");
   EXPECT_EQ(Shown(1, 0), "Same as file");
   EXPECT_EQ(Shown(2, 0), "Differs: 2 settings");
   EXPECT_EQ(Shown(3, 0), "Fail: Config");

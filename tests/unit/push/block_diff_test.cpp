@@ -105,7 +105,7 @@ TEST(BlockDiff, OneChangedItemIsNamedAndDecodedBothWays) {
     const BlockDiff diff = CompareBlocks(before.data(), Encoded(row).data(), kConfig);
     EXPECT_EQ(diff.lines, std::vector<std::string>{c.line}) << kItems[c.column].heading;
     EXPECT_EQ(diff.changedSettings, 1);
-    EXPECT_EQ(CompareStatusText(diff), "Differs: 1 settings");
+    EXPECT_EQ(CompareStatusText(diff), "Differs: 1 setting");
   }
 }
 
