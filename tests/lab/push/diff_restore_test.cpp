@@ -171,7 +171,8 @@ TEST_F(DiffRestoreLab, DiffNamesTheChangedFieldsAndWritesNothing) {
     if (it == expected.end()) {
       block += "Same as file\n";
     } else {
-      block += "Differs: " + std::to_string(it->second.size()) + " settings\n";
+      block += "Differs: " + std::to_string(it->second.size()) +
+               (it->second.size() == 1 ? " setting\n" : " settings\n");
       for (const std::string& line : it->second) block += "    " + line + "\n";
     }
     EXPECT_NE(diff.out.find("\n" + block), std::string::npos) << block << "\nin\n" << diff.out;
