@@ -19,6 +19,7 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@JOBS=$(JOBS) scripts/sanitizer-tests $(BUILD)
 
 demo: build
 	@scripts/demo $(BUILD)

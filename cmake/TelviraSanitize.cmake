@@ -1,0 +1,28 @@
+# TELVIRA_SANITIZE: builds every target of the tree with the given sanitizers, for example
+# -DTELVIRA_SANITIZE=address,undefined or -DTELVIRA_SANITIZE=thread. Any report ends the program
+# with a failure (UBSan does not recover), so a test that triggers one fails.
+set(TELVIRA_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined | thread)")
+
+if(TELVIRA_SANITIZE)
+  if(TELVIRA_SANITIZE MATCHES "thread" AND TELVIRA_SANITIZE MATCHES "address")
+    message(FATAL_ERROR "TELVIRA_SANITIZE: thread cannot be combined with address")
+  endif()
+  set(sanitize_flags -fsanitize=${TELVIRA_SANITIZE} -fno-omit-frame-pointer)
+  if(TELVIRA_SANITIZE MATCHES "undefined")
+    list(APPEND sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${sanitize_flags})
+  add_link_options(${sanitize_flags})
+  message(STATUS "Sanitizers: ${TELVIRA_SANITIZE}")
+endif()
+
+# Tests run slower under the sanitizers (ThreadSanitizer most): their time limits scale with it.
+# telvira_scaled_timeout(OUT SECONDS): SECONDS for this build.
+set(TELVIRA_TEST_TIME_SCALE 1)
+if(TELVIRA_SANITIZE)
+  set(TELVIRA_TEST_TIME_SCALE 3)
+endif()
+function(telvira_scaled_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${TELVIRA_TEST_TIME_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
