@@ -12,6 +12,11 @@ if(TELVIRA_SANITIZE)
     list(APPEND sanitize_flags -fno-sanitize-recover=undefined)
   endif()
   add_compile_options(${sanitize_flags})
+  # GCC's uninitialized-use analysis is unreliable with ASan's instrumentation (it flags
+  # std::regex and std::function internals); the plain build keeps the warning.
+  if(TELVIRA_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(${sanitize_flags})
   message(STATUS "Sanitizers: ${TELVIRA_SANITIZE}")
 endif()

@@ -19,7 +19,7 @@ namespace {
 
 template <typename T>
 T* Control(wxWindow& dialog, int id) {
-  return wxDynamicCast(dialog.FindWindow(id), T);
+  return dynamic_cast<T*>(dialog.FindWindow(id));
 }
 
 TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     EXPECT_EQ(Control<wxButton>(dialog, 1015)->GetLabel(), "Open Address CSV File");
     EXPECT_EQ(Control<wxButton>(dialog, 1013)->GetLabel(), "&OK");
     EXPECT_EQ(Control<wxButton>(dialog, wxID_CANCEL)->GetLabel(), "&Cancel");
-    EXPECT_NE(wxDynamicCast(config->GetParent(), wxStaticBox), nullptr);
+    EXPECT_NE(dynamic_cast<wxStaticBox*>(config->GetParent()), nullptr);
 
     // OK with nothing ticked, and Enter anywhere but on a button, keep the dialog open.
     ClickButton(dialog, 1013);
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, AboutAndHelp) {
     EXPECT_EQ(dialog.GetTitle(), "About Telvira");
     bool version = false;
     for (wxWindow* child : dialog.GetChildren())
-      if (auto* text = wxDynamicCast(child, wxStaticText))
+      if (auto* text = dynamic_cast<wxStaticText*>(child))
         version = version || text->GetLabel() == "Telvira version 2.2";
     EXPECT_TRUE(version);
     SaveScreenshot(dialog, "about.png");
