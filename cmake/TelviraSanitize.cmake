@@ -9,9 +9,14 @@ if(TELVIRA_SANITIZE)
   endif()
   set(sanitize_flags -fsanitize=${TELVIRA_SANITIZE} -fno-omit-frame-pointer)
   if(TELVIRA_SANITIZE MATCHES "undefined")
-    list(APPEND sanitize_flags -fno-sanitize-recover=undefined)
+    # An out-of-range conversion from floating point is undefined too, but not in "undefined".
+    list(APPEND sanitize_flags -fsanitize=float-cast-overflow
+         -fno-sanitize-recover=undefined,float-cast-overflow)
   endif()
   add_compile_options(${sanitize_flags})
+  # -O1 and line tables only: the sanitizers' own advice for readable reports, and it halves the
+  # build of these trees (they come after the build type's flags, so they win).
+  add_compile_options(-O1 -g1)
   # GCC's uninitialized-use analysis is unreliable with ASan's instrumentation (it flags
   # std::regex and std::function internals); the plain build keeps the warning.
   if(TELVIRA_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
