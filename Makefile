@@ -27,6 +27,7 @@ build: configure
 test: build
 	@$(STEP) --show 'tests passed' test \
 		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
+	@JOBS=$(JOBS) scripts/sanitizer-tests $(BUILD)
 
 demo: configure
 	@$(STEP) build-demo cmake --build $(BUILD) -j $(JOBS) --target demo_programs

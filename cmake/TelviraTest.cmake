@@ -4,8 +4,9 @@ function(telvira_unit_test name)
   target_link_libraries(${name} PRIVATE telvira_core telvira_test_support GTest::gtest
                         GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
+  telvira_scaled_timeout(timeout 120)
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD
-                       PROPERTIES LABELS unit TIMEOUT 120)
+                       PROPERTIES LABELS unit TIMEOUT ${timeout})
 endfunction()
 
 # telvira_lab_test(NAME PHONES SOURCES...): a GoogleTest executable run inside the network lab
@@ -20,5 +21,6 @@ function(telvira_lab_test name lab_args)
   add_test(NAME ${name}
            COMMAND ${CMAKE_SOURCE_DIR}/lab/with-lab ${lab_list}
                    --phonesim $<TARGET_FILE:phonesim> -- $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS lab SKIP_RETURN_CODE 77 TIMEOUT 900)
+  telvira_scaled_timeout(timeout 900)
+  set_tests_properties(${name} PROPERTIES LABELS lab SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
 endfunction()

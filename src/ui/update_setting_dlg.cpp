@@ -95,8 +95,9 @@ void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
 void CUpdateSettingDlg::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-    // Enter presses a focused push button and does nothing else.
-    if (wxDynamicCast(FindFocus(), wxButton) != nullptr) event.Skip();
+    // Enter presses a focused push button and does nothing else. (dynamic_cast: wxDynamicCast
+    // casts down to the class before it checks, which is undefined for any other window.)
+    if (dynamic_cast<wxButton*>(FindFocus()) != nullptr) event.Skip();
     return;
   }
   event.Skip();

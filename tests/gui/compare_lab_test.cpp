@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   EXPECT_TRUE(MenuEnabled(*window, cmd::kCompareWithPhones));
   EXPECT_TRUE(MenuEnabled(*window, cmd::kRestoreFromBackup));
   auto configOnly = [](wxDialog& dialog) {
-    wxDynamicCast(dialog.FindWindow(1006), wxCheckBox)->SetValue(true);
+    dynamic_cast<wxCheckBox*>(dialog.FindWindow(1006))->SetValue(true);
     ClickButton(dialog, 1013);
   };
   OnNextModalDialog(configOnly);

@@ -15,7 +15,7 @@ namespace {
 
 template <typename T>
 T* Control(wxWindow& dialog, int id) {
-  return wxDynamicCast(dialog.FindWindow(id), T);
+  return dynamic_cast<T*>(dialog.FindWindow(id));
 }
 
 TEST_F(MainWindowTest, UpdateFirmwareOptionDialog) {

@@ -73,8 +73,8 @@ class FleetRunTest : public MainWindowTest {
   // Tools > Update Setting with the phone's own settings, phonesAtOnce at once.
   void StartSettingRun(int phonesAtOnce) {
     OnNextModalDialog([phonesAtOnce](wxDialog& dialog) {
-      wxDynamicCast(dialog.FindWindow(1016), wxSpinCtrl)->SetValue(phonesAtOnce);
-      wxDynamicCast(dialog.FindWindow(1006), wxCheckBox)->SetValue(true);
+      dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(1016))->SetValue(phonesAtOnce);
+      dynamic_cast<wxCheckBox*>(dialog.FindWindow(1006))->SetValue(true);
       ClickButton(dialog, 1013);
     });
     SendCommand(*window, cmd::kUpdateSetting);
@@ -276,7 +276,7 @@ TEST_F(FleetRunTest, StopDuringAFirmwareRunStartsNoFurtherLoader) {
   OnNextModalDialog([&](wxDialog& dialog) {
     script.QueueFile(image);
     ClickButton(dialog, 1016);
-    wxDynamicCast(dialog.FindWindow(1018), wxTextCtrl)->ChangeValue("2");
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1018))->ChangeValue("2");
     ClickButton(dialog, wxID_OK);
   });
   SendCommand(*window, cmd::kUpdateFirmware);

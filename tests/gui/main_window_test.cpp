@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   // No update log: the run's first act is an error box from its own thread.
   std::filesystem::remove(strLogFilePath);
   OnNextModalDialog([](wxDialog& dialog) {
-    wxDynamicCast(dialog.FindWindow(1006), wxCheckBox)->SetValue(true);
+    dynamic_cast<wxCheckBox*>(dialog.FindWindow(1006))->SetValue(true);
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateAllSetting);

@@ -36,7 +36,7 @@ class PhoneListTest : public MainWindowTest {
   void RunPhoneList(std::function<void(CPhoneListDlg&)> script) {
     bool ran = false;
     OnNextModalDialog([&](wxDialog& dialog) {
-      auto* phoneList = wxDynamicCast(&dialog, CPhoneListDlg);
+      auto* phoneList = dynamic_cast<CPhoneListDlg*>(&dialog);
       ASSERT_NE(phoneList, nullptr);
       phoneList->chooseSaveFile = [this](const std::string& name, const std::string&,
                                          const std::string&) -> std::optional<std::string> {

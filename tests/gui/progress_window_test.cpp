@@ -13,7 +13,7 @@ namespace {
 
 template <typename T>
 T* Control(wxWindow& window, int id) {
-  return wxDynamicCast(window.FindWindow(id), T);
+  return dynamic_cast<T*>(window.FindWindow(id));
 }
 
 // The text fits its control: nothing is clipped.

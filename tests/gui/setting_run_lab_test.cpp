@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
     script.QueueFile(AssetPath("gui/address-three-entries.csv"));
     ClickButton(dialog, 1015);
     for (int box : {1006, 1007, 1008})
-      wxDynamicCast(dialog.FindWindow(box), wxCheckBox)->SetValue(true);
+      dynamic_cast<wxCheckBox*>(dialog.FindWindow(box))->SetValue(true);
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateSetting);

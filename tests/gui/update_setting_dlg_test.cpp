@@ -20,7 +20,7 @@ namespace {
 
 template <typename T>
 T* Control(wxWindow& dialog, int id) {
-  return wxDynamicCast(dialog.FindWindow(id), T);
+  return dynamic_cast<T*>(dialog.FindWindow(id));
 }
 
 TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     EXPECT_EQ(Control<wxButton>(dialog, 1015)->GetLabel(), "Open Address CSV File");
     EXPECT_EQ(Control<wxButton>(dialog, 1013)->GetLabel(), "&OK");
     EXPECT_EQ(Control<wxButton>(dialog, wxID_CANCEL)->GetLabel(), "&Cancel");
-    EXPECT_NE(wxDynamicCast(config->GetParent(), wxStaticBox), nullptr);
+    EXPECT_NE(dynamic_cast<wxStaticBox*>(config->GetParent()), nullptr);
     // One phone after another on first use.
     wxSpinCtrl* atOnce = Control<wxSpinCtrl>(dialog, 1016);
     ASSERT_NE(atOnce, nullptr);
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, AboutAndHelp) {
     EXPECT_EQ(dialog.GetTitle(), "About Telvira");
     bool version = false;
     for (wxWindow* child : dialog.GetChildren())
-      if (auto* text = wxDynamicCast(child, wxStaticText))
+      if (auto* text = dynamic_cast<wxStaticText*>(child))
         version = version || text->GetLabel() == "Telvira version 2.2";
     EXPECT_TRUE(version);
     SaveScreenshot(dialog, "about.png");

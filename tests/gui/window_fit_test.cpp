@@ -119,8 +119,8 @@ TEST_F(WindowFitTest, HelpAndAboutOpenReadableInEitherLanguage) {
   OnNextModalDialog([&](wxDialog& dialog) {
     help = true;
     EXPECT_TRUE(screen.Contains(dialog.GetScreenRect()));
-    auto* edit = wxDynamicCast(dialog.FindWindow(kHelpEditId), wxTextCtrl);
-    auto* language = wxDynamicCast(dialog.FindWindow(kHelpLanguageId), wxChoice);
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(kHelpEditId));
+    auto* language = dynamic_cast<wxChoice*>(dialog.FindWindow(kHelpLanguageId));
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(language, nullptr);
     // About 100 characters a line fit without a sideways scroll.

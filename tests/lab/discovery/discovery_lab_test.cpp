@@ -204,7 +204,8 @@ TEST_F(DiscoveryLabTest, RefreshListsThePhonesThatAnswerNow) {
   };
   PhoneDiscovery discovery;
   ASSERT_TRUE(discovery.Start());
-  EXPECT_TRUE(WaitFor([&] { return listed(discovery).count("192.168.1.108") == 1; }));
+  // Every listed phone, the delayed .108 too; on a loaded machine others may answer after it.
+  EXPECT_TRUE(WaitFor([&] { return listed(discovery).size() == phones.size() - 1; }));
   std::set<std::string> first = listed(discovery);
   EXPECT_EQ(first.size(), phones.size() - 1);
   EXPECT_EQ(first.count("192.168.1.117"), 0u);
@@ -216,7 +217,7 @@ TEST_F(DiscoveryLabTest, RefreshListsThePhonesThatAnswerNow) {
   Silence("192.168.1.117", false);  // comes on line
   Silence("192.168.1.102", true);   // goes away
   discovery.Refresh();
-  EXPECT_TRUE(WaitFor([&] { return listed(discovery).count("192.168.1.108") == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return listed(discovery).size() == first.size(); }));
   const std::set<std::string> second = listed(discovery);
   EXPECT_EQ(second.count("192.168.1.117"), 1u);
   EXPECT_EQ(second.count("192.168.1.102"), 0u);
