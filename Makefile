@@ -1,5 +1,6 @@
 # make test: install what is missing, configure, build, run every test.
 # make demo: the main job against the simulated phone lab (builds only the programs it runs).
+# make fuzz: each fuzzer for FUZZ_SECONDS (default 60).
 # make package: the Debian packages telvira and telvira-lab in $(BUILD)/packages.
 #
 # Each step prints one line ("build ...... 42 s"); its output is in $(BUILD)/logs/<step>.log and
@@ -11,7 +12,7 @@ WERROR := $(if $(CI),ON,OFF)
 STEP := scripts/step
 export STEP_LOG_DIR := $(BUILD)/logs
 
-.PHONY: all deps configure build test demo package bench clean format
+.PHONY: all deps configure build test demo package bench clean format fuzz
 
 all: build
 
@@ -28,6 +29,7 @@ test: build
 	@$(STEP) --show 'tests passed' test \
 		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
 	@JOBS=$(JOBS) scripts/sanitizer-tests $(BUILD)
+	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) FUZZ_SECONDS=10 scripts/fuzz-tests
 
 demo: configure
 	@$(STEP) build-demo cmake --build $(BUILD) -j $(JOBS) --target demo_programs
@@ -35,6 +37,9 @@ demo: configure
 
 package: build
 	@$(STEP) --show 'package: ' package cmake --build $(BUILD) --target package
+
+fuzz: deps
+	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/fuzz-tests
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench-*; do echo "== $$b"; $$b || exit 1; done

@@ -60,7 +60,9 @@ bool TextFileReader::Open(const std::filesystem::path& path) {
     return false;
   }
   fd_ = fd;
-  buffer_.resize(1 << 20);
+  // Lines are short; Fill doubles the buffer for a longer one. A larger start costs every open
+  // the zeroing of memory that is never read.
+  buffer_.resize(std::size_t{1} << 16);
   begin_ = end_ = 0;
   eof_ = false;
   return true;

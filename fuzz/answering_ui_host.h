@@ -1,0 +1,23 @@
+// The UiHost of the fuzzers: every box is answered at once (a question with Yes), commands are
+// ignored, and the chooser always picks the one file under test.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/ui_host.h"
+
+class AnsweringUiHost : public UiHost {
+ public:
+  explicit AnsweringUiHost(std::string file) : file_(std::move(file)) {}
+  MessageAnswer ShowMessage(const std::string&, MessageStyle style) override {
+    return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+  }
+  void EnableCommand(int, bool) override {}
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return file_;
+  }
+
+ private:
+  std::string file_;
+};
