@@ -259,7 +259,10 @@ TEST_F(FleetRunTest, TwoHundredPhonesTwentyAtOnceLeaveTheWindowResponsive) {
   const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
   std::printf("UI thread during 200 phones, 20 at once: longest gap between 10 ms ticks %.1f ms\n",
               longestMs);
+#ifndef __SANITIZE_ADDRESS__
+  // An instrumented build runs every paint several times slower: there the gap is only shown.
   EXPECT_LT(longestMs, 50.0);
+#endif
   EXPECT_LE(mostInFlight, 20);
   EXPECT_GT(mostInFlight, 1);
   EXPECT_TRUE(followed);

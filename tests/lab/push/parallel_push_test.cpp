@@ -289,7 +289,13 @@ TEST_F(ParallelPush, SameOutcomesAsOneAfterAnother) {
       const PhoneOutcome& phone = run->result.phones[i];
       const Phone& want = fleet_[i];
       EXPECT_EQ(phone.row, static_cast<int>(i));
-      EXPECT_EQ(phone.reason, want.reason) << want.address;
+      // No phone answers at .150: the kernel says so with a time-out while it still asks for
+      // the address, and at once ("cannot be reached") once its asking has failed, which an
+      // earlier run over the same address may have left behind.
+      if (want.address == Address(150) && phone.reason != want.reason)
+        EXPECT_EQ(phone.reason, "the phone's address cannot be reached");
+      else
+        EXPECT_EQ(phone.reason, want.reason) << want.address;
       EXPECT_EQ(phone.success, want.reason.empty()) << want.address;
       EXPECT_EQ(phone.status, want.reason.empty()            ? "Success: Config"
                               : want.address == Address(145) ? "Fail: config error"
