@@ -7,7 +7,26 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/telvira_globals.h"
+#include "config/config_state.h"
 #include "config/item_table.h"
+#include "link/rj45_thread.h"
+#include "link/winsock_init.h"
+
+bool StartInProcessLab(const std::filesystem::path& dir) {
+  ResetTelviraGlobals();
+  std::filesystem::create_directories(dir / "hkcu");
+  setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
+  if (!WinSock2Init() || !CreateLinkEvents()) return false;
+  strStartDir = dir.string() + "/";
+  return true;
+}
+
+void EndInProcessLab() {
+  CloseLinkEvents();
+  WinSock2Free();
+  pUiHost = nullptr;
+}
 
 std::string LabStateDir() {
   const char* dir = std::getenv("TELVIRA_LAB_STATE");

@@ -1,12 +1,19 @@
-// What the lab tests share: the lab's state folder, whole files, update logs without their
-// time stamps, the rows of a fleet file that
-// pass every check, and telvira-cli (or any program) started in a folder of its own.
+// What the lab tests share: the start of an in-process run, the lab's state folder, whole files,
+// update logs without their time stamps, the rows of a fleet file that pass every check, and
+// telvira-cli (or any program) started in a folder of its own.
 #pragma once
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The start of a run of this process against the lab: the process-wide state reset, the
+// settings in dir/hkcu, the network layer and the link events started, dir the start directory.
+// False when the network layer or the link events could not be started.
+bool StartInProcessLab(const std::filesystem::path& dir);
+// Its end: the link events and the network layer stopped, no UiHost left.
+void EndInProcessLab();
 
 // TELVIRA_LAB_STATE, where the lab's phones keep their state; empty outside the lab.
 std::string LabStateDir();

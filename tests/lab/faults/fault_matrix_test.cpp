@@ -158,16 +158,12 @@ class Lab : public testing::Environment {
  public:
   void SetUp() override {
     if (LabStateDir().empty()) return;
-    ResetTelviraGlobals();
-    setenv("TELVIRA_HKCU", (scratch.path() / "hkcu").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
-    strStartDir = scratch.path().string() + "/";
-    std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
-    for (std::size_t i = 0; i < FaultCases().size(); ++i) text += FleetLine(i);
-    WriteBinaryFile(strStartDir + "fleet.csv", text);
+    ASSERT_TRUE(StartInProcessLab(scratch.path()));
+    std::string lines;
+    for (std::size_t i = 0; i < FaultCases().size(); ++i) lines += FleetLine(i);
+    WriteBinaryFile(strStartDir + "fleet.csv", ConfigFileText(lines));
     WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
     pUiHost = &ui;
     ui.QueueFile(strStartDir + "fleet.csv");
@@ -180,9 +176,7 @@ class Lab : public testing::Environment {
   }
   void TearDown() override {
     if (LabStateDir().empty()) return;
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    EndInProcessLab();
   }
   TempDir scratch{"telvira-fault-matrix"};
   ScriptedUiHost ui;

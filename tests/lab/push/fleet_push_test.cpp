@@ -127,17 +127,12 @@ bool ReadStored(const std::string& address, Block& block) {
 class FleetPush : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ResetTelviraGlobals();
     scratch_ = new TempDir("telvira-push-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    std::filesystem::create_directories(dir_ / "hkcu");
-    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
+    ASSERT_TRUE(StartInProcessLab(dir_));
     fleet_ = Fleet();
 
-    strStartDir = dir_.string() + "/";
     const std::string fleetPath = strStartDir + "fleet.csv";
     WriteBinaryFile(fleetPath, FleetFile(fleet_));
     WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
@@ -177,9 +172,7 @@ class FleetPush : public testing::Test {
     result_ = run.Result();
   }
   static void TearDownTestSuite() {
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    EndInProcessLab();
     delete ui_;
     delete scratch_;
   }

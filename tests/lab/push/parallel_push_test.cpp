@@ -175,19 +175,14 @@ struct RunRecord {
 class ParallelPush : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ResetTelviraGlobals();
     scratch_ = new TempDir("telvira-parallel-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    fs::create_directories(dir_ / "hkcu");
-    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
+    ASSERT_TRUE(StartInProcessLab(dir_));
     fleet_ = Fleet();
     // The faults cost their waits: a second each keeps the runs short.
     ProcessPhoneExchange().SetTimeouts({1000, 1000});
 
-    strStartDir = dir_.string() + "/";
     WriteBinaryFile(strStartDir + "fleet.csv", FleetFile(fleet_));
     ui_ = new ScriptedUiHost;
     pUiHost = ui_;
@@ -201,9 +196,7 @@ class ParallelPush : public testing::Test {
     several_ = Run(8, true);
   }
   static void TearDownTestSuite() {
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    EndInProcessLab();
     delete ui_;
     delete scratch_;
   }
