@@ -5,9 +5,6 @@
 // within 1.2 times the ideal. It also has 200 plain clients update all 200 phones at once, to
 // show that phonesim itself serves that many without becoming the bottleneck.
 // The phones live in the lab, so it needs root; it re-runs itself inside lab/with-lab.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/cli_fleet.h"
 #include "common/lab_main.h"
 #include "common/plain_client.h"
-#include "config/item_table.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -30,61 +27,25 @@ namespace {
 
 constexpr int kPhones = 200;
 constexpr int kAtOnce = 20;
-constexpr int kFirstHost = 31;  // 192.168.1.31 - 192.168.1.230
 constexpr int kAnswerMs = 5;
 
-std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i); }
-std::uint32_t HostOrder(int i) { return 0xC0A80100u + static_cast<std::uint32_t>(kFirstHost + i); }
-
-std::string FleetFile() {
-  std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
-  for (int i = 0; i < kPhones; ++i) {
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:1f:c6:01:%02x:%02x", i >> 8, i & 255);
-    text += std::string("-,-,") + mac + "," + Address(i) + "," + std::to_string(4000 + i) + ",ext" +
-            std::to_string(4000 + i) + ",pw" + std::to_string(i) +
-            ",255.255.255.0,192.168.1.1,192.168.1.2,NULL,ENABLE,192.168.1.5,voip.office.lan,"
-            "RFC2833,5060,5060,10000,184,Tone" +
-            std::to_string(i % 13 + 1) + ",G.711U,20,8,DISABLE,ENABLE,192.168.1.9,61,NO,NO\r\n";
-  }
-  return text;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::FleetAddress;
+using bench::FleetHostOrder;
+using bench::Seconds;
 
 // telvira-cli push over the whole fleet with `atOnce` phones at once. Seconds, or -1.
 double CliRun(const fs::path& dir, int atOnce) {
-  fs::create_directories(dir);
-  const std::string parallel = std::to_string(atOnce);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    execl(TELVIRA_CLI, TELVIRA_CLI, "push", "--parallel", parallel.c_str(), "../fleet.csv",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  const double seconds = Seconds(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench-push-parallel: telvira-cli push --parallel %d ended with %d\n",
-                 atOnce, status);
-    return -1;
-  }
-  return seconds;
+  return bench::TimedCliRun("bench-push-parallel", dir,
+                            {"push", "--parallel", std::to_string(atOnce), "../fleet.csv"});
 }
 
 // One phone's read and write exchange with the plain client; false when a step failed.
 bool PlainExchange(int i) {
   std::vector<std::uint8_t> block(bench::PlainClient::kBlockSize);
   bench::PlainClient reader, writer;
-  if (!reader.Connect(HostOrder(i)) || !reader.ReadBlock(block.data())) return false;
+  if (!reader.Connect(FleetHostOrder(i)) || !reader.ReadBlock(block.data())) return false;
   reader.Close();
-  return writer.Connect(HostOrder(i)) && writer.WriteBlock(block.data());
+  return writer.Connect(FleetHostOrder(i)) && writer.WriteBlock(block.data());
 }
 
 // The exchange of one phone alone, best of three. Seconds, or -1.
@@ -115,9 +76,7 @@ int RunInLab() {
   const TempDir work("telvira-bench-push-parallel");
   const fs::path& dir = work.path();
   if (dir.empty()) return 1;
-  fs::create_directories(dir / "hkcu");
-  setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
-  std::ofstream(dir / "fleet.csv", std::ios::binary) << FleetFile();
+  bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 1));
 
   const double alone = OnePhoneAlone();
   const double allAtOnce = AllPhonesAtOnce();
@@ -156,7 +115,7 @@ int RunInLab() {
 }  // namespace
 
 int main() {
-  const std::string phones = Address(0) + "-" + Address(kPhones - 1);
+  const std::string phones = FleetAddress(0) + "-" + FleetAddress(kPhones - 1);
   return RunInLabPhones("bench-push-parallel", phones, RunInLab,
                         {"--fault", phones + "=slow:" + std::to_string(kAnswerMs)});
 }

@@ -19,20 +19,12 @@
 
 bool CompareRun::Start(const SettingDialog& runDialog) {
   if (bBusy || Started()) return false;
-  byFdbBuffer.fill(0);
-  byPhoneBookBuffer.fill(0);
-  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
-
-  UpdateSettingOptions options(m_host, byFdbBuffer.data(), byFdbBuffer.size(),
-                               byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
-  if (!runDialog(options)) return false;
-  bUpdateConfig = options.nUpdateConfig != 0;
-  bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
-  bUpdateFdb = options.nUpdateFdb != 0;
+  // A compare writes nothing: skipping unchanged blocks does not apply to it.
+  const std::optional<SettingChoice> choice =
+      AskSettingParts(m_host, runDialog, m_nPhonesAtOnceAsked);
+  if (!choice) return false;
   m_parts = ChosenParts();
-  m_nPhonesAtOnce =
-      std::clamp(m_nPhonesAtOnceAsked > 0 ? m_nPhonesAtOnceAsked : options.PhonesAtOnce(),
-                 UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce);
+  m_nPhonesAtOnce = choice->phonesAtOnce;
   m_rows = WorkListRows();
   BeginThread([this] { CompareProc(); });
   return true;

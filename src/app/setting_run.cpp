@@ -17,24 +17,33 @@
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
 
-bool SettingRun::Start(const SettingDialog& runDialog) {
-  if (bBusy || Started()) return false;
-
+std::optional<SettingChoice> AskSettingParts(UiHost& host, const SettingDialog& runDialog,
+                                             int phonesAtOnceAsked) {
   byFdbBuffer.fill(0);
   byPhoneBookBuffer.fill(0);
   bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
 
-  UpdateSettingOptions options(m_host, byFdbBuffer.data(), byFdbBuffer.size(),
+  UpdateSettingOptions options(host, byFdbBuffer.data(), byFdbBuffer.size(),
                                byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
-  if (!runDialog(options)) return false;
+  if (!runDialog(options)) return std::nullopt;
   bUpdateConfig = options.nUpdateConfig != 0;
   bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
   bUpdateFdb = options.nUpdateFdb != 0;
-  bSkipUnchanged = options.nSkipUnchanged != 0;
-  m_nPhonesAtOnce =
-      std::clamp(m_nPhonesAtOnceAsked > 0 ? m_nPhonesAtOnceAsked : options.PhonesAtOnce(),
+  SettingChoice choice;
+  choice.phonesAtOnce =
+      std::clamp(phonesAtOnceAsked > 0 ? phonesAtOnceAsked : options.PhonesAtOnce(),
                  UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce);
+  choice.skipUnchanged = options.nSkipUnchanged != 0;
+  return choice;
+}
 
+bool SettingRun::Start(const SettingDialog& runDialog) {
+  if (bBusy || Started()) return false;
+  const std::optional<SettingChoice> choice =
+      AskSettingParts(m_host, runDialog, m_nPhonesAtOnceAsked);
+  if (!choice) return false;
+  bSkipUnchanged = choice->skipUnchanged;
+  m_nPhonesAtOnce = choice->phonesAtOnce;
   m_rows = WorkListRows();
 
   BeginThread([this] { UpdateSettingProc(); });

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ class UpdateSettingOptions;
 
 // Shows the Update Setting Option dialog over the options; false when it ended with Cancel.
 using SettingDialog = std::function<bool(UpdateSettingOptions&)>;
+
+// What a run over the setting parts takes from the dialog besides the parts.
+struct SettingChoice {
+  int phonesAtOnce = 1;  // 1 to 20
+  bool skipUnchanged = false;
+};
+// UI thread, the start of a run over the setting parts: clears both address buffers, shows the
+// dialog over fresh options and sets the parts it ticked for the exchange (process-wide).
+// Nothing when it ended with Cancel. phonesAtOnceAsked 0 takes the dialog's value.
+std::optional<SettingChoice> AskSettingParts(UiHost& host, const SettingDialog& runDialog,
+                                             int phonesAtOnceAsked);
 
 class SettingRun : public RunBase {
  public:

@@ -2,10 +2,7 @@
 // with what `push` would write, printing per phone which settings would change. Nothing is
 // written to any phone. Only the options and the printing are this file's; the run is the app
 // layer's.
-#include <getopt.h>
-
 #include <cstdio>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -14,10 +11,10 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "cli/cli_setting_parts.h"
 #include "config/command_numbers.h"
-#include "firmware/firmware_options.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "push/update_setting_options.h"
@@ -44,59 +41,11 @@ constexpr const char* kUsage =
     "compared (or a line of FILE was rejected), or FILE or ADDRFILE could not be loaded; 64\n"
     "usage error.\n";
 
-struct DiffArgs {
-  SettingParts parts;
-  std::set<std::int32_t> lines;
-  int parallel = 1;
-  std::string outputDir;
-  std::string file;
-};
-
-int ParseArgs(int argc, char** argv, DiffArgs& args) {
-  static const option kOptions[] = {
-      {"parts", required_argument, nullptr, 'p'}, {"address", required_argument, nullptr, 'a'},
-      {"lines", required_argument, nullptr, 'l'}, {"parallel", required_argument, nullptr, 'j'},
-      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  std::string error;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'p':
-        if (!ParseSettingParts(optarg, args.parts, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'a':
-        if (*optarg == '\0') return UsageError(kCommand, "--address needs an ADDRFILE", kUsage);
-        args.parts.addressFile = optarg;
-        break;
-      case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'j': {
-        const std::optional<int> n = IntegerFieldValue(optarg);
-        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
-            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
-          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
-                            kUsage);
-        args.parallel = *n;
-        break;
-      }
-      case 'o':
-        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
-        args.outputDir = optarg;
-        break;
-      default:
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
-    }
-  }
-  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
-    return status;
-  if ((args.parts.phoneBook || args.parts.fdb) && args.parts.addressFile.empty())
-    return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
-  return -1;
+// -1 when the arguments are good; otherwise the exit status (0 after --help).
+int ParseArgs(int argc, char** argv, RunArgs& args) {
+  static const option kOptions[] = {kPartsOption,     kAddressOption, kLinesOption, kParallelOption,
+                                    kOutputDirOption, kHelpOption,    kEndOfOptions};
+  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 
 void PrintCompares(const CompareRun& run) {
@@ -113,7 +62,7 @@ void PrintCompares(const CompareRun& run) {
   }
 }
 
-int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
+int DiffLoaded(const RunArgs& args, CliUiHost& host, const LoadOutcome& load) {
   if (load.result != LoadOutcome::kLoaded) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
   const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
@@ -128,11 +77,7 @@ int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
         return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
       }))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 2, "the compare did not start");
-  StopOnInterrupt interrupt([&run, &host] {
-    host.ShowMessage("Stopping: the phones in flight finish; Ctrl-C again ends at once",
-                     MessageStyle::kPlain);
-    run.RequestStop();
-  });
+  StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   // The phones' lines as they end; their changes follow, in work-list order, once all are read.
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
   PrintLine("\n");
@@ -149,14 +94,10 @@ int DiffLoaded(const DiffArgs& args, CliUiHost& host, const LoadOutcome& load) {
 }  // namespace
 
 int RunDiffCommand(int argc, char** argv) {
-  DiffArgs args;
+  RunArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
-  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
-    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
-    return 2;
-  }
-  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
-    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+  RetryTable noRetry;  // diff takes no --retry
+  if (const int status = CheckRunFile(args, kCommand, kUsage, noRetry); status >= 0) return status;
 
   CliUiHost host;
   CliSession session(host, args.outputDir);

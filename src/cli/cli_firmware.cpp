@@ -3,12 +3,12 @@
 // phone with at most N at once, printing each phone as it ends. Only the options and the
 // printing are this file's; the run is the app layer's.
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_retry.h"
+#include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
@@ -57,62 +58,36 @@ constexpr const char* kUsage =
     "--force was not given, or the run was stopped; 2 FILE or RESULTS.csv could not be\n"
     "loaded, RESULTS.csv names no phone of FILE, or IMAGE cannot be read; 64 usage error.\n";
 
-struct FirmwareArgs {
+struct FirmwareArgs : RunArgs {
   std::string image;
   int loaders = 5;
-  std::set<std::int32_t> lines;
-  bool force = false;
-  std::string retryTable;
-  std::string outputDir;
-  std::string file;
 };
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
-  static const option kOptions[] = {
-      {"image", required_argument, nullptr, 'i'}, {"loaders", required_argument, nullptr, 'n'},
-      {"lines", required_argument, nullptr, 'l'}, {"force", no_argument, nullptr, 'f'},
-      {"retry", required_argument, nullptr, 'r'}, {"output-dir", required_argument, nullptr, 'o'},
-      {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  std::string error;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'i':
-        if (*optarg == '\0') return UsageError(kCommand, "--image needs an IMAGE", kUsage);
-        args.image = optarg;
-        break;
-      case 'n': {
-        const std::optional<int> n = IntegerFieldValue(optarg);
+  static const option kOptions[] = {{"image", required_argument, nullptr, 'i'},
+                                    {"loaders", required_argument, nullptr, 'n'},
+                                    kLinesOption,
+                                    kForceOption,
+                                    kRetryOption,
+                                    kOutputDirOption,
+                                    kHelpOption,
+                                    kEndOfOptions};
+  const int status = ParseRunArgs(
+      argc, argv, kOptions, kCommand, kUsage, args, [&args](int option, const char* value) {
+        if (option == 'i') {
+          if (*value == '\0') return UsageError(kCommand, "--image needs an IMAGE", kUsage);
+          args.image = value;
+          return -1;
+        }
+        const std::optional<int> n = IntegerFieldValue(value);  // --loaders
         if (!n || *n < 1 || *n > 20)
-          return UsageError(kCommand, std::string("bad --loaders '") + optarg + "' (1 to 20)",
+          return UsageError(kCommand, std::string("bad --loaders '") + value + "' (1 to 20)",
                             kUsage);
         args.loaders = *n;
-        break;
-      }
-      case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'f':
-        args.force = true;
-        break;
-      case 'r':
-        if (*optarg == '\0') return UsageError(kCommand, "--retry needs a RESULTS.csv", kUsage);
-        args.retryTable = optarg;
-        break;
-      case 'o':
-        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
-        args.outputDir = optarg;
-        break;
-      default:  // --help, a missing value, an unknown option
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
-    }
-  }
-  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
-    return status;
+        return -1;
+      });
+  if (status >= 0) return status;
   if (args.image.empty()) return UsageError(kCommand, "--image IMAGE is missing", kUsage);
   return -1;
 }
@@ -145,11 +120,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   std::error_code ec;
   const std::string image = std::filesystem::absolute(args.image, ec).string();
   FirmwareRun run(host);
-  StopOnInterrupt interrupt([&run, &host] {
-    host.ShowMessage("Stopping: the loaders that run finish; Ctrl-C again ends at once",
-                     MessageStyle::kPlain);
-    run.RequestStop();
-  });
+  StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the loaders that run"));
   const bool started = run.Start([&](FirmwareOptions& options) {
     host.SetNextOpenFile(image);
     options.OnOpenFirmware();
@@ -183,20 +154,11 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
 int RunFirmwareCommand(int argc, char** argv) {
   FirmwareArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
-  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
-    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
-  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
-    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
-    return 2;
-  }
+  RetryTable retry;
+  if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
   if (const std::string problem = ImageProblem(args.image); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;
-  }
-  RetryTable retry;
-  if (!args.retryTable.empty()) {
-    if (const std::string problem = ReadRetryTable(args.retryTable, retry); !problem.empty())
-      return Fail(kCommand, 2, problem);
   }
 
   CliUiHost host;

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include "app/run_base.h"
+#include "platform/ui_host.h"
+
 namespace {
 
 constexpr char kInterrupt = 'i';
@@ -59,4 +62,12 @@ void StopOnInterrupt::Listen() {
     if (n <= 0 || byte == kQuit) return;
     if (m_onFirst) m_onFirst();
   }
+}
+
+std::function<void()> AnnounceAndStop(RunBase& run, UiHost& host, const std::string& finishing) {
+  return [&run, &host, finishing] {
+    host.ShowMessage("Stopping: " + finishing + " finish; Ctrl-C again ends at once",
+                     MessageStyle::kPlain);
+    run.RequestStop();
+  };
 }

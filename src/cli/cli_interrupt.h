@@ -6,7 +6,11 @@
 #include <signal.h>
 
 #include <functional>
+#include <string>
 #include <thread>
+
+class RunBase;
+class UiHost;
 
 class StopOnInterrupt {
  public:
@@ -26,6 +30,10 @@ class StopOnInterrupt {
   bool m_installed = false;
   std::thread m_thread;
 };
+
+// The first Ctrl-C of a run, for StopOnInterrupt: says "Stopping: <finishing> finish; Ctrl-C
+// again ends at once", then asks the run to stop.
+std::function<void()> AnnounceAndStop(RunBase& run, UiHost& host, const std::string& finishing);
 
 // The exit status of a program ended by the second Ctrl-C.
 inline constexpr int kInterruptedStatus = 130;

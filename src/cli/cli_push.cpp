@@ -4,8 +4,6 @@
 #include <getopt.h>
 
 #include <cstdio>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,12 +14,11 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_retry.h"
+#include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "cli/cli_setting_parts.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
-#include "platform/comma_list.h"
-#include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "push/update_setting_options.h"
 
@@ -60,79 +57,21 @@ constexpr const char* kUsage =
     "ADDRFILE or RESULTS.csv could not be loaded or RESULTS.csv names no phone of FILE; 64\n"
     "usage error.\n";
 
-struct PushArgs {
-  SettingParts parts;
+struct PushArgs : RunArgs {
   bool skipUnchanged = false;
-  std::set<std::int32_t> lines;
-  bool force = false;
-  int parallel = 1;
-  std::string retryTable;
-  std::string outputDir;
-  std::string file;
 };
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
-  static const option kOptions[] = {{"parts", required_argument, nullptr, 'p'},
-                                    {"address", required_argument, nullptr, 'a'},
-                                    {"lines", required_argument, nullptr, 'l'},
-                                    {"force", no_argument, nullptr, 'f'},
-                                    {"parallel", required_argument, nullptr, 'j'},
-                                    {"retry", required_argument, nullptr, 'r'},
-                                    {"output-dir", required_argument, nullptr, 'o'},
-                                    {"skip-unchanged", no_argument, nullptr, 's'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  std::string error;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'p':
-        if (!ParseSettingParts(optarg, args.parts, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'a':
-        if (*optarg == '\0') return UsageError(kCommand, "--address needs an ADDRFILE", kUsage);
-        args.parts.addressFile = optarg;
-        break;
-      case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'f':
-        args.force = true;
-        break;
-      case 's':
-        args.skipUnchanged = true;
-        break;
-      case 'j': {
-        const std::optional<int> n = IntegerFieldValue(optarg);
-        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
-            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
-          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
-                            kUsage);
-        args.parallel = *n;
-        break;
-      }
-      case 'r':
-        if (*optarg == '\0') return UsageError(kCommand, "--retry needs a RESULTS.csv", kUsage);
-        args.retryTable = optarg;
-        break;
-      case 'o':
-        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
-        args.outputDir = optarg;
-        break;
-      default:  // --help, a missing value, an unknown option
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
-    }
-  }
-  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
-    return status;
-  if ((args.parts.phoneBook || args.parts.fdb) && args.parts.addressFile.empty())
-    return UsageError(kCommand, "the phonebook and fdb parts need --address ADDRFILE", kUsage);
-  return -1;
+  static const option kOptions[] = {kPartsOption,     kAddressOption,
+                                    kLinesOption,     kForceOption,
+                                    kParallelOption,  kRetryOption,
+                                    kOutputDirOption, {"skip-unchanged", no_argument, nullptr, 's'},
+                                    kHelpOption,      kEndOfOptions};
+  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args, [&args](int, const char*) {
+    args.skipUnchanged = true;  // the one option of push's own
+    return -1;
+  });
 }
 
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the
@@ -151,11 +90,7 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
   SettingRun run(host);
   run.SetPhonesAtOnce(args.parallel);
   // Stops the run, never this program: a second Ctrl-C does that.
-  StopOnInterrupt interrupt([&run, &host] {
-    host.ShowMessage("Stopping: the phones in flight finish; Ctrl-C again ends at once",
-                     MessageStyle::kPlain);
-    run.RequestStop();
-  });
+  StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   if (!run.Start([&](UpdateSettingOptions& o) {
         // For this run only: the window's remembered choice never steers a script.
         o.nSkipUnchanged = args.skipUnchanged ? 1 : 0;
@@ -195,17 +130,8 @@ int Push(const PushArgs& args, const RetryTable* retry, CliUiHost& host, CliSess
 int RunPushCommand(int argc, char** argv) {
   PushArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
-  if (const std::string problem = ChosenFileProblem(args.file); !problem.empty()) {
-    std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
-    return 2;
-  }
-  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
-    return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
   RetryTable retry;
-  if (!args.retryTable.empty()) {
-    if (const std::string problem = ReadRetryTable(args.retryTable, retry); !problem.empty())
-      return Fail(kCommand, 2, problem);
-  }
+  if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
 
   CliUiHost host;
   CliSession session(host, args.outputDir);

@@ -1,10 +1,7 @@
 // telvira-cli restore: writes the blocks of a backup folder back to their phones, as File >
 // Restore from Backup... does. Only the options and the printing are this file's; the run is
 // the app layer's.
-#include <getopt.h>
-
 #include <cstdio>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -12,10 +9,9 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
-#include "firmware/firmware_options.h"
 #include "platform/ui_host.h"
-#include "push/update_setting_options.h"
 
 namespace {
 
@@ -37,53 +33,18 @@ constexpr const char* kUsage =
     "Exit status: 0 every phone was restored; 1 a phone failed or was refused; 2 BACKUPDIR is\n"
     "not a backup folder or no phone of it is on the lines; 64 usage error.\n";
 
-struct RestoreArgs {
-  std::set<std::int32_t> lines;
-  int parallel = 1;
-  std::string outputDir;
-  std::string folder;
-};
-
-int ParseArgs(int argc, char** argv, RestoreArgs& args) {
-  static const option kOptions[] = {{"lines", required_argument, nullptr, 'l'},
-                                    {"parallel", required_argument, nullptr, 'j'},
-                                    {"output-dir", required_argument, nullptr, 'o'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  std::string error;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'l':
-        if (!ParseLineNumbers(optarg, args.lines, error))
-          return UsageError(kCommand, error, kUsage);
-        break;
-      case 'j': {
-        const std::optional<int> n = IntegerFieldValue(optarg);
-        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
-            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
-          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
-                            kUsage);
-        args.parallel = *n;
-        break;
-      }
-      case 'o':
-        if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
-        args.outputDir = optarg;
-        break;
-      default:
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
-    }
-  }
-  return TakeTheOneFile(argc, argv, kCommand, kUsage, args.folder);
+// -1 when the arguments are good; otherwise the exit status (0 after --help). The backup
+// folder is the one argument.
+int ParseArgs(int argc, char** argv, RunArgs& args) {
+  static const option kOptions[] = {kLinesOption, kParallelOption, kOutputDirOption, kHelpOption,
+                                    kEndOfOptions};
+  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 
 }  // namespace
 
 int RunRestoreCommand(int argc, char** argv) {
-  RestoreArgs args;
+  RunArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
 
   CliUiHost host;
@@ -92,12 +53,8 @@ int RunRestoreCommand(int argc, char** argv) {
   RestoreRun run(host);
   run.SetPhonesAtOnce(args.parallel);
   const std::set<int> lines(args.lines.begin(), args.lines.end());
-  StopOnInterrupt interrupt([&run, &host] {
-    host.ShowMessage("Stopping: the phones in flight finish; Ctrl-C again ends at once",
-                     MessageStyle::kPlain);
-    run.RequestStop();
-  });
-  if (!run.Start(args.folder, lines)) return 2;  // the box has said why
+  StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
+  if (!run.Start(args.file, lines)) return 2;  // the box has said why
   FollowRun(run, host, static_cast<int>(run.Phones()));
 
   const RunResult& result = run.Result();

@@ -7,11 +7,7 @@
 #include <cerrno>
 #include <string>
 
-namespace {
-// A directory holding this many runs of one second is not a place to keep trying.
-constexpr int kMaxSuffix = 10000;
-
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -20,7 +16,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-}  // namespace
 
 std::string NumberedFileName(const std::string& stem, const std::string& ext, int n) {
   return n <= 1 ? stem + ext : stem + "-" + std::to_string(n) + ext;
@@ -29,7 +24,7 @@ std::string NumberedFileName(const std::string& stem, const std::string& ext, in
 std::optional<std::string> CreateNewTextFile(TextFileWriter& writer,
                                              const std::filesystem::path& dir,
                                              const std::string& stem, const std::string& ext) {
-  for (int n = 1; n <= kMaxSuffix; ++n) {
+  for (int n = 1; n <= kMaxFileNumber; ++n) {
     const std::string name = NumberedFileName(stem, ext, n);
     if (writer.Open(dir / name, TextFileWriter::kCreateNew)) return name;
     if (errno != EEXIST) return std::nullopt;
@@ -52,11 +47,11 @@ std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
     if (fd < 0 && errno != EEXIST) return std::nullopt;
   }
   if (fd < 0) return std::nullopt;
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   std::optional<std::string> chosen;
   if (written && closed) {
-    for (int n = 1; n <= kMaxSuffix; ++n) {
+    for (int n = 1; n <= kMaxFileNumber; ++n) {
       const std::string name = NumberedFileName(stem, ext, n);
       // link never replaces an existing name: the name is claimed exactly when it succeeds.
       if (::link(temp.c_str(), (dir / name).c_str()) == 0) {

@@ -10,6 +10,10 @@
 
 #include "platform/text_file.h"
 
+// The highest number tried: a directory holding this many runs of one second is not a place to
+// keep trying.
+inline constexpr int kMaxFileNumber = 10000;
+
 // The name with its suffix: n 1 gives "<stem><ext>", n 2 "<stem>-2<ext>".
 std::string NumberedFileName(const std::string& stem, const std::string& ext, int n);
 
@@ -25,3 +29,7 @@ std::optional<std::string> CreateNewTextFile(TextFileWriter& writer,
 std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
                                               const std::string& stem, const std::string& ext,
                                               std::string_view bytes);
+
+// Writes all of bytes to fd, going on after a short write or EINTR; false (errno set) when the
+// write fails.
+bool WriteAllBytes(int fd, std::string_view bytes);

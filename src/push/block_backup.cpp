@@ -17,18 +17,6 @@
 
 namespace {
 
-constexpr int kMaxSuffix = 10000;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Writes a file of mode 0600; false (errno set) when it cannot be written (or, with O_EXCL,
 // exists). The bytes are in the system's hands before the phone is written, which outlives a
 // kill of this program; no fsync: it would cost a push a quarter of its time, for the rare
@@ -37,7 +25,7 @@ bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
   if (fd < 0) return false;
   // The mode is the owner's alone, whatever the umask took away.
-  const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes);
+  const bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, bytes);
   return ::close(fd) == 0 && written;
 }
 
@@ -76,7 +64,7 @@ std::string BlockBackup::Folder() const {
 
 bool BlockBackup::MakeFolder(std::string& reason) {
   if (!m_folder.empty()) return true;
-  for (int n = 1; n <= kMaxSuffix; ++n) {
+  for (int n = 1; n <= kMaxFileNumber; ++n) {
     const std::filesystem::path folder = m_parent / NumberedFileName("Backup" + m_stamp, "", n);
     if (::mkdir(folder.c_str(), 0700) == 0) {
       if (::chmod(folder.c_str(), 0700) != 0 ||

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "config/item_table.h"
 #include "phonesim/session_record.h"
+#include "support/lab_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -36,16 +36,6 @@ constexpr const char* kFirmwareTexts[] = {"Transfer firmware finished!", "Invali
                                           "Can not connect to IP phone", "Tcp connection failed",
                                           "Can not open update firmware file"};
 
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Address(int host) { return "192.168.1." + std::to_string(host); }
 
 std::string Mac(int host) {
@@ -55,48 +45,15 @@ std::string Mac(int host) {
 }
 
 std::string FleetFile(const fs::path& path, const std::vector<int>& hosts) {
-  std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
-  for (const int h : hosts) {
-    const std::vector<std::string> cells = {"-",
-                                            "-",
-                                            Mac(h),
-                                            Address(h),
-                                            std::to_string(3000 + h),
-                                            "ext" + std::to_string(h),
-                                            "pw" + std::to_string(h),
-                                            "255.255.255.0",
-                                            "192.168.1.1",
-                                            "192.168.1.2",
-                                            "0.0.0.0",
-                                            "ENABLE",
-                                            "192.168.1.5",
-                                            "voip.lan",
-                                            "RFC2833",
-                                            "5060",
-                                            "5070",
-                                            "10000",
-                                            "0",
-                                            "Tone1",
-                                            "AUTO",
-                                            "10",
-                                            "5",
-                                            "ENABLE",
-                                            "ENABLE",
-                                            "192.168.1.9",
-                                            "61",
-                                            "NO",
-                                            "YES"};
-    std::string line;
-    for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
-    text += line + "\r\n";
-  }
-  std::ofstream(path, std::ios::binary) << text;
+  std::string lines;
+  for (const int h : hosts) lines += ConfigLine(LabPhoneItems(Mac(h), Address(h), h));
+  std::ofstream(path, std::ios::binary) << ConfigFileText(lines);
   return path.string();
 }
 
 std::size_t SessionCount(const std::vector<int>& hosts) {
   std::size_t n = 0;
-  for (const int h : hosts) n += phonesim::ReadSessions(StateDir(), Address(h)).size();
+  for (const int h : hosts) n += phonesim::ReadSessions(LabStateDir(), Address(h)).size();
   return n;
 }
 
@@ -130,7 +87,7 @@ class CrashLab : public testing::Test {
     std::printf("crash seed %u (TELVIRA_CRASH_SEED=%u repeats it)\n", seed_, seed_);
   }
   void SetUp() override {
-    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
     RecordProperty("seed", std::to_string(seed_));
     hive_ = scratch_.path() / "hive";
     setenv("TELVIRA_HKCU", hive_.c_str(), 1);
@@ -146,22 +103,9 @@ class CrashLab : public testing::Test {
 
   // telvira-cli with args in dir (its start folder), stdout and stderr into files there.
   pid_t Spawn(const fs::path& dir, const std::vector<std::string>& args) {
-    fs::create_directories(dir);
-    std::fflush(stdout);  // the child must not write what this process still holds
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      std::freopen("stdout", "w", stdout);
-      std::freopen("stderr", "w", stderr);
-      std::vector<std::string> argv = {TELVIRA_CLI_EXE};
-      argv.insert(argv.end(), args.begin(), args.end());
-      std::vector<char*> pointers;
-      for (std::string& a : argv) pointers.push_back(a.data());
-      pointers.push_back(nullptr);
-      execv(pointers[0], pointers.data());
-      _exit(127);
-    }
-    return pid;
+    std::vector<std::string> argv = {TELVIRA_CLI_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return SpawnInFolder(dir, argv);
   }
 
   std::vector<std::string> Args(bool firmware, const std::string& fleet) {
@@ -189,18 +133,18 @@ class CrashLab : public testing::Test {
   void CheckAfterKill(bool firmware, const fs::path& dir, const std::vector<int>& hosts) {
     // The phones it reported finished, one line each as it ended.
     std::set<std::string> finished;
-    for (const std::string& line : Lines(ReadFile(dir / "stdout"), "\n"))
+    for (const std::string& line : Lines(ReadWholeFile(dir / "stdout"), "\n"))
       if (line.rfind("192.168.1.", 0) == 0) finished.insert(line.substr(0, line.find(' ')));
 
     const std::vector<fs::path> logs = FilesStartingWith(dir, "Log");
     ASSERT_LE(logs.size(), 1u);
-    const std::string log = logs.empty() ? "" : ReadFile(logs[0]);
+    const std::string log = logs.empty() ? "" : ReadWholeFile(logs[0]);
     if (!finished.empty()) {
       ASSERT_EQ(logs.size(), 1u);
     }
     for (const int h : hosts) {
       if (!finished.count(Address(h))) continue;
-      const auto sessions = phonesim::ReadSessions(StateDir(), Address(h));
+      const auto sessions = phonesim::ReadSessions(LabStateDir(), Address(h));
       bool reached = false;
       for (const auto& s : sessions)
         reached |= firmware ? s.kind == "firmware" && s.replies > s.chunks : s.stored;
@@ -221,7 +165,7 @@ class CrashLab : public testing::Test {
 
     // A results table is whole or not there.
     for (const fs::path& table : FilesStartingWith(dir, firmware ? "Firmware" : "Update")) {
-      const std::string text = ReadFile(table);
+      const std::string text = ReadWholeFile(table);
       EXPECT_EQ(Lines(text, "\r\n").size(), hosts.size() + 2) << table;
       EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << table;
     }
@@ -234,7 +178,7 @@ class CrashLab : public testing::Test {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
       if (name.rfind(".tmp", 0) == 0) continue;
-      const std::string value = ReadFile(entry.path());
+      const std::string value = ReadWholeFile(entry.path());
       const std::string key = entry.path().parent_path().filename().string();
       if (name.rfind("item", 0) == 0) {
         bool known = false;
@@ -286,7 +230,7 @@ TEST_F(CrashLab, KilledRunsLoseNothingTheyFinishedAndTheNextRunWorks) {
       ::kill(pid, SIGKILL);
       WaitForAll(pid);
       std::size_t reported = 0;
-      for (const std::string& line : Lines(ReadFile(dir / "stdout"), "\n"))
+      for (const std::string& line : Lines(ReadWholeFile(dir / "stdout"), "\n"))
         reported += line.rfind("192.168.1.", 0) == 0;
       std::printf("%s killed once %zu sessions had ended: %zu of %zu phones reported finished\n",
                   firmware ? "firmware" : "push", at, reported, hosts.size());
@@ -296,9 +240,9 @@ TEST_F(CrashLab, KilledRunsLoseNothingTheyFinishedAndTheNextRunWorks) {
     const fs::path again = scratch_.path() / (firmware ? "firmware-again" : "push-again");
     const int status = WaitForAll(Spawn(again, Args(firmware, firstFleet)));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << ReadFile(again / "stdout") << ReadFile(again / "stderr")
-        << ReadFile(FilesStartingWith(again, "Log").at(0));
-    const std::string out = ReadFile(again / "stdout");
+        << ReadWholeFile(again / "stdout") << ReadWholeFile(again / "stderr")
+        << ReadWholeFile(FilesStartingWith(again, "Log").at(0));
+    const std::string out = ReadWholeFile(again / "stdout");
     for (const int h : firstHosts)
       EXPECT_NE(
           out.find(Address(h) + "  " + Mac(h) + "  " +

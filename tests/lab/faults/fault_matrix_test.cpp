@@ -38,6 +38,7 @@
 #include "push/encode_config_block.h"
 #include "push/phone_exchange.h"
 #include "push/update_setting_options.h"
+#include "support/lab_fixture.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
 
@@ -58,16 +59,6 @@ constexpr int kSettingMarginMs = 1500;
 constexpr int kFirmwareMarginMs = 3000;
 constexpr std::size_t kImageSize = 1000;  // 8 blocks of 128 once padded to 1024
 
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Mac(std::size_t i) {
   char mac[32];
   std::snprintf(mac, sizeof mac, "00:1f:c6:00:03:%02zx", i);
@@ -76,38 +67,17 @@ std::string Mac(std::size_t i) {
 
 std::string FleetLine(std::size_t i) {
   const FaultCase& c = FaultCases()[i];
-  const std::vector<std::string> cells = {"-",
-                                          "-",
-                                          Mac(i),
-                                          FaultCaseAddress(i),
-                                          std::to_string(4000 + i),
-                                          "ext" + std::to_string(i),
-                                          "pw" + std::to_string(i * 31),
-                                          "255.255.255.0",
-                                          "192.168.1.1",
-                                          "192.168.1.2",
-                                          "0.0.0.0",
-                                          "ENABLE",
-                                          "192.168.1.5",
-                                          "voip.lan",
-                                          "RFC2833",
-                                          std::to_string(5060 + i),
-                                          "5070",
-                                          "10000",
-                                          "0",
-                                          "Tone" + std::to_string(i % 13 + 1),
-                                          "AUTO",
-                                          "10",
-                                          "5",
-                                          "ENABLE",
-                                          "DISABLE",
-                                          "192.168.1.9",
-                                          std::to_string(i % 74 + 1),
-                                          "NO",
-                                          c.run == RunKind::kFirmware ? "YES" : "NO"};
-  std::string line;
-  for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
-  return line + "\r\n";
+  // The lab row with this matrix's own items.
+  const int n = static_cast<int>(i);
+  std::vector<std::string> items = LabPhoneItems(Mac(i), FaultCaseAddress(i), n);
+  items[col::kPhoneNumber] = std::to_string(4000 + n);
+  items[col::kDigestPassword] = "pw" + std::to_string(n * 31);
+  items[col::kSipDestPort] = std::to_string(5060 + n);
+  items[col::kRingTone] = "Tone" + std::to_string(n % 13 + 1);
+  items[col::kAec] = "DISABLE";
+  items[col::kTimeZone] = std::to_string(n % 74 + 1);
+  items[col::kUpdateFirmware] = c.run == RunKind::kFirmware ? "YES" : "NO";
+  return ConfigLine(items);
 }
 
 constexpr const char* kAddressFile =
@@ -126,24 +96,9 @@ std::uint32_t HostOrder(const std::string& address) {
 // The phone's block as it stands: the stored one, or the seed it starts from.
 Block CurrentBlock(const std::string& address) {
   Block block;
-  if (phonesim::ReadStoredBlock(StateDir(), address, block)) return block;
+  if (phonesim::ReadStoredBlock(LabStateDir(), address, block)) return block;
   const phonesim::Block seed = phonesim::MakeSeedBlock(HostOrder(address));
   return Block(seed.begin(), seed.end());
-}
-
-// Update log text with its time stamps replaced by STAMP.
-std::string WithoutStamps(const std::string& log) {
-  std::string normal;
-  for (std::size_t i = 0; i < log.size();) {
-    if (i + 17 <= log.size() && log[i + 2] == '.' && log[i + 5] == '.' && log[i + 8] == ' ' &&
-        log[i + 11] == ':' && log[i + 14] == ':') {
-      normal += "STAMP";
-      i += 17;
-    } else {
-      normal += log[i++];
-    }
-  }
-  return normal;
 }
 
 // The results-table line of a phone-table row as the run left it.
@@ -202,17 +157,13 @@ std::vector<std::size_t> CasesOf(RunKind run) {
 class Lab : public testing::Environment {
  public:
   void SetUp() override {
-    if (StateDir().empty()) return;
-    ResetTelviraGlobals();
-    setenv("TELVIRA_HKCU", (scratch.path() / "hkcu").c_str(), 1);
+    if (LabStateDir().empty()) return;
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
-    strStartDir = scratch.path().string() + "/";
-    std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
-    for (std::size_t i = 0; i < FaultCases().size(); ++i) text += FleetLine(i);
-    WriteBinaryFile(strStartDir + "fleet.csv", text);
+    ASSERT_TRUE(StartInProcessLab(scratch.path()));
+    std::string lines;
+    for (std::size_t i = 0; i < FaultCases().size(); ++i) lines += FleetLine(i);
+    WriteBinaryFile(strStartDir + "fleet.csv", ConfigFileText(lines));
     WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
     pUiHost = &ui;
     ui.QueueFile(strStartDir + "fleet.csv");
@@ -224,10 +175,8 @@ class Lab : public testing::Environment {
     ProcessPhoneExchange().SetTimeouts({kSettingConnectMs, kSettingReplyMs});
   }
   void TearDown() override {
-    if (StateDir().empty()) return;
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    if (LabStateDir().empty()) return;
+    EndInProcessLab();
   }
   TempDir scratch{"telvira-fault-matrix"};
   ScriptedUiHost ui;
@@ -237,7 +186,7 @@ Lab* lab = nullptr;
 class SettingFaults : public testing::TestWithParam<std::size_t> {
  protected:
   void SetUp() override {
-    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
   }
 };
 
@@ -247,7 +196,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   const FaultCase& c = FaultCases()[i];
   const std::string address = FaultCaseAddress(i);
   const Block before = CurrentBlock(address);
-  const std::size_t sessionsBefore = phonesim::ReadSessions(StateDir(), address).size();
+  const std::size_t sessionsBefore = phonesim::ReadSessions(LabStateDir(), address).size();
   const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
   ScriptedUiHost& ui = lab->ui;
   ui.Clear();
@@ -321,7 +270,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
 
   // What the phone holds: the pushed block, or its own.
   const auto sessions =
-      phonesim::WaitForSessions(StateDir(), address, sessionsBefore + SessionsOf(c));
+      phonesim::WaitForSessions(LabStateDir(), address, sessionsBefore + SessionsOf(c));
   ASSERT_EQ(sessions.size(), sessionsBefore + SessionsOf(c));
   bool stored = false;
   for (std::size_t s = sessionsBefore; s < sessions.size(); ++s) stored |= sessions[s].stored;
@@ -357,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, SettingFaults, testing::ValuesIn(CasesOf(RunKin
 class FirmwareFaults : public testing::TestWithParam<std::size_t> {
  protected:
   static void SetUpTestSuite() {
-    if (StateDir().empty()) return;
+    if (LabStateDir().empty()) return;
     const std::string image = strStartDir + "image.bin";
     std::string bytes(kImageSize, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);
@@ -384,7 +333,7 @@ class FirmwareFaults : public testing::TestWithParam<std::size_t> {
     log_ = ReadWholeFile(strLogFilePath);
   }
   void SetUp() override {
-    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
   }
   static inline RunResult result_;
   static inline std::map<int, long long> elapsed_;
@@ -428,7 +377,7 @@ TEST_P(FirmwareFaults, EndsAsDescribed) {
   EXPECT_TRUE(inTable) << TableLine(row);
 
   // The phone took the image when its acknowledgement of the end command went out.
-  const auto sessions = phonesim::WaitForSessions(StateDir(), address, SessionsOf(c));
+  const auto sessions = phonesim::WaitForSessions(LabStateDir(), address, SessionsOf(c));
   ASSERT_EQ(sessions.size(), SessionsOf(c));
   bool taken = false;
   for (const auto& s : sessions) taken |= s.kind == "firmware" && s.replies > s.chunks;
@@ -449,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, FirmwareFaults, testing::ValuesIn(CasesOf(RunKi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (StateDir().empty()) {
+  if (LabStateDir().empty()) {
     // Outside the lab: run this program again inside one that serves the cases' phones.
     std::vector<std::string> args = {TELVIRA_WITH_LAB};
     for (const std::string& a : FaultMatrixLabArguments()) args.push_back(a);

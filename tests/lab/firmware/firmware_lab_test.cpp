@@ -27,17 +27,13 @@
 #include "firmware/firmware_report.h"
 #include "phonesim/session_record.h"
 #include "platform/registry.h"
+#include "support/lab_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
 
 struct Phone {
   std::string address;
@@ -53,50 +49,17 @@ std::string Mac(int i) {
 
 // A valid row for the phone; only the MAC, address and "Update firmware" matter here.
 std::string FleetLine(int i, const Phone& phone) {
-  const std::vector<std::string> cells = {"-",
-                                          "-",
-                                          Mac(i),
-                                          phone.address,
-                                          std::to_string(3000 + i),
-                                          "ext" + std::to_string(i),
-                                          "pw",
-                                          "255.255.255.0",
-                                          "192.168.1.1",
-                                          "192.168.1.2",
-                                          "0.0.0.0",
-                                          "ENABLE",
-                                          "192.168.1.5",
-                                          "voip.lan",
-                                          "RFC2833",
-                                          "5060",
-                                          "5070",
-                                          "10000",
-                                          "0",
-                                          "Tone1",
-                                          "AUTO",
-                                          "10",
-                                          "5",
-                                          "ENABLE",
-                                          "ENABLE",
-                                          "192.168.1.9",
-                                          "61",
-                                          "NO",
-                                          phone.updateFirmware};
-  std::string line;
-  for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
-  return line + "\r\n";
+  std::vector<std::string> items = LabPhoneItems(Mac(i), phone.address, i);
+  items[col::kDigestPassword] = "pw";
+  items[col::kUpdateFirmware] = phone.updateFirmware;
+  return ConfigLine(items);
 }
 
 std::string WriteFleetFile(const fs::path& path, const std::vector<Phone>& fleet) {
-  std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
-  for (std::size_t i = 0; i < fleet.size(); ++i) text += FleetLine(static_cast<int>(i), fleet[i]);
-  std::ofstream(path, std::ios::binary) << text;
+  std::string lines;
+  for (std::size_t i = 0; i < fleet.size(); ++i) lines += FleetLine(static_cast<int>(i), fleet[i]);
+  std::ofstream(path, std::ios::binary) << ConfigFileText(lines);
   return path.string();
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct CliRun {
@@ -129,7 +92,7 @@ void EndCli(CliRun& run) {
 int MostTransfersAtOnce(const std::vector<Phone>& fleet) {
   std::vector<std::pair<long long, int>> edges;
   for (const Phone& phone : fleet)
-    for (const phonesim::SessionRecord& r : phonesim::ReadSessions(StateDir(), phone.address))
+    for (const phonesim::SessionRecord& r : phonesim::ReadSessions(LabStateDir(), phone.address))
       if (r.kind == "firmware" || (r.kind == "data" && r.chunks > 0)) {
         edges.push_back({r.startMs, +1});
         edges.push_back({r.endMs, -1});
@@ -143,7 +106,7 @@ int MostTransfersAtOnce(const std::vector<Phone>& fleet) {
 class FirmwareLab : public testing::Test {
  protected:
   void SetUp() override {
-    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
     setenv("TELVIRA_HKCU", (scratch.path() / "hive").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -206,7 +169,7 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
   EXPECT_TRUE(std::regex_match(
       tail[1], std::regex("Results table: " + dir.string() + "/Firmware[-0-9]+\\.csv")))
       << tail[1];
-  EXPECT_NE(ReadFile(dir / "stderr").find("Update firmware finished!"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "stderr").find("Update firmware finished!"), std::string::npos);
 
   // What reached the phones: the healthy ones got the whole image, padded with 0xFF.
   std::string padded = image;
@@ -214,7 +177,7 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
   const std::uint32_t crc = phonesim::Crc32(padded.data(), padded.size());
   for (const Phone& phone : fleet) {
     if (phone.text != ok) continue;
-    const auto sessions = phonesim::WaitForSessions(StateDir(), phone.address, 1);
+    const auto sessions = phonesim::WaitForSessions(LabStateDir(), phone.address, 1);
     ASSERT_FALSE(sessions.empty()) << phone.address;
     EXPECT_EQ(sessions[0].kind, "firmware") << phone.address;
     EXPECT_EQ(sessions[0].outcome, "ok") << phone.address;
@@ -224,8 +187,8 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
     EXPECT_EQ(sessions[0].firmwareCrc, crc) << phone.address;
     EXPECT_EQ(sessions[0].endMs, sessions[0].startMs + sessions[0].durationMs);
   }
-  EXPECT_TRUE(phonesim::ReadSessions(StateDir(), "192.168.1.108").empty());
-  const auto dropped = phonesim::ReadSessions(StateDir(), "192.168.1.106");
+  EXPECT_TRUE(phonesim::ReadSessions(LabStateDir(), "192.168.1.108").empty());
+  const auto dropped = phonesim::ReadSessions(LabStateDir(), "192.168.1.106");
   ASSERT_FALSE(dropped.empty());
   EXPECT_FALSE(dropped[0].firmwareEndCommand);
   EXPECT_EQ(MostTransfersAtOnce(fleet), 5);
@@ -233,7 +196,7 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
   // The report in the update log file, and the table of all 23 rows.
   std::string log;
   for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind("Log", 0) == 0) log = ReadFile(entry.path());
+    if (entry.path().filename().string().rfind("Log", 0) == 0) log = ReadWholeFile(entry.path());
   const auto report = log.find(
       "\r\n\r\n==================== Update Firmware Report "
       "=====================\r\n");
@@ -247,7 +210,7 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
                      "Please check update firmware Log file!\r\n\r\n",
                      report),
             std::string::npos);
-  const std::string table = ReadFile(tail[1].substr(std::string("Results table: ").size()));
+  const std::string table = ReadWholeFile(tail[1].substr(std::string("Results table: ").size()));
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 25);
   EXPECT_NE(table.find("\r\nInvalid update method,"), std::string::npos);
   EXPECT_NE(table.find("\r\nSkip update firmware by user configuration,"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "config/item_table.h"
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
+#include "support/lab_fixture.h"
 #include "support/phonesim_runner.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -29,11 +30,6 @@ using Block = std::vector<unsigned char>;
 constexpr int kPhones = 12;  // the lab serves .101-.112
 
 std::string Address(int i) { return "192.168.1." + std::to_string(101 + i); }
-
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
 
 // Phone i's row; changes replaces items by column.
 std::string FleetLine(int i, const std::map<int, std::string>& changes = {}) {
@@ -69,35 +65,28 @@ std::string FleetLine(int i, const std::map<int, std::string>& changes = {}) {
                                     "NO",
                                     "NO"};
   for (const auto& [column, cell] : changes) cells[column] = cell;
-  std::string line;
-  for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
-  return line + "\r\n";
+  return ConfigLine(cells);
 }
 
 std::string FleetFile(const std::map<int, std::map<int, std::string>>& changes = {}) {
-  std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
+  std::string lines;
   for (int i = 0; i < kPhones; ++i) {
     const auto it = changes.find(i);
-    text += FleetLine(i, it == changes.end() ? std::map<int, std::string>{} : it->second);
+    lines += FleetLine(i, it == changes.end() ? std::map<int, std::string>{} : it->second);
   }
-  return text;
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ConfigFileText(lines);
 }
 
 Block Stored(int i) {
   Block block;
-  EXPECT_TRUE(phonesim::ReadStoredBlock(StateDir(), Address(i), block)) << Address(i);
+  EXPECT_TRUE(phonesim::ReadStoredBlock(LabStateDir(), Address(i), block)) << Address(i);
   return block;
 }
 
 class DiffRestoreLab : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(StateDir().empty()) << "run under lab/with-lab";
+    ASSERT_FALSE(LabStateDir().empty()) << "run under lab/with-lab";
     ASSERT_FALSE(dir_.path().empty());
     std::filesystem::create_directories(dir_.path() / "hkcu");
     WriteBinaryFile(dir_.path() / "fleet.csv", FleetFile());
@@ -121,13 +110,13 @@ class DiffRestoreLab : public testing::Test {
   // since the lists last taken, per phone.
   void MarkSessions() {
     for (int i = 0; i < kPhones; ++i) {
-      const auto sessions = SessionsBeforeMarkerOf(StateDir(), Address(i));
+      const auto sessions = SessionsBeforeMarkerOf(LabStateDir(), Address(i));
       ASSERT_TRUE(sessions) << Address(i);
       seen_[i] = sessions->size() + 1;  // and the marker
     }
   }
   std::vector<std::string> KindsSinceMark(int i) {
-    const auto sessions = SessionsBeforeMarkerOf(StateDir(), Address(i));
+    const auto sessions = SessionsBeforeMarkerOf(LabStateDir(), Address(i));
     EXPECT_TRUE(sessions) << Address(i);
     std::vector<std::string> kinds;
     for (std::size_t k = seen_[i]; sessions && k < sessions->size(); ++k)

@@ -17,6 +17,7 @@
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
 #include "push/config_block.h"
+#include "support/lab_fixture.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 
@@ -29,16 +30,6 @@ constexpr const char* kBom = "\xEF\xBB\xBF";
 // ﾔﾏﾀﾞ: half-width katakana, the only letters beyond ASCII a phone-book name may hold.
 constexpr const char* kYamadaCp932 = "\xD4\xCF\xC0\xDE";
 constexpr const char* kYamadaUtf8 = "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E";
-
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // One phone whose SIP domain name is name + ".lan".
 std::string FleetFile(const std::string& start, const std::string& address,
@@ -106,7 +97,7 @@ TEST(EncodingPush, EachEncodingPutsTheSameBytesIntoThePhone) {
     ASSERT_EQ(run.status, 0) << run.out;
 
     Block block;
-    ASSERT_TRUE(phonesim::ReadStoredBlock(StateDir(), s.address, block));
+    ASSERT_TRUE(phonesim::ReadStoredBlock(LabStateDir(), s.address, block));
     const std::string domain = Field(block, block::kSipDomainName);
     EXPECT_EQ(domain.substr(0, domain.find('\0')), std::string(kYamadaCp932) + ".lan");
     const std::string book = Field(block, block::kPhonebookTable);
@@ -134,7 +125,7 @@ TEST(EncodingPush, AUtf8NameWithoutCp932BytesReachesNoPhone) {
   WriteBinaryFile(scratch.path() / "book.csv", BookFile("", "M\xC3\xBCller"));
   const CliRun run = PushIn(scratch.path());
   EXPECT_EQ(run.status, 2) << run.out;
-  EXPECT_TRUE(phonesim::ReadSessions(StateDir(), address).empty());
+  EXPECT_TRUE(phonesim::ReadSessions(LabStateDir(), address).empty());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "push/phone_exchange.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
+#include "support/lab_fixture.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
 
@@ -119,34 +120,19 @@ constexpr const char* kAddressFile =
     "3004,192.168.1.108,,,,,,,,,,Warehouse Floor Two,3004\r\n"
     "3005,192.168.1.109,,,,,,,,,,Night Line,3005\r\n";
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
 bool ReadStored(const std::string& address, Block& block) {
-  return phonesim::ReadStoredBlock(StateDir(), address, block);
+  return phonesim::ReadStoredBlock(LabStateDir(), address, block);
 }
 
 class FleetPush : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ResetTelviraGlobals();
     scratch_ = new TempDir("telvira-push-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    std::filesystem::create_directories(dir_ / "hkcu");
-    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
+    ASSERT_TRUE(StartInProcessLab(dir_));
     fleet_ = Fleet();
 
-    strStartDir = dir_.string() + "/";
     const std::string fleetPath = strStartDir + "fleet.csv";
     WriteBinaryFile(fleetPath, FleetFile(fleet_));
     WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
@@ -186,9 +172,7 @@ class FleetPush : public testing::Test {
     result_ = run.Result();
   }
   static void TearDownTestSuite() {
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    EndInProcessLab();
     delete ui_;
     delete scratch_;
   }
@@ -237,18 +221,7 @@ TEST_F(FleetPush, MessagesInOrder) {
 }
 
 TEST_F(FleetPush, UpdateReportHasEachPhonesEntries) {
-  std::string log = ReadWholeFile(strLogFilePath).substr(logBeforeRun_);
-  // Stamps are the one thing that varies.
-  std::string normal;
-  for (std::size_t i = 0; i < log.size();) {
-    if (i + 17 <= log.size() && log[i + 2] == '.' && log[i + 5] == '.' && log[i + 8] == ' ' &&
-        log[i + 11] == ':' && log[i + 14] == ':') {
-      normal += "STAMP";
-      i += 17;
-    } else {
-      normal += log[i++];
-    }
-  }
+  const std::string normal = WithoutStamps(ReadWholeFile(strLogFilePath).substr(logBeforeRun_));
   std::string want = "========================= Update Report =========================\r\n";
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
     const std::string mac = phoneTable.Cell(static_cast<int>(i), 2);
@@ -345,11 +318,11 @@ TEST_F(FleetPush, FaultyPhonesKeepTheirBlocks) {
       ASSERT_TRUE(stored) << p.address;
       EXPECT_EQ(after, before_[p.address]) << p.address;
     }
-    for (const auto& s : phonesim::ReadSessions(StateDir(), p.address)) {
+    for (const auto& s : phonesim::ReadSessions(LabStateDir(), p.address)) {
       EXPECT_FALSE(s.stored) << p.address;
     }
   }
-  EXPECT_TRUE(phonesim::ReadSessions(StateDir(), "192.168.1.104").empty());
+  EXPECT_TRUE(phonesim::ReadSessions(LabStateDir(), "192.168.1.104").empty());
 }
 
 // telvira-cli push over two lines of the same file, in a folder of its own.

@@ -35,6 +35,7 @@
 #include "platform/text_file.h"
 #include "push/phone_exchange.h"
 #include "push/update_setting_options.h"
+#include "support/lab_fixture.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -92,35 +93,10 @@ std::string FleetFile(const std::vector<Phone>& fleet) {
   return text;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
 long long NowUnixMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// Time stamps are the one thing that varies between two runs.
-std::string WithoutStamps(const std::string& text) {
-  std::string normal;
-  for (std::size_t i = 0; i < text.size();) {
-    if (i + 17 <= text.size() && text[i + 2] == '.' && text[i + 5] == '.' && text[i + 8] == ' ' &&
-        text[i + 11] == ':' && text[i + 14] == ':') {
-      normal += "STAMP";
-      i += 17;
-    } else {
-      normal += text[i++];
-    }
-  }
-  return normal;
 }
 
 // The update report of one run, taken apart: the banner, each phone's block (its entries, which
@@ -174,7 +150,7 @@ std::vector<std::string> TableRows(const std::string& path) {
 int MostAtOnce(const std::vector<Phone>& fleet, long long sinceMs) {
   std::vector<std::pair<long long, int>> edges;  // (time, +1 start / -1 end)
   for (const Phone& phone : fleet) {
-    for (const phonesim::SessionRecord& s : phonesim::ReadSessions(StateDir(), phone.address)) {
+    for (const phonesim::SessionRecord& s : phonesim::ReadSessions(LabStateDir(), phone.address)) {
       if (s.startMs < sinceMs) continue;
       edges.push_back({s.startMs, +1});
       edges.push_back({s.endMs, -1});
@@ -199,19 +175,14 @@ struct RunRecord {
 class ParallelPush : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ResetTelviraGlobals();
     scratch_ = new TempDir("telvira-parallel-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    fs::create_directories(dir_ / "hkcu");
-    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
-    ASSERT_TRUE(WinSock2Init());
-    ASSERT_TRUE(CreateLinkEvents());
+    ASSERT_TRUE(StartInProcessLab(dir_));
     fleet_ = Fleet();
     // The faults cost their waits: a second each keeps the runs short.
     ProcessPhoneExchange().SetTimeouts({1000, 1000});
 
-    strStartDir = dir_.string() + "/";
     WriteBinaryFile(strStartDir + "fleet.csv", FleetFile(fleet_));
     ui_ = new ScriptedUiHost;
     pUiHost = ui_;
@@ -225,9 +196,7 @@ class ParallelPush : public testing::Test {
     several_ = Run(8, true);
   }
   static void TearDownTestSuite() {
-    CloseLinkEvents();
-    WinSock2Free();
-    pUiHost = nullptr;
+    EndInProcessLab();
     delete ui_;
     delete scratch_;
   }

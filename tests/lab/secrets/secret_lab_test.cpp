@@ -21,6 +21,7 @@
 
 #include "config/item_table.h"
 #include "phonesim/session_record.h"
+#include "support/lab_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -30,43 +31,19 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStem = "Zq8vW3kPx";
 
-std::string StateDir() {
-  const char* dir = std::getenv("TELVIRA_LAB_STATE");
-  return dir ? dir : "";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Line(int host, const std::string& password, const std::string& phoneNumber) {
   char mac[32];
   std::snprintf(mac, sizeof mac, "00:1f:c6:00:05:%02x", host);
-  const std::vector<std::string> cells = {"-",           "-",
-                                          mac,           "192.168.1." + std::to_string(host),
-                                          phoneNumber,   "ext" + std::to_string(host),
-                                          password,      "255.255.255.0",
-                                          "192.168.1.1", "192.168.1.2",
-                                          "0.0.0.0",     "ENABLE",
-                                          "192.168.1.5", "voip.lan",
-                                          "RFC2833",     "5060",
-                                          "5070",        "10000",
-                                          "0",           "Tone1",
-                                          "AUTO",        "10",
-                                          "5",           "ENABLE",
-                                          "ENABLE",      "192.168.1.9",
-                                          "61",          "NO",
-                                          "YES"};
-  std::string line;
-  for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
-  return line + "\r\n";
+  std::vector<std::string> items = LabPhoneItems(mac, "192.168.1." + std::to_string(host), host);
+  items[col::kPhoneNumber] = phoneNumber;
+  items[col::kDigestPassword] = password;
+  return ConfigLine(items);
 }
 
 // A file under /proc, empty when its process ended meanwhile.
 std::string ReadProc(const fs::path& path) {
   try {
-    return ReadFile(path);
+    return ReadWholeFile(path);
   } catch (const std::exception&) {
     return "";
   }
@@ -99,40 +76,25 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 class SecretLab : public testing::Test {
  protected:
   void SetUp() override {
-    if (StateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
+    if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
     setenv("TELVIRA_HKCU", (dir_ / "hive").c_str(), 1);
     setenv("TELVIRA_DEBUG", "1", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     // Two phones that take their settings, one that never answers, and a line that is rejected.
-    std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
-    text += Line(101, std::string(kStem) + "1", "3001");
-    text += Line(102, std::string(kStem) + "2", "3002");
-    text += Line(103, std::string(kStem) + "3", "3003");
-    text += Line(104, std::string(kStem) + "4", "30#4");
-    std::ofstream(dir_ / "fleet.csv", std::ios::binary) << text;
+    const std::string lines =
+        Line(101, std::string(kStem) + "1", "3001") + Line(102, std::string(kStem) + "2", "3002") +
+        Line(103, std::string(kStem) + "3", "3003") + Line(104, std::string(kStem) + "4", "30#4");
+    std::ofstream(dir_ / "fleet.csv", std::ios::binary) << ConfigFileText(lines);
     std::ofstream(dir_ / "image.bin", std::ios::binary) << std::string(300, 'I');
   }
 
   // Runs telvira-cli with args in dir_/name; stdout and stderr go to files there. Meanwhile
   // the command lines of the program and of its children are collected.
   int Run(const std::string& name, const std::vector<std::string>& args) {
-    const fs::path dir = dir_ / name;
-    fs::create_directories(dir);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      std::freopen("stdout", "w", stdout);
-      std::freopen("stderr", "w", stderr);
-      std::vector<std::string> argv = {TELVIRA_CLI_EXE};
-      argv.insert(argv.end(), args.begin(), args.end());
-      std::vector<char*> pointers;
-      for (std::string& a : argv) pointers.push_back(a.data());
-      pointers.push_back(nullptr);
-      execv(pointers[0], pointers.data());
-      _exit(127);
-    }
+    std::vector<std::string> argv = {TELVIRA_CLI_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = SpawnInFolder(dir_ / name, argv);
     int status = -1;
     std::string lastCoreLimit;  // once it runs: the first looks may come before its start-up
     WaitFor(
@@ -164,17 +126,17 @@ TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
 
   // The runs did what they should: the phones hold their passwords, the tables the mask.
   std::vector<unsigned char> block;
-  ASSERT_TRUE(phonesim::ReadStoredBlock(StateDir(), "192.168.1.101", block));
+  ASSERT_TRUE(phonesim::ReadStoredBlock(LabStateDir(), "192.168.1.101", block));
   const std::string stored(block.begin(), block.end());
   EXPECT_NE(stored.find(std::string(kStem) + "1"), std::string::npos);
   bool tables = false;
   for (const auto& entry : fs::recursive_directory_iterator(dir_))
     if (entry.path().extension() == ".csv" && entry.path().filename() != "fleet.csv") {
       tables = true;
-      EXPECT_NE(ReadFile(entry.path()).find(",******,"), std::string::npos) << entry.path();
+      EXPECT_NE(ReadWholeFile(entry.path()).find(",******,"), std::string::npos) << entry.path();
     }
   EXPECT_TRUE(tables);
-  EXPECT_NE(ReadFile(dir_ / "push" / "stderr").find("joined the meeting"), std::string::npos)
+  EXPECT_NE(ReadWholeFile(dir_ / "push" / "stderr").find("joined the meeting"), std::string::npos)
       << "debug output is on";
   EXPECT_GE(commandLines_.size(), 4u) << "telvira-cli three times and a Loadmule";
 
@@ -188,7 +150,7 @@ TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
           << entry.path();
       continue;
     }
-    EXPECT_EQ(ReadFile(entry.path()).find(kStem), std::string::npos) << entry.path();
+    EXPECT_EQ(ReadWholeFile(entry.path()).find(kStem), std::string::npos) << entry.path();
   }
   for (const std::string& line : commandLines_)
     EXPECT_EQ(line.find(kStem), std::string::npos) << line;

@@ -164,6 +164,23 @@ TEST_F(CliTest, RemembersTheAbsolutePathAndLogsInTheCurrentDirectory) {
   EXPECT_EQ(log, golden);
 }
 
+// The commands whose help names --output-dir take it: the update log of the load goes there and
+// nothing into the current folder. A file without phones ends each before any phone is reached.
+TEST_F(CliTest, OutputDirTakesTheUpdateLog) {
+  for (const char* command : {"check", "push", "diff"}) {
+    SCOPED_TRACE(command);
+    const TempDir out;
+    CliRun run =
+        Cli({command, "--output-dir", out.path().string(), Asset("all-lines-rejected.csv")});
+    EXPECT_NE(run.status, 64) << run.err;
+    int logs = 0;
+    for (auto& e : fs::directory_iterator(out.path()))
+      logs += e.path().filename().string().rfind("Log", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(logs, 1);
+    EXPECT_TRUE(CwdNames().empty());
+  }
+}
+
 // The cells are CP932 (half-width and full-width katakana); the terminal gets their characters.
 TEST_F(CliTest, PrintTableShowsTheRowsAsTheWindowDoes) {
   CliRun run = Cli({"check", "--print-table", Asset("print-table.csv")});

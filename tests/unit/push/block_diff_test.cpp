@@ -11,6 +11,7 @@
 
 #include "config/item_table.h"
 #include "config/time_zones.h"
+#include "config_row_fixture.h"
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
 
@@ -18,45 +19,19 @@ namespace {
 
 using Block = std::vector<std::uint8_t>;
 
+// The good row with the items that the cases fill in held empty, or at other values.
 PhoneTable::Row BaseRow() {
-  const char* cells[] = {"-",
-                         "-",
-                         "00:11:22:33:44:55",
-                         "192.168.1.104",
-                         "1001",
-                         "user1001",
-                         "secret",
-                         "255.255.255.0",
-                         "192.168.1.1",
-                         "NULL",
-                         "192.168.1.3",
-                         "ENABLE",
-                         "192.168.1.20",
-                         "",
-                         "RFC2833",
-                         "5060",
-                         "5062",
-                         "10000",
-                         "184",
-                         "Tone3",
-                         "G.711U",
-                         "23",
-                         "11",
-                         "DISABLE",
-                         "ENABLE",
-                         "NULL",
-                         "",
-                         "NO",
-                         "YES"};
-  PhoneTable::Row row;
-  for (int c = 0; c < PhoneTable::kColumns; ++c) row[c] = cells[c];
-  row[col::kTimeZone] = TimeZoneName(61);
+  PhoneTable::Row row = GoodConfigRow();
+  row[col::kPrimaryDns] = "NULL";
+  row[col::kSecondaryDns] = "192.168.1.3";
+  row[col::kSipServerAddress] = "192.168.1.20";
+  row[col::kSipDomainName] = "";
+  row[col::kNtpServer] = "NULL";
   return row;
 }
 
 Block Encoded(const PhoneTable::Row& row) {
-  Block b(kConfigBlockSize);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  Block b = PhoneBlockPattern();
   EXPECT_TRUE(EncodeConfigRow(b.data(), row));
   return b;
 }

@@ -10,55 +10,13 @@
 
 #include "app/telvira_globals.h"
 #include "config/time_zones.h"
+#include "config_row_fixture.h"
 #include "push/config_block.h"
 #include "push_test_env.h"
 
 namespace {
 
 using Block = std::vector<std::uint8_t>;
-
-// What a phone might hold: a pattern with no zero runs, so a missing or extra write shows.
-Block PhoneBlock() {
-  Block b(kConfigBlockSize);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  return b;
-}
-
-PhoneTable::Row GoodRow() {
-  PhoneTable::Row r;
-  const char* cells[] = {"-",
-                         "-",
-                         "00:11:22:33:44:55",
-                         "192.168.1.104",
-                         "1001",
-                         "user1001",
-                         "secret",
-                         "255.255.255.0",
-                         "192.168.1.1",
-                         "192.168.1.2",
-                         "NULL",
-                         "ENABLE",
-                         "192.168.1.5",
-                         "Sip.Example",
-                         "RFC2833",
-                         "5060",
-                         "5062",
-                         "10000",
-                         "184",
-                         "Tone3",
-                         "G.711U",
-                         "23",
-                         "11",
-                         "DISABLE",
-                         "ENABLE",
-                         "192.168.1.7",
-                         "",
-                         "NO",
-                         "YES"};
-  for (int c = 0; c < PhoneTable::kColumns; ++c) r[c] = cells[c];
-  r[26] = TimeZoneName(61);
-  return r;
-}
 
 void Put(Block& b, std::size_t at, const std::vector<std::uint8_t>& bytes) {
   std::memcpy(b.data() + at, bytes.data(), bytes.size());
@@ -75,10 +33,10 @@ void ExpectSameBytes(const Block& got, const Block& want) {
 }
 
 TEST(EncodeConfigBlock, GoodRowWritesEveryFieldAndNothingElse) {
-  Block block = PhoneBlock();
-  ASSERT_TRUE(EncodeConfigRow(block.data(), GoodRow()));
+  Block block = PhoneBlockPattern();
+  ASSERT_TRUE(EncodeConfigRow(block.data(), GoodConfigRow()));
 
-  Block want = PhoneBlock();
+  Block want = PhoneBlockPattern();
   Put(want, 6, {0xC0, 0xA8, 0x01, 0x68});
   want[14] = 1;
   want[15] = 2;  // Tone3
@@ -120,9 +78,9 @@ class EncodeItem : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeItem, WritesTheField) {
   const EncodeCase& c = GetParam();
-  PhoneTable::Row row = GoodRow();
+  PhoneTable::Row row = GoodConfigRow();
   row[c.item - 1] = c.value;
-  Block block = PhoneBlock();
+  Block block = PhoneBlockPattern();
   ASSERT_TRUE(EncodeConfigRow(block.data(), row));
   for (std::size_t i = 0; i < c.bytes.size(); ++i) {
     EXPECT_EQ(int(block[c.offset + i]), int(c.bytes[i])) << "byte " << c.offset + i;
@@ -185,9 +143,9 @@ void PrintTo(const RefuseCase& c, std::ostream* os) {
 class RefuseItem : public testing::TestWithParam<RefuseCase> {};
 
 TEST_P(RefuseItem, RefusesTheRow) {
-  PhoneTable::Row row = GoodRow();
+  PhoneTable::Row row = GoodConfigRow();
   row[GetParam().item - 1] = GetParam().value;
-  Block block = PhoneBlock();
+  Block block = PhoneBlockPattern();
   EXPECT_FALSE(EncodeConfigRow(block.data(), row));
 }
 
@@ -211,30 +169,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{26, "ntp.example"}, RefuseCase{27, ""}, RefuseCase{28, "Y"}));
 
 TEST(EncodeConfigBlock, RefusedAtTheLastItemAfterWritingTheOthers) {
-  PhoneTable::Row row = GoodRow();
+  PhoneTable::Row row = GoodConfigRow();
   row[27] = "Y";
-  Block block = PhoneBlock();
+  Block block = PhoneBlockPattern();
   EXPECT_FALSE(EncodeConfigRow(block.data(), row));
   EXPECT_EQ(block[354], 60);  // the step before the last one has been carried out
   EXPECT_EQ(block[251], std::uint8_t(251 * 7 + 3));
 }
 
 TEST(EncodeConfigBlock, ItemsThatNeverReachThePhoneAreNotRead) {
-  PhoneTable::Row row = GoodRow();
+  PhoneTable::Row row = GoodConfigRow();
   for (int c : {col::kUpdateResult, col::kUpdateTime, col::kMac, col::kUpdateFirmware})
     row[c] = "garbage that no check would pass ###";
-  Block fromGood = PhoneBlock(), fromGarbage = PhoneBlock();
-  ASSERT_TRUE(EncodeConfigRow(fromGood.data(), GoodRow()));
+  Block fromGood = PhoneBlockPattern(), fromGarbage = PhoneBlockPattern();
+  ASSERT_TRUE(EncodeConfigRow(fromGood.data(), GoodConfigRow()));
   ASSERT_TRUE(EncodeConfigRow(fromGarbage.data(), row));
   EXPECT_EQ(fromGarbage, fromGood);
 }
 
 TEST(EncodeConfigBlock, ReadsTheRowFromThePhoneTable) {
   phoneTable.Clear();
-  phoneTable.AppendRow(GoodRow());
-  Block fromTable = PhoneBlock(), fromRow = PhoneBlock();
+  phoneTable.AppendRow(GoodConfigRow());
+  Block fromTable = PhoneBlockPattern(), fromRow = PhoneBlockPattern();
   ASSERT_TRUE(EncodeConfigBlock(fromTable.data(), 0));
-  ASSERT_TRUE(EncodeConfigRow(fromRow.data(), GoodRow()));
+  ASSERT_TRUE(EncodeConfigRow(fromRow.data(), GoodConfigRow()));
   EXPECT_EQ(fromTable, fromRow);
   EXPECT_FALSE(EncodeConfigBlock(fromTable.data(), 1));
   phoneTable.Clear();
