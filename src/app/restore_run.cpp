@@ -148,6 +148,13 @@ void RestoreRun::RestoreProc() {
   const std::string summary =
       RestoreSummary(static_cast<int>(m_targets.size()), m_result.successes);
   if (log.Open(m_result.logPath, TextFileWriter::kAppendExisting)) {
+    if (m_result.stopped) {
+      const int total = static_cast<int>(m_result.phones.size());
+      const auto notReached = std::count_if(
+          m_result.phones.begin(), m_result.phones.end(),
+          [](const PhoneOutcome& phone) { return phone.status == kRunStoppedStatus; });
+      log.Write(RunStoppedEntry(total - static_cast<int>(notReached), total));
+    }
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
     log.Close();
   }

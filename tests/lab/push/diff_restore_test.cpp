@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/restore_run.h"
+#include "config/config_state.h"
 #include "config/item_table.h"
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
 #include "support/lab_fixture.h"
 #include "support/phonesim_runner.h"
+#include "support/scripted_ui_host.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 
@@ -201,6 +204,36 @@ TEST_F(DiffRestoreLab, RestoreFromThePushBackupPutsEveryBlockBack) {
   for (int i = 0; i < kPhones; ++i) EXPECT_EQ(Stored(i), before[i]) << Address(i);
   EXPECT_NE(restore.out.find("12 phones: 12 restored, 0 failed"), std::string::npos) << restore.out;
   EXPECT_NE(PrintedPath(restore.out, "Results table: ").find("/Restore"), std::string::npos);
+}
+
+// A restore that is stopped before its first phone restores none, and its log says so before
+// its summary, as a stopped push's does.
+TEST_F(DiffRestoreLab, StoppedRestoreWritesNothingAndSaysSo) {
+  const ShellRun push = Cli("push --parallel 4 fleet.csv");
+  ASSERT_EQ(push.status, 0) << push.out << Err();
+  const std::string backup = PrintedPath(push.out, "Backup: ");
+  ASSERT_FALSE(backup.empty()) << push.out;
+
+  MarkSessions();
+  strStartDir = dir_.path().string() + "/";
+  ScriptedUiHost host;
+  RestoreRun run(host);
+  run.SetPhonesAtOnce(4);
+  run.RequestStop();
+  ASSERT_TRUE(run.Start(backup)) << run.Problem();
+  run.FollowToEnd();
+
+  const RunResult& result = run.Result();
+  EXPECT_TRUE(result.stopped);
+  ASSERT_EQ(result.phones.size(), static_cast<std::size_t>(kPhones));
+  for (const PhoneOutcome& phone : result.phones) EXPECT_EQ(phone.status, kRunStoppedStatus);
+  for (int i = 0; i < kPhones; ++i) EXPECT_TRUE(KindsSinceMark(i).empty()) << Address(i);
+  const std::string log = ReadWholeFile(result.logPath);
+  const std::size_t stopped =
+      log.find("Run stopped by the user after 0 of 12 phones; 12 phones not updated.");
+  EXPECT_NE(stopped, std::string::npos) << log;
+  EXPECT_LT(stopped, log.find("12 phones in backup together.")) << log;
+  EXPECT_FALSE(result.resultsTablePath.empty());
 }
 
 TEST_F(DiffRestoreLab, SkipUnchangedWritesNothingOnASecondPush) {
