@@ -334,7 +334,7 @@ struct CliRun {
 CliRun RunCli(const std::filesystem::path& dir, const std::string& args) {
   std::filesystem::create_directories(dir);
   const std::string command =
-      "cd '" + dir.string() + "' && '" TELVIRA_CLI_EXE "' push " + args + " 2>/dev/null";
+      "cd '" + dir.string() + "' && '" TELVIRA_CLI_EXE "' push " + args + " 2>err.txt";
   CliRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -366,6 +366,20 @@ TEST_F(FleetPush, CliPushesTheChosenLines) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             "192.168.1.109  00:1f:c6:00:01:08  Success: Config");
+}
+
+// A box raised for one phone names that phone on stderr: .106 splits its replies, so its
+// first reply is missing after the wait (row 5, line 8).
+TEST_F(FleetPush, CliNamesThePhoneABoxIsAbout) {
+  const CliRun run = RunCli(dir_ / "cli3", "--lines 8 '" + strStartDir + "fleet.csv'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            "192.168.1.106  00:1f:c6:00:01:05  Fail: Config  (reply 1 of 64 missing after 10 s)");
+  std::ifstream err(dir_ / "cli3" / "err.txt");
+  const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("00:1f:c6:00:01:05 at 192.168.1.106: tcp connection failed\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
