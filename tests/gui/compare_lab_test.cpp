@@ -118,6 +118,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
             "3 phones in backup together.\n3 restore success!\n0 Failed!\nPlease check update "
             "Log file!");
   EXPECT_NE(Stored(labState, "192.168.1.101"), before101);
+  SaveScreenshot(*window, "restore-from-backup.png");
 }
 
 }  // namespace
