@@ -80,9 +80,7 @@ void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
                                              : FirmwareFailureReason(status);
   // The phone is in the update log before anyone hears it ended: a run that is killed later
   // has lost none of the phones it finished. One entry is one append, whole.
-  TextFileWriter log;
-  if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) log.Write(FirmwarePhoneEntry(row));
-  log.Close();
+  AppendWhole(strLogFilePath, FirmwarePhoneEntry(row));
   // Each position is written by its own worker only; the run's thread reads them after the
   // dispatcher has joined every worker.
   m_result.phones[position] = phone;

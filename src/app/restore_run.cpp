@@ -1,7 +1,6 @@
 #include "app/restore_run.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "app/phone_workers.h"
 #include "app/telvira_globals.h"
@@ -105,7 +104,6 @@ void RestoreRun::RestoreProc() {
       m_folder.string() + "\n");
   log.Close();
 
-  std::mutex logMutex;
   m_result.phones.resize(m_targets.size());
   ForEachPhone(m_targets.size(), m_nPhonesAtOnce, m_host,
                [&](std::size_t i, PhoneExchange& exchange) {
@@ -123,13 +121,8 @@ void RestoreRun::RestoreProc() {
                  m_events.Push({RunEvent::Kind::kPhoneStarted, index, started});
                  std::string entries;
                  PhoneOutcome phone = RestoreOnePhone(exchange, m_targets[i], entries);
-                 {
-                   // Each phone's entries as one block, so phones side by side never mix.
-                   std::lock_guard lock(logMutex);
-                   TextFileWriter append;
-                   if (append.Open(m_result.logPath, TextFileWriter::kAppendExisting))
-                     append.Write(entries);
-                 }
+                 // Each phone's entries as one block, so phones side by side never mix.
+                 AppendWhole(m_result.logPath, entries);
                  m_result.phones[i] = phone;
                  m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
                });

@@ -95,9 +95,7 @@ void SettingRun::UpdatePhones(const std::string& partLabel, std::vector<PhoneOut
 void SettingRun::WriteStopEntry(std::size_t reached) {
   const std::string entry =
       RunStoppedEntry(static_cast<int>(reached), static_cast<int>(m_rows.size()));
-  std::lock_guard lock(UpdateLogAppendMutex());
-  TextFileWriter log;
-  if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) log.Write(entry);
+  AppendWhole(strLogFilePath, entry);
 }
 
 void SettingRun::UpdateSettingProc() {

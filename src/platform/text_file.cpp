@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
@@ -46,6 +47,23 @@ bool TextFileWriter::Close() {
   bool ok = std::fclose(file_) == 0;
   file_ = nullptr;
   return ok;
+}
+
+namespace {
+std::mutex appendMutex;
+}
+
+bool AppendWhole(TextFileWriter& writer, std::string_view text) {
+  // The writer's buffer goes out with the close, so both happen under the lock.
+  std::lock_guard lock(appendMutex);
+  const bool written = writer.Write(text);
+  return writer.Close() && written;
+}
+
+bool AppendWhole(const std::filesystem::path& path, std::string_view text) {
+  TextFileWriter writer;
+  if (!writer.Open(path, TextFileWriter::kAppendExisting)) return false;
+  return AppendWhole(writer, text);
 }
 
 TextFileReader::~TextFileReader() { Close(); }

@@ -30,6 +30,13 @@ class TextFileWriter {
   std::string pending_;
 };
 
+// Writes text to the file that writer has open and closes it, as one piece: appends made
+// through these two never mix, whichever threads of the process make them (phones side by side
+// writing one update log). False when the file is not open or the write failed.
+bool AppendWhole(TextFileWriter& writer, std::string_view text);
+// The same for the existing file at path (never created); false also when it cannot be opened.
+bool AppendWhole(const std::filesystem::path& path, std::string_view text);
+
 class TextFileReader {
  public:
   enum Result { kLine, kEnd, kError };

@@ -25,20 +25,7 @@ constexpr WPARAM kCommitCommand = 0x80;
 
 LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
 
-// Appends block to the update log file that log has open, as one piece.
-void AppendBlock(TextFileWriter& log, const std::string& block) {
-  if (block.empty()) return;
-  std::lock_guard lock(UpdateLogAppendMutex());
-  log.Write(block);
-  log.Close();
-}
-
 }  // namespace
-
-std::mutex& UpdateLogAppendMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 std::string PhoneExchange::Seconds(int ms) const {
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
@@ -135,7 +122,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     return kExchangeLogError;
   }
   if (!ReadConfigBlock(block.data())) {
-    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
+    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;
   }
   if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
@@ -148,7 +135,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     m_strReason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
                                      kItems[refused].title + ") refused by the encoder"
                                : "the row refused by the encoder";
-    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
+    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
 
@@ -161,7 +148,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
           stamp + "\nPhone(" + name + ") internal phonebook already in line, not written!\n\n";
     if (bUpdateFdb)
       entries += stamp + "\nPhone(" + name + ") FDB already in line, not written!\n\n";
-    AppendBlock(log, entries);
+    AppendWhole(log, entries);
     return kExchangeUnchanged;
   }
   // The block as it was goes into the run's backup before the phone is changed; without it
@@ -171,13 +158,13 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   if (m_pBackup != nullptr &&
       !m_pBackup->Keep(asRead.data(), phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
     m_strReason = "the backup of its block failed: " + backupProblem;
-    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
+    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
     return kExchangeBackupError;
   }
 
   if (!WriteConfigBlock(block.data())) {
     if (m_pBackup != nullptr) m_pBackup->NotWritten(kept);
-    AppendBlock(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
+    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
   if (m_pBackup != nullptr) m_pBackup->Written(kept);
@@ -186,7 +173,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   if (bUpdatePhoneBook)
     entries += stamp + "\nPhone(" + name + ") internal phonebook update success!\n\n";
   if (bUpdateFdb) entries += stamp + "\nPhone(" + name + ") FDB update success!\n\n";
-  AppendBlock(log, entries);
+  AppendWhole(log, entries);
   return kExchangeSuccess;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "link/link_config.h"
@@ -96,10 +95,6 @@ class PhoneExchange {
   CRj45Thread* m_pLinkThread = nullptr;
   BlockBackup* m_pBackup = nullptr;
 };
-
-// Held while one block of entries is appended to the update log file, so that blocks written by
-// threads side by side (phones, the run's banner and summary) never mix.
-std::mutex& UpdateLogAppendMutex();
 
 // The exchange for callers that update one phone at a time.
 PhoneExchange& ProcessPhoneExchange();

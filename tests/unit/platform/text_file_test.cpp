@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -61,6 +62,35 @@ TEST(TextFileWriter, CreateEmptiesAndAppendNeverCreates) {
 
   EXPECT_FALSE(w.Open(dir.path(), TextFileWriter::kAppendExisting));
   EXPECT_FALSE(w.Open(dir.path() / "missing" / "Log.txt", TextFileWriter::kCreate));
+}
+
+// Blocks larger than the writer's buffer leave it in several writes; blocks of threads side by
+// side must still come out whole, each after the other.
+TEST(AppendWhole, BlocksOfThreadsSideBySideNeverMix) {
+  TempDir dir;
+  const auto path = dir.path() / "Log.txt";
+  EXPECT_FALSE(AppendWhole(path, "x"));  // never creates the file
+  TextFileWriter create;
+  ASSERT_TRUE(create.Open(path, TextFileWriter::kCreate));
+  create.Close();
+
+  constexpr int kThreads = 8, kBlocks = 20, kLines = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&path, t] {
+      for (int b = 0; b < kBlocks; ++b) {
+        const std::string tag = std::to_string(t) + "/" + std::to_string(b);
+        std::string block;
+        for (int i = 0; i < kLines; ++i) block += tag + " line of the block\n";
+        EXPECT_TRUE(AppendWhole(path, block));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  const std::vector<std::string> lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kBlocks * kLines));
+  for (std::size_t i = 0; i < lines.size(); i += kLines)
+    for (std::size_t k = i + 1; k < i + kLines; ++k) ASSERT_EQ(lines[k], lines[i]) << k;
 }
 
 TEST(TextFileReader, HandsOutLinesWithoutTheirEnds) {
