@@ -59,9 +59,7 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
       int refused = -1;
       if (!PatchConfigBlock(patched.data(), row, m_parts, &refused)) {
         phone.status = StatusText(kExchangeConfigError, partLabel);
-        phone.reason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
-                                          kItems[refused].title + ") refused by the encoder"
-                                    : "the row refused by the encoder";
+        phone.reason = EncoderRefusalReason(refused);
       } else {
         compare.compared = true;
         compare.diff = CompareBlocks(read.data(), patched.data(), m_parts);

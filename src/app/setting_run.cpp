@@ -1,13 +1,12 @@
 #include "app/setting_run.h"
 
-#include <algorithm>
+#include <atomic>
 #include <filesystem>
-#include <thread>
 
+#include "app/phone_workers.h"
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "platform/registry.h"
-#include "platform/spin_wait.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -74,22 +73,17 @@ PhoneOutcome SettingRun::UpdateOnePhone(PhoneExchange& exchange, int index, int 
   return phone;
 }
 
-void SettingRun::UpdatePhones(const std::string& partLabel, std::vector<PhoneOutcome>& outcomes) {
-  const bool severalAtOnce = m_nPhonesAtOnce > 1;
-  PhoneExchange exchange(ProcessPhoneExchange().GetTimeouts());
-  // A box names its phone while others run; the waiting threads sleep rather than spin when
-  // many links share the processors.
-  exchange.SetHost(&m_host, severalAtOnce);
-  exchange.SetBackup(m_pBackup.get());
-  if (severalAtOnce) exchange.SetLinkSpin(std::chrono::nanoseconds(0));
-  while (!m_stop) {
-    const std::size_t index = m_nNextIndex++;
-    if (index >= m_rows.size()) break;
-    PhoneOutcome phone =
-        UpdateOnePhone(exchange, static_cast<int>(index), m_rows[index], partLabel);
-    outcomes[index] = phone;  // each position is written by the worker that took it only
-    m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(index), std::move(phone)});
-  }
+PhoneOutcome SettingRun::NotReached(int row, const std::string& time) {
+  PhoneOutcome phone;
+  phone.row = row;
+  phone.address = phoneTable.Cell(row, col::kIpAddress);
+  phone.mac = phoneTable.Cell(row, col::kMac);
+  phone.status = kRunStoppedStatus;
+  phone.reason = "the run was stopped before this phone";
+  phone.time = time;
+  phoneTable.SetCell(row, 0, phone.status);
+  phoneTable.SetCell(row, 1, phone.time);
+  return phone;
 }
 
 void SettingRun::WriteStopEntry(std::size_t reached) {
@@ -115,36 +109,26 @@ void SettingRun::UpdateSettingProc() {
   m_pBackup = std::make_unique<BlockBackup>(std::filesystem::path(strLogFilePath).parent_path(),
                                             FormatLocalTime(kFileTimeFormat));
 
-  // The pool: this thread is the first worker, the others are started beside it. Each takes
-  // the next phone of the work list, so phones start in work-list order.
+  // Phones start in work-list order; once a stop is asked, every phone not yet taken is not
+  // reached, so those form the end of the list.
   const std::string label = PartLabel(bUpdateConfig, bUpdatePhoneBook, bUpdateFdb);
   std::vector<PhoneOutcome> outcomes(m_rows.size());
-  m_nNextIndex = 0;
-  const std::size_t workers =
-      std::min<std::size_t>(static_cast<std::size_t>(m_nPhonesAtOnce), m_rows.size());
-  std::vector<std::thread> pool;
-  for (std::size_t w = 1; w < workers; ++w)
-    pool.emplace_back([this, &label, &outcomes] { UpdatePhones(label, outcomes); });
-  UpdatePhones(label, outcomes);
-  for (std::thread& worker : pool) worker.join();
-
-  // The phones no worker took: the run was stopped before them.
-  const std::size_t reached = std::min(m_nNextIndex.load(), m_rows.size());
+  std::atomic<std::size_t> reached{0};
+  ForEachPhone(m_rows.size(), m_nPhonesAtOnce, m_host, [&](std::size_t i, PhoneExchange& exchange) {
+    const int index = static_cast<int>(i);
+    PhoneOutcome phone;
+    if (m_stop) {
+      phone = NotReached(m_rows[i], FormatLocalTime(kReportTimeFormat));
+    } else {
+      ++reached;
+      exchange.SetBackup(m_pBackup.get());
+      phone = UpdateOnePhone(exchange, index, m_rows[i], label);
+    }
+    outcomes[i] = phone;  // each position is written by the worker that took it only
+    m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
+  });
   if (reached < m_rows.size()) {
     m_result.stopped = true;
-    const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
-    for (std::size_t i = reached; i < m_rows.size(); ++i) {
-      PhoneOutcome& phone = outcomes[i];
-      phone.row = m_rows[i];
-      phone.address = phoneTable.Cell(phone.row, col::kIpAddress);
-      phone.mac = phoneTable.Cell(phone.row, col::kMac);
-      phone.status = kRunStoppedStatus;
-      phone.reason = "the run was stopped before this phone";
-      phone.time = stoppedTime;
-      phoneTable.SetCell(phone.row, 0, phone.status);
-      phoneTable.SetCell(phone.row, 1, phone.time);
-      m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), phone});
-    }
     WriteStopEntry(reached);
   }
   for (const PhoneOutcome& phone : outcomes)

@@ -10,7 +10,6 @@
 // While the workers run, the update-part flags, the phone-book and FDB buffers and the work
 // list are only read; each worker writes only its own phone's row and its own outcome.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -58,15 +57,14 @@ class SettingRun : public RunBase {
 
  private:
   void UpdateSettingProc();
-  // One worker: takes the next phone of the work list until none is left or a stop was asked.
-  void UpdatePhones(const std::string& partLabel, std::vector<PhoneOutcome>& outcomes);
   PhoneOutcome UpdateOnePhone(PhoneExchange& exchange, int index, int row,
                               const std::string& partLabel);
+  // A phone the run did not reach because it was stopped first.
+  PhoneOutcome NotReached(int row, const std::string& time);
   void WriteStopEntry(std::size_t reached);
 
   std::vector<int> m_rows;                 // the work list's rows, in order, as the run started
   std::unique_ptr<BlockBackup> m_pBackup;  // the blocks the run writes, as read
   int m_nPhonesAtOnceAsked = 0;
   int m_nPhonesAtOnce = 1;
-  std::atomic<std::size_t> m_nNextIndex{0};  // the next work-list position a worker takes
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/item_table.h"
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
 #include "push/push_state.h"
@@ -20,4 +21,10 @@ bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts, in
     std::memcpy(block + block::kFdbTable.offset, byFdbBuffer.data(), block::kFdbTable.width);
   }
   return true;
+}
+
+std::string EncoderRefusalReason(int refusedColumn) {
+  if (refusedColumn < 0 || refusedColumn >= kItemCount) return "the row refused by the encoder";
+  return "the row's item " + std::to_string(refusedColumn + 1) + " (" +
+         kItems[refusedColumn].title + ") refused by the encoder";
 }

@@ -4,6 +4,7 @@
 // reads the process-wide buffers, which nothing changes while a run is active.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "push/block_diff.h"
 
@@ -15,3 +16,7 @@ UpdateParts ChosenParts();
 // or -1); the block must then not be sent.
 bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts,
                       int* refusedColumn = nullptr);
+
+// Why the encoder refused a row, from the column PatchConfigBlock gave back: "the row's item 18
+// (RTP Port#) refused by the encoder"; for -1 "the row refused by the encoder".
+std::string EncoderRefusalReason(int refusedColumn);

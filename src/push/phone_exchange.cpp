@@ -132,9 +132,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   const std::vector<std::uint8_t> asRead = block;
   int refused = -1;
   if (!PatchConfigBlock(block.data(), row, ChosenParts(), &refused)) {
-    m_strReason = refused >= 0 ? "the row's item " + std::to_string(refused + 1) + " (" +
-                                     kItems[refused].title + ") refused by the encoder"
-                               : "the row refused by the encoder";
+    m_strReason = EncoderRefusalReason(refused);
     AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
