@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "firmware/firmware_texts.h"
+
 void RunProgress::OnEvent(const RunEvent& event) {
   switch (event.kind) {
     case RunEvent::Kind::kPhoneStarted:
@@ -12,7 +14,10 @@ void RunProgress::OnEvent(const RunEvent& event) {
       // A phone the run never reached (stopped) is done without having been started.
       if (m_done == m_started) ++m_started;
       ++m_done;
-      if (!event.phone.success) ++m_failed;
+      if (event.phone.status == kFirmwareSkipText)
+        ++m_skipped;
+      else if (!event.phone.success)
+        ++m_failed;
       break;
     case RunEvent::Kind::kRunEnded:
       break;
@@ -31,8 +36,9 @@ std::optional<std::chrono::seconds> RunProgress::TimeLeft(Clock::time_point now)
 
 std::string RunProgress::Text(Clock::time_point now) const {
   std::string text = std::to_string(m_done) + " of " + std::to_string(m_total) + " phones done, " +
-                     std::to_string(m_failed) + " failed, " + FormatDuration(Elapsed(now)) +
-                     " elapsed";
+                     std::to_string(m_failed) + " failed, ";
+  if (m_skipped > 0) text += std::to_string(m_skipped) + " skipped, ";
+  text += FormatDuration(Elapsed(now)) + " elapsed";
   if (const auto left = TimeLeft(now)) text += ", about " + FormatDuration(*left) + " left";
   return text;
 }

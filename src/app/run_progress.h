@@ -19,6 +19,7 @@ class RunProgress {
   int Total() const { return m_total; }
   int Done() const { return m_done; }
   int Failed() const { return m_failed; }
+  int Skipped() const { return m_skipped; }
   int InFlight() const { return m_started - m_done; }
   // The phone started last (its place in the work list); -1 before the first.
   int LastStarted() const { return m_lastStarted; }
@@ -36,6 +37,7 @@ class RunProgress {
   int m_started = 0;
   int m_done = 0;
   int m_failed = 0;
+  int m_skipped = 0;  // left out by the row's own choice (no firmware update)
   int m_lastStarted = -1;
 };
 

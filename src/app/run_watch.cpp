@@ -1,6 +1,7 @@
 #include "app/run_watch.h"
 
 #include "app/run_base.h"
+#include "firmware/firmware_texts.h"
 
 void RunWatch::OnRunStarted(int totalPhones, Clock::time_point now) {
   m_progress.emplace(totalPhones, now);
@@ -32,11 +33,16 @@ void RunWatch::OnRunFinished(const RunResult& result, Clock::time_point now,
   if (!result.reachedPhones) {
     m_strOutcome = "Run ended before its first phone";
   } else {
-    int notReached = 0;
-    for (const PhoneOutcome& phone : result.phones) notReached += phone.status == kRunStoppedStatus;
+    // The report counts a phone the run left out as failed; here it is told apart.
+    int notReached = 0, skipped = 0;
+    for (const PhoneOutcome& phone : result.phones) {
+      notReached += phone.status == kRunStoppedStatus;
+      skipped += phone.status == kFirmwareSkipText;
+    }
     m_strOutcome = std::string(result.stopped ? "Run stopped: " : "Run ended: ") +
                    std::to_string(result.successes) + " " + done + ", " +
-                   std::to_string(result.failures - notReached) + " failed";
+                   std::to_string(result.failures - notReached - skipped) + " failed";
+    if (skipped > 0) m_strOutcome += ", " + std::to_string(skipped) + " skipped";
     if (notReached > 0) m_strOutcome += ", " + std::to_string(notReached) + " not " + done;
     m_strOutcome += " of " + std::to_string(total) + " phones in " + elapsed;
   }

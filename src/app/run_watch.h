@@ -26,6 +26,10 @@ class RunWatch {
                      const std::string& done = "updated");
   // A load or File > Close replaced the rows: no reason belongs to them any more.
   void OnRowsChanged() { m_reasons.clear(); }
+  // File > Open and File > Close: the last run's outcome belongs to the rows that are gone.
+  void ClearOutcome() {
+    if (!m_progress) m_strOutcome.clear();
+  }
 
   RunActivity Activity() const { return m_activity; }
   // The progress of the run going on, nothing when none does.

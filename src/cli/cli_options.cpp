@@ -14,8 +14,11 @@
 #include "app/telvira_globals.h"
 #include "platform/comma_list.h"
 
-int UsageError(const char* command, const std::string& problem, const char* usage) {
-  std::fprintf(stderr, "telvira-cli %s: %s\n%s", command, problem.c_str(), usage);
+int UsageError(const char* command, const std::string& problem, const char* /*usage*/) {
+  // One line that says what is wrong and where the options are told; the whole help would push
+  // the problem off the screen.
+  std::fprintf(stderr, "telvira-cli %s: %s; see `telvira-cli %s --help`\n", command,
+               problem.c_str(), command);
   return kUsageStatus;
 }
 

@@ -11,7 +11,8 @@
 
 inline constexpr int kUsageStatus = 64;
 
-// Prints "telvira-cli <command>: <problem>" and the usage text to stderr; returns 64.
+// Prints "telvira-cli <command>: <problem>; see `telvira-cli <command> --help`" to stderr;
+// returns 64. usage is what --help prints; the error does not repeat it.
 int UsageError(const char* command, const std::string& problem, const char* usage);
 // The end of every subcommand's getopt_long switch (option string starting with ':'): 'h'
 // prints the usage on stdout and gives 0; ':' (a value missing) and anything else are usage

@@ -25,7 +25,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    std::fputs("usage: telvira-cli COMMAND [ARGS]; see `telvira-cli --help`\n", stderr);
     return 64;
   }
   std::string_view command = argv[1];
@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
   if (command == "restore") return RunRestoreCommand(argc - 1, argv + 1);
   if (command == "discover") return RunDiscoverCommand(argc - 1, argv + 1);
   if (command == "firmware") return RunFirmwareCommand(argc - 1, argv + 1);
-  std::fprintf(stderr, "telvira-cli: unknown command '%s'\n%s", argv[1], kUsage);
+  std::fprintf(stderr, "telvira-cli: unknown command '%s'; see `telvira-cli --help`\n", argv[1]);
   return 64;
 }

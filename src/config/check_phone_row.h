@@ -2,6 +2,10 @@
 // ranges, keywords). The first failing item of the row is reported into the update log
 // file with the row's configuration-file line number. Runs on the pass-2 worker thread.
 #pragma once
+#include <vector>
 
-// row: phone-table row index (0 = first row). True when every item passes.
-bool CheckPhoneRow(int row);
+struct LoadProblem;
+
+// row: phone-table row index (0 = first row). True when every item passes. A failing row is
+// also added to problems when given.
+bool CheckPhoneRow(int row, std::vector<LoadProblem>* problems = nullptr);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config_load.h"
 #include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
@@ -22,7 +23,7 @@ std::int32_t LineOf(int row) {
 }
 }  // namespace
 
-bool CheckUniqueColumn(int rows, int column) {
+bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems) {
   if (rows < 2 || column < 0 || column >= kItemCount) return true;
   std::vector<std::string> values(static_cast<std::size_t>(rows));
   for (int i = 0; i < rows; ++i) values[static_cast<std::size_t>(i)] = phoneTable.Cell(i, column);
@@ -50,12 +51,15 @@ bool CheckUniqueColumn(int rows, int column) {
     // Only first rows have a chain end of their own; a chain of one is no group.
     if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
     int j = next[static_cast<std::size_t>(i)];
-    report += title;
-    report += "(" + TextToWrite(values[static_cast<std::size_t>(i)]) + ") duplicate entries: line" +
-              std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
+    std::string group = title;
+    group += "(" + TextToWrite(values[static_cast<std::size_t>(i)]) + ") duplicate entries: line" +
+             std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
     for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
-      report += ", line" + std::to_string(LineOf(j));
-    report += "\r\n";
+      group += ", line" + std::to_string(LineOf(j));
+    report += group + "\r\n";
+    if (problems != nullptr)
+      for (j = i; j >= 0; j = next[static_cast<std::size_t>(j)])
+        problems->push_back({LineOf(j), j, column, group});
   }
   if (report.empty()) return true;
   UpdateLogFile().Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + report + "\n");

@@ -1,6 +1,7 @@
 // Loading a configuration file: pass 1 on the UI thread, pass 2 on a worker thread.
 #include "config/config_load.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -56,16 +57,30 @@ void ConfigLoad::Open(UiHost& ui) {
 
   const std::optional<std::string> chosen = ChooseFile(ui);
   if (!chosen) return;
+  OpenChosen(ui, *chosen, logStem);
+}
+
+void ConfigLoad::OpenPath(UiHost& ui, const std::string& path) {
+  if (bPass2Running) return;
+  Wait();
+  m_outcome = {};
+  const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
+  Profile::WriteString("ConfigFile", "SrcName", path);
+  ui.EnableCommand(cmd::kOpen, false);
+  OpenChosen(ui, path, logStem);
+}
+
+void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem) {
   // The whole text is read now, so a file that cannot be read to its end changes nothing.
   std::string text;
-  switch (ReadConfigFileText(*chosen, text)) {
+  switch (ReadConfigFileText(chosen, text)) {
     case ConfigFileRead::kRead:
       break;
     case ConfigFileRead::kCannotOpen:
       ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
       return EndEarly(ui, LoadOutcome::kOpenFailed);
     case ConfigFileRead::kTooLarge:
-      ui.ShowMessage("File(" + std::filesystem::path(*chosen).filename().string() +
+      ui.ShowMessage("File(" + std::filesystem::path(chosen).filename().string() +
                          ") is larger than " + std::to_string(kConfigFileLimit >> 20) +
                          " MB, more than a spreadsheet holds: it was not read!",
                      MessageStyle::kError);
@@ -76,7 +91,7 @@ void ConfigLoad::Open(UiHost& ui) {
 
   // From here on the previous load is gone.
   phoneTable.Clear();
-  strConfigFileName = std::filesystem::path(*chosen).filename().string();
+  strConfigFileName = std::filesystem::path(chosen).filename().string();
   configFileEncoding = encoding;
   if (!CreateUpdateLog(ui, logStem)) return;
 
@@ -109,6 +124,7 @@ std::optional<std::string> ConfigLoad::ChooseFile(UiHost& ui) {
 void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
   m_outcome.result = result;
   ui.EnableCommand(cmd::kOpen, true);
+  TellLoadEnded();
 }
 
 bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
@@ -152,8 +168,10 @@ std::vector<PhoneRecord> ConfigLoad::ReadDataLines(LineCursor& cursor, std::int3
   while (cursor.Next(line)) {
     ++lineNumber;
     if (IsEmptyRow(line)) continue;
-    if (SplitConfigLine(line, records, message, lineNumber) == 0) continue;
+    int item = 0;
+    if (SplitConfigLine(line, records, message, lineNumber, &item) == 0) continue;
     m_outcome.rejectedLineNumbers.push_back(lineNumber);
+    m_outcome.problems.push_back({lineNumber, -1, item - 1, message});
     if (m_outcome.rejectedLines++ == 0)
       log.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
     log.Write("Line" + std::to_string(lineNumber) + ":\t" + message + "\n");
@@ -179,6 +197,7 @@ void ConfigLoad::StartPass2(UiHost& ui) {
     ui.EnableCommand(cmd::kOpen, true);
     ui.EnableCommand(cmd::kUpdateSetting, false);
     ui.EnableCommand(cmd::kUpdateFirmware, false);
+    TellLoadEnded();
     return;
   }
   // No run may start while pass 2 runs: it is the log's only writer until it closes it.
@@ -186,7 +205,16 @@ void ConfigLoad::StartPass2(UiHost& ui) {
   ui.EnableCommand(cmd::kUpdateSetting, false);
   ui.EnableCommand(cmd::kUpdateFirmware, false);
   bPass2Running = true;
-  m_pass2 = std::thread([this, &ui] { m_outcome.checksFailed = !CheckPhoneTable(ui); });
+  m_pass2 = std::thread([this, &ui] {
+    std::vector<LoadProblem> problems;
+    const bool passed = CheckPhoneTable(ui, &problems);
+    m_outcome.checksFailed = !passed;
+    // The duplicates and the bad values in file order after the refused lines.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const LoadProblem& a, const LoadProblem& b) { return a.line < b.line; });
+    m_outcome.problems.insert(m_outcome.problems.end(), problems.begin(), problems.end());
+    TellLoadEnded();
+  });
 }
 
 std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path) {
@@ -209,7 +237,7 @@ void ConfigLoad::Wait() {
   if (m_pass2.joinable()) m_pass2.join();
 }
 
-bool CheckPhoneTable(UiHost& ui) {
+bool CheckPhoneTable(UiHost& ui, std::vector<LoadProblem>* problems) {
   const int rows = phoneTable.RowCount();
   TextFileWriter& log = UpdateLogFile();
   if (rows == 0) {
@@ -222,9 +250,9 @@ bool CheckPhoneTable(UiHost& ui) {
 
   bool failed = false;
   for (int column : {col::kIpAddress, col::kPhoneNumber, col::kDigestId})
-    if (!CheckUniqueColumn(rows, column)) failed = true;
+    if (!CheckUniqueColumn(rows, column, problems)) failed = true;
   for (int row = 0; row < rows; ++row)
-    if (!CheckPhoneRow(row)) failed = true;
+    if (!CheckPhoneRow(row, problems)) failed = true;
   log.Close();
 
   if (failed)

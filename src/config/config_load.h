@@ -5,6 +5,7 @@
 // Both reach the user only through the UiHost given to Open.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +15,14 @@
 #include "config/phone_record.h"
 
 class UiHost;
+
+// A line of the configuration file that the load refused or whose checks failed.
+struct LoadProblem {
+  std::int32_t line = 0;  // the file's line (as a spreadsheet numbers its rows)
+  int row = -1;           // the phone-table row it became; -1: refused, no row
+  int column = -1;        // the item's column (item number - 1); -1: the whole line
+  std::string message;    // the report's text
+};
 
 // How a load ended.
 struct LoadOutcome {
@@ -31,6 +40,8 @@ struct LoadOutcome {
   int rejectedLines = 0;
   std::vector<std::int32_t> rejectedLineNumbers;  // the lines refused by pass 1, in file order
   bool checksFailed = false;                      // pass 2 found a duplicate or a bad value
+  // Pass 1's refused lines, then pass 2's duplicates and bad values, as the log reports them.
+  std::vector<LoadProblem> problems;
   // The configuration-file line of each phone-table row, kept after pass 2 frees its table.
   std::vector<std::int32_t> rowLines;
   std::string logPath;  // the update log file this load created; empty when none
@@ -47,6 +58,11 @@ class ConfigLoad {
   ConfigLoad& operator=(const ConfigLoad&) = delete;
 
   void Open(UiHost& ui);
+  // Open with the file already chosen (File > Open Recent); the chooser is not shown.
+  void OpenPath(UiHost& ui, const std::string& path);
+  // Called on the pass-2 thread as its last act, once Outcome() is whole; also when a load
+  // ends without pass 2. Set before Open.
+  void SetLoadEnded(std::function<void()> ended) { m_loadEnded = std::move(ended); }
   // Waits until pass 2 has ended. UI thread; the window calls it only when no message box of
   // pass 2 can be pending (at shutdown, after pass 2 re-enabled File > Open).
   void Wait();
@@ -63,7 +79,13 @@ class ConfigLoad {
   // A load that ends before any line was read: File > Open is given back.
   void EndEarly(UiHost& ui, LoadOutcome::Result result);
 
+  void OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem);
+  void TellLoadEnded() {
+    if (m_loadEnded) m_loadEnded();
+  }
+
   LoadOutcome m_outcome;  // written by pass 1, then by pass 2 until it ends
+  std::function<void()> m_loadEnded;
   std::thread m_pass2;
 };
 
@@ -76,4 +98,5 @@ std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& pat
 // Phone# and digest ID columns, the item value checks of every row, then the message and the
 // command states. Closes the update log file and frees the line-number table. True when
 // nothing failed. The body of the pass-2 thread; tests may call it directly.
-bool CheckPhoneTable(UiHost& ui);
+// problems, when given, receives the duplicates and bad values.
+bool CheckPhoneTable(UiHost& ui, std::vector<LoadProblem>* problems = nullptr);

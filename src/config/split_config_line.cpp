@@ -32,7 +32,10 @@ bool HasForbidden(std::string_view value) {
 }  // namespace
 
 int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
-                    std::int32_t lineNumber) {
+                    std::int32_t lineNumber, int* faultyItem) {
+  int unused = 0;
+  int& fault = faultyItem != nullptr ? *faultyItem : unused;
+  fault = 0;
   // Items 1 to 31; items past the last comma found stay empty.
   std::array<std::string_view, kMaxCommas + 1> items{};
   std::size_t start = 0;
@@ -53,10 +56,12 @@ int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, st
   for (int item = 1; item <= 2; ++item) {
     std::string_view value = items[static_cast<std::size_t>(item - 1)];
     if (value.empty()) {
+      fault = item;
       message = ItemText(item) + " value empty! pls check config file, it value must be '-'!";
       return 1;
     }
     if (value != "-") {
+      fault = item;
       message = ItemText(item) + " setting value error! it value must be '-'!";
       return 1;
     }
@@ -68,14 +73,17 @@ int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, st
     const ItemInfo& info = kItems[item - 1];
     if (value.empty()) {
       if (info.emptyAllowed) continue;
+      fault = item;
       message = ItemText(item) + " value empty! pls check config file!";
       return 1;
     }
     if (value.size() > static_cast<std::size_t>(info.maxLength)) {
+      fault = item;
       message = ItemText(item) + " setting value too long!";
       return 1;
     }
     if (HasForbidden(value)) {
+      fault = item;
       message = ItemText(item) + " include invalid character like[\\,+,=,%,!,#,@,$]!";
       return 1;
     }

@@ -12,5 +12,7 @@
 
 // line: the line without its line end. Returns 0 when a record was appended to records,
 // non-zero when the line was rejected (message then holds the reason, records is unchanged).
+// faultyItem, when given, receives the item number (1 to 29) the reason is about, or 0 when it
+// is about the whole line.
 int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
-                    std::int32_t lineNumber);
+                    std::int32_t lineNumber, int* faultyItem = nullptr);

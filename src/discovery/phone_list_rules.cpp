@@ -32,10 +32,22 @@ void PhoneListRules::OnCreateTemplateAddress() {
 
 void PhoneListRules::OnSaveAllInfo() {
   if (m_listRows().empty()) return;
-  const auto path = m_chooseSaveFile("", "*.log", "Log file|*.log||");
-  if (!path) return;
-  if (!WriteTemplateFile(*path, VersionReportText(m_listRows(), std::time(nullptr))))
+  const auto chosen = m_chooseSaveFile("", "*.log", "Log file|*.log||");
+  if (!chosen) return;
+  const std::string path = WithLogExtension(*chosen);
+  if (!WriteTemplateFile(path, VersionReportText(m_listRows(), std::time(nullptr))))
     m_ui.ShowMessage(kWriteLogFileError, MessageStyle::kPlain);
+  else
+    m_ui.ShowMessage("The phones' information was saved to " + path, MessageStyle::kInformation);
+}
+
+std::string WithLogExtension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A name the user gave without an extension gets the report's own.
+  if (name.find('.') == std::string::npos || name.back() == '.')
+    return path + (name.back() == '.' ? "log" : ".log");
+  return path;
 }
 
 std::vector<InterfaceChoice> InterfaceChoices(const std::vector<NetInterface>& interfaces) {

@@ -43,6 +43,10 @@ struct InterfaceChoice {
   std::uint32_t address = 0;  // network order
 };
 
+// The version report's path: a file name without an extension gets ".log" (a name ending in a
+// dot gets "log"); any other name is kept.
+std::string WithLogExtension(const std::string& path);
+
 class PhoneListRules {
  public:
   // listRows gives the rows the list shows now; it is asked again where the window counts them.

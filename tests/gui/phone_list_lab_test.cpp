@@ -86,7 +86,9 @@ TEST_F(PhoneListTest, ListsThePhonesAndWritesEachFile) {
     ClickButton(dialog, phone_list_dlg::kSaveAllInfo);
     EXPECT_EQ(proposed,
               (std::vector<std::string>{"TemplateConfig.csv", "TemplateAddress.csv", ""}));
-    EXPECT_TRUE(script.Messages().empty());
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].text,
+              "The phones' information was saved to " + (work / "phones.log").string());
     const std::string config = FileText(work / "TemplateConfig.csv");
     EXPECT_NE(config.find("-,-,00-09-45-a8-01-"), std::string::npos);
     EXPECT_NE(config.find(",1002.qelm4,480917,"), std::string::npos);
@@ -99,7 +101,8 @@ TEST_F(PhoneListTest, ListsThePhonesAndWritesEachFile) {
     // A file that cannot be written says so.
     nextSave = {(work / "missing" / "TemplateConfig.csv").string()};
     ClickButton(dialog, phone_list_dlg::kCreateTemplateConfig);
-    EXPECT_EQ(script.Texts(), std::vector<std::string>{"Write file Error!"});
+    EXPECT_EQ(script.Texts().size(), 2u);
+    EXPECT_EQ(script.Texts().back(), "Write file Error!");
 
     // Enter ends nothing.
     PressKey(list, WXK_RETURN);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_base.h"
+#include "firmware/firmware_texts.h"
 
 namespace {
 
@@ -75,6 +76,20 @@ TEST(RunWatchTest, OutcomesOfRunsThatWereNotStopped) {
   watch.OnRunFinished(
       ResultOf({Done(0, 0, true), Done(1, 1, false, "refused by the phone")}, false), kStart + 65s);
   EXPECT_EQ(watch.RunText(kStart), "Run ended: 1 updated, 1 failed of 2 phones in 1:05");
+
+  // A firmware run whose rows all say no: skipped, not failed (the report still counts them
+  // as failed).
+  watch.OnRunStarted(2, kStart);
+  const std::vector<RunEvent> skipped = {Done(0, 0, false, "", kFirmwareSkipText),
+                                         Done(1, 1, false, "", kFirmwareSkipText)};
+  for (const RunEvent& event : skipped) watch.OnEvent(event);
+  EXPECT_EQ(watch.RunText(kStart + 2s),
+            "2 of 2 phones done, 0 failed, 2 skipped, 0:02 elapsed, about 0:00 left");
+  watch.OnRunFinished(ResultOf(skipped, false), kStart + 3s);
+  EXPECT_EQ(watch.RunText(kStart), "Run ended: 0 updated, 0 failed, 2 skipped of 2 phones in 0:03");
+  // Open and Close forget it.
+  watch.ClearOutcome();
+  EXPECT_EQ(watch.RunText(kStart), "");
 
   // The update log file could not be opened: no phone was contacted.
   watch.OnRunStarted(2, kStart);

@@ -255,11 +255,21 @@ TEST_F(CliTest, UsageHelpAndVersion) {
     std::string outStart;  // how stdout starts
     std::string errStart;  // how stderr starts
   } cases[] = {
-      {{}, 64, "", "usage: telvira-cli COMMAND"},
-      {{"frobnicate"}, 64, "", "telvira-cli: unknown command 'frobnicate'"},
-      {{"check"}, 64, "", "telvira-cli check: FILE is missing"},
-      {{"check", "a.csv", "b.csv"}, 64, "", "telvira-cli check: only one FILE may be given"},
-      {{"check", "--bogus", "a.csv"}, 64, "", "telvira-cli check: unknown option --bogus"},
+      // A usage error is one line that says where the help is.
+      {{}, 64, "", "usage: telvira-cli COMMAND [ARGS]; see `telvira-cli --help`\n"},
+      {{"frobnicate"},
+       64,
+       "",
+       "telvira-cli: unknown command 'frobnicate'; see `telvira-cli --help`\n"},
+      {{"check"}, 64, "", "telvira-cli check: FILE is missing; see `telvira-cli check --help`\n"},
+      {{"check", "a.csv", "b.csv"},
+       64,
+       "",
+       "telvira-cli check: only one FILE may be given; see `telvira-cli check --help`\n"},
+      {{"push", "--bogus", "a.csv"},
+       64,
+       "",
+       "telvira-cli push: unknown option --bogus; see `telvira-cli push --help`\n"},
       {{"--help"}, 0, "usage: telvira-cli COMMAND", ""},
       {{"check", "--help"},
        0,
@@ -276,8 +286,8 @@ TEST_F(CliTest, UsageHelpAndVersion) {
     if (c.outStart.empty()) {
       EXPECT_EQ(run.out, "");
     }
-    if (c.errStart.empty()) {
-      EXPECT_EQ(run.err, "");
+    if (c.errStart.empty() || c.status == 64) {
+      EXPECT_EQ(run.err, c.errStart);
     }
   }
   EXPECT_TRUE(CwdNames().empty());

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <tuple>
 
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
@@ -474,3 +476,45 @@ TEST_F(LoadTest, UpdateLogQuotesCellsInTheFilesEncoding) {
 }
 
 }  // namespace
+
+TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::tuple<std::int32_t, int, int>> problems;  // line, row, column
+  };
+  const Case cases[] = {
+      // The refused line first, then the two rows of the duplicate pair, in file order.
+      {"rejected-and-duplicate",
+       {{4, -1, col::kIpAddress}, {3, 0, col::kIpAddress}, {5, 1, col::kIpAddress}}},
+      {"spreadsheet-saved", {}},
+      {"heading-before-number-line", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ResetTelviraGlobals();
+    strStartDir = start_.path().string() + "/";
+    ScriptedUiHost host;
+    std::atomic<int> ended{0};
+    load_.SetLoadEnded([&ended] { ++ended; });
+    host.QueueFile(ConfigAsset(std::string(c.fixture) + ".csv").string());
+    load_.Open(host);
+    load_.Wait();
+    EXPECT_EQ(ended.load(), 1);
+    std::vector<std::tuple<std::int32_t, int, int>> got;
+    for (const LoadProblem& p : load_.Outcome().problems) got.emplace_back(p.line, p.row, p.column);
+    EXPECT_EQ(got, c.problems);
+  }
+  // The messages are the log's: the refused line's reason and the duplicate group's line.
+  ScriptedUiHost host;
+  load_.OpenPath(host, ConfigAsset("rejected-and-duplicate.csv").string());
+  load_.Wait();
+  ASSERT_EQ(load_.Outcome().problems.size(), 3u);
+  EXPECT_EQ(load_.Outcome().problems[0].message,
+            "IP address(item4) value empty! pls check config file!");
+  EXPECT_EQ(load_.Outcome().problems[2].message,
+            "IP address(192.168.1.101) duplicate entries: line3, line5");
+  // A file opened from the recent files is remembered as a chosen one is.
+  EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""),
+            ConfigAsset("rejected-and-duplicate.csv").string());
+  EXPECT_EQ(host.ChooserCalls().size(), 0u);
+}

@@ -119,6 +119,23 @@ TEST_F(PhoneListRulesTest, AddressTemplateIsWrittenForAnEmptyListAndTheReportIsN
   EXPECT_EQ(saves_[1].extension, "*.log");
   EXPECT_EQ(saves_[1].filter, "Log file|*.log||");
   EXPECT_TRUE(Exists(*nextPath_));
+  // It says where it saved, and a name without an extension gets ".log".
+  nextPath_ = dir_.File("phones");
+  Rules().OnSaveAllInfo();
+  EXPECT_TRUE(Exists(dir_.File("phones.log")));
+  EXPECT_FALSE(Exists(dir_.File("phones")));
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{
+                             "The phones' information was saved to " + dir_.File("report.log"),
+                             "The phones' information was saved to " + dir_.File("phones.log")}));
+}
+
+TEST(WithLogExtensionTest, OnlyANameWithoutExtensionGetsOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/w/phones", "/w/phones.log"},     {"/w/phones.", "/w/phones.log"},
+      {"/w/phones.log", "/w/phones.log"}, {"/w/phones.txt", "/w/phones.txt"},
+      {"/w.d/phones", "/w.d/phones.log"}, {"phones", "phones.log"},
+  };
+  for (const auto& [given, saved] : cases) EXPECT_EQ(WithLogExtension(given), saved) << given;
 }
 
 TEST_F(PhoneListRulesTest, InterfaceChoiceIsRememberedAsTheLocalAddress) {
