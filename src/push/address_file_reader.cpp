@@ -9,6 +9,7 @@
 #include "config/validators.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
+#include "push/config_block.h"
 
 namespace {
 
@@ -47,7 +48,31 @@ AddressEntry MakeEntry(std::string_view first, std::string_view second, int grou
   return entry;
 }
 
+// Writes the entry's two texts (second first) at entry k of the buffer, if it fits.
+void PutEntry(std::uint8_t* buffer, std::size_t size, std::size_t k, const AddressEntry& entry) {
+  const std::size_t at = k * block::kEntrySize;
+  if (at + block::kEntrySize > size) return;
+  std::memcpy(buffer + at, entry.second.data(), block::kEntryTextSize);
+  std::memcpy(buffer + at + block::kEntryTextSize, entry.first.data(), block::kEntryTextSize);
+}
+
 }  // namespace
+
+void LayOutAddressEntries(const AddressList& fdbList, const AddressList& phoneBookList,
+                          std::uint8_t* fdbBuffer, std::size_t fdbSize,
+                          std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize) {
+  std::memset(fdbBuffer, 0, fdbSize);
+  std::memset(phoneBookBuffer, 0, phoneBookSize);
+  std::size_t k = 0;
+  for (std::int32_t group = 0; group < 5; ++group) {
+    for (const AddressEntry& entry : fdbList) {
+      if (entry.group == group) PutEntry(fdbBuffer, fdbSize, k++, entry);
+    }
+  }
+  for (std::size_t i = 0; i < phoneBookList.size(); ++i) {
+    PutEntry(phoneBookBuffer, phoneBookSize, i, phoneBookList[i]);
+  }
+}
 
 void CAddressFileReader::SetFileNames(const std::string& addressFileName,
                                       const std::string& logFileName) {

@@ -30,6 +30,14 @@ struct AddressEntry {
 };
 using AddressList = std::vector<AddressEntry>;
 
+// Writes the entries of one load into the two buffers the way a push sends them, both cleared
+// first: the FDB grouped by the column pair its entries came from (file order within each
+// group), the phone book in file order; each entry's second text first. Entries past a buffer's
+// end are not written.
+void LayOutAddressEntries(const AddressList& fdbList, const AddressList& phoneBookList,
+                          std::uint8_t* fdbBuffer, std::size_t fdbSize,
+                          std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize);
+
 class UiHost;
 
 class CAddressFileReader {

@@ -1,71 +1,73 @@
 // CompareBlocks: each settings field decoded as the encoder wrote it, the two regions counted.
 #include "push/block_diff.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "config/item_table.h"
 #include "config/time_zones.h"
+#include "push/block_values.h"
 #include "push/config_block.h"
 
 namespace {
 
-using Decoder = std::string (*)(const std::uint8_t* field, std::size_t width);
+// A setting as the compare shows it, from the block and the setting's column.
+using Decoder = std::string (*)(const std::uint8_t* block, int column);
 
 std::string Number(long value) { return std::to_string(value); }
 
-std::string Quad(const std::uint8_t* f, std::size_t) {
+std::string QuadText(const std::array<int, 4>& n) {
   char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", f[0], f[1], f[2], f[3]);
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d", n[0], n[1], n[2], n[3]);
   return text;
 }
-// Four zero bytes are the file's "NULL": no such server.
-std::string ServerQuad(const std::uint8_t* f, std::size_t width) {
-  return (f[0] | f[1] | f[2] | f[3]) == 0 ? "NULL" : Quad(f, width);
+std::string Quad(const std::uint8_t* b, int column) {
+  return QuadText(BlockQuad(b, *ItemBlockField(column)));
 }
-std::string Port(const std::uint8_t* f, std::size_t) { return Number(f[0] << 8 | f[1]); }
-std::string Byte(const std::uint8_t* f, std::size_t) { return Number(f[0]); }
+// Four zero bytes are the file's "NULL": no such server.
+std::string ServerQuad(const std::uint8_t* b, int column) {
+  return BlockQuadIsZero(b, *ItemBlockField(column)) ? "NULL" : Quad(b, column);
+}
+std::string Value(const std::uint8_t* b, int column) { return Number(BlockItemNumber(b, column)); }
 // The field's bytes up to its first zero; a phone's bytes may be anything, so control
 // characters never reach a terminal or a report as they are.
-std::string Text(const std::uint8_t* f, std::size_t width) {
-  std::string text;
-  for (std::size_t i = 0; i < width && f[i] != 0; ++i)
-    text += f[i] < 0x20 || f[i] == 0x7F ? '?' : static_cast<char>(f[i]);
+std::string Text(const std::uint8_t* b, int column) {
+  std::string text = BlockText(b, *ItemBlockField(column));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return text.empty() ? "(empty)" : text;
 }
-std::string Keyword(std::span<const ::Keyword> keywords, int code) {
+std::string Keyword(std::span<const ::Keyword> keywords, long code) {
   for (const ::Keyword& k : keywords)
     if (k.code == code) return k.text;
   return Number(code);
 }
-std::string EnableDisable(const std::uint8_t* f, std::size_t) {
-  return Keyword(kEnableDisable, f[0]);
+std::string EnableDisable(const std::uint8_t* b, int column) {
+  return Keyword(kEnableDisable, BlockItemNumber(b, column));
 }
-std::string YesNo(const std::uint8_t* f, std::size_t) { return Keyword(kYesNo, f[0]); }
-std::string Dtmf(const std::uint8_t* f, std::size_t) {
-  return f[0] == 0 ? "PASSTHROUGH" : f[0] == 1 ? "RFC2833" : Number(f[0]);
+std::string YesNo(const std::uint8_t* b, int column) {
+  return Keyword(kYesNo, BlockItemNumber(b, column));
 }
-std::string Codec(const std::uint8_t* f, std::size_t) {
-  if (f[0] == kEncoderOnlyCodec.code) return kEncoderOnlyCodec.text;
-  return Keyword(kCodecs, f[0]);
+std::string Dtmf(const std::uint8_t* b, int column) {
+  const long code = BlockItemNumber(b, column);
+  return code == 0 ? "PASSTHROUGH" : code == 1 ? "RFC2833" : Number(code);
 }
-std::string RingTone(const std::uint8_t* f, std::size_t) { return "Tone" + Number(f[0] + 1); }
-std::string SpeakerVolume(const std::uint8_t* f, std::size_t) { return Number(f[0] - 18); }
-std::string TimeZone(const std::uint8_t* f, std::size_t) {
-  const char* name = TimeZoneName(f[0] + 1);
-  return name != nullptr ? name : "zone " + Number(f[0] + 1);
+std::string Codec(const std::uint8_t* b, int column) {
+  const long code = BlockItemNumber(b, column);
+  if (code == kEncoderOnlyCodec.code) return kEncoderOnlyCodec.text;
+  return Keyword(kCodecs, code);
 }
-std::string Vad(const std::uint8_t* f, std::size_t) {
-  return f[0] & block::kVadEnabled ? "ENABLE" : "DISABLE";
-}
-std::string Aec(const std::uint8_t* f, std::size_t) {
-  return f[0] & block::kAecEnabled ? "ENABLE" : "DISABLE";
+std::string RingTone(const std::uint8_t* b, int column) { return "Tone" + Value(b, column); }
+std::string TimeZone(const std::uint8_t* b, int column) {
+  const long zone = BlockItemNumber(b, column);
+  const char* name = TimeZoneName(static_cast<int>(zone));
+  return name != nullptr ? name : "zone " + Number(zone);
 }
 // The bits of the VAD and AEC byte that are neither: the push writes them as zero.
-std::string OtherVoiceBits(const std::uint8_t* f, std::size_t) {
+std::string OtherBits(const std::uint8_t* b, int) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%02X",
-                f[0] & ~(block::kVadEnabled | block::kAecEnabled) & 0xFF);
+  std::snprintf(text, sizeof text, "0x%02X", OtherVoiceBits(b));
   return text;
 }
 
@@ -90,17 +92,17 @@ const Setting kSettings[] = {
     {block::kSipServerAddress, col::kSipServerAddress, Text},
     {block::kSipDomainName, col::kSipDomainName, Text},
     {block::kDtmfRelay, col::kDtmfRelay, Dtmf},
-    {block::kSipDestPort, col::kSipDestPort, Port},
-    {block::kSipListenPort, col::kSipListenPort, Port},
-    {block::kRtpPort, col::kRtpPort, Port},
-    {block::kRtpTos, col::kRtpTos, Byte},
+    {block::kSipDestPort, col::kSipDestPort, Value},
+    {block::kSipListenPort, col::kSipListenPort, Value},
+    {block::kRtpPort, col::kRtpPort, Value},
+    {block::kRtpTos, col::kRtpTos, Value},
     {block::kRingTone, col::kRingTone, RingTone},
     {block::kCodec, col::kCodec, Codec},
-    {block::kHandsetVolume, col::kHandsetVolume, Byte},
-    {block::kSpeakerVolume, col::kSpeakerVolume, SpeakerVolume},
-    {block::kVoiceFlags, col::kVad, Vad},
-    {block::kVoiceFlags, col::kAec, Aec},
-    {block::kVoiceFlags, -1, OtherVoiceBits, "VAD and AEC byte, other bits"},
+    {block::kHandsetVolume, col::kHandsetVolume, Value},
+    {block::kSpeakerVolume, col::kSpeakerVolume, Value},
+    {block::kVoiceFlags, col::kVad, EnableDisable},
+    {block::kVoiceFlags, col::kAec, EnableDisable},
+    {block::kVoiceFlags, -1, OtherBits, "VAD and AEC byte, other bits"},
     {block::kNtpServer, col::kNtpServer, ServerQuad},
     {block::kTimeZone, col::kTimeZone, TimeZone},
     {block::kUseFdb, col::kUseFdb, YesNo},
@@ -150,8 +152,8 @@ BlockDiff CompareBlocks(const std::uint8_t* before, const std::uint8_t* after,
       if (s.decode == nullptr) {
         line = name + ": would change";
       } else {
-        const std::string was = s.decode(before + s.field.offset, s.field.width);
-        const std::string will = s.decode(after + s.field.offset, s.field.width);
+        const std::string was = s.decode(before, s.column);
+        const std::string will = s.decode(after, s.column);
         // One byte holds VAD, AEC and the other bits: only the part that changed is listed.
         if (was == will) continue;
         line = name + ": " + was + " -> " + will;

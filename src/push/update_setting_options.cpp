@@ -18,14 +18,6 @@ namespace {
 constexpr std::size_t kMaxFdbEntries = block::kFdbEntries;
 constexpr std::size_t kMaxPhoneBookEntries = block::kPhonebookEntries;
 
-// Writes the entry's two texts (second first) at entry k of the buffer, if it fits.
-void PutEntry(std::uint8_t* buffer, std::size_t size, std::size_t k, const AddressEntry& entry) {
-  const std::size_t at = k * block::kEntrySize;
-  if (at + block::kEntrySize > size) return;
-  std::memcpy(buffer + at, entry.second.data(), block::kEntryTextSize);
-  std::memcpy(buffer + at + block::kEntryTextSize, entry.first.data(), block::kEntryTextSize);
-}
-
 }  // namespace
 
 UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, std::size_t fdbSize,
@@ -110,18 +102,8 @@ void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
   }
 
   // Each load starts from empty buffers, so nothing of an earlier load can reach a phone.
-  std::memset(m_pFdbBuffer, 0, m_nFdbSize);
-  std::memset(m_pPhoneBookBuffer, 0, m_nPhoneBookSize);
-  // The FDB goes in grouped by the column pair its entries came from, in file order within each.
-  std::size_t k = 0;
-  for (std::int32_t group = 0; group < 5; ++group) {
-    for (const AddressEntry& entry : fdbList) {
-      if (entry.group == group) PutEntry(m_pFdbBuffer, m_nFdbSize, k++, entry);
-    }
-  }
-  for (std::size_t i = 0; i < phoneBookList.size(); ++i) {
-    PutEntry(m_pPhoneBookBuffer, m_nPhoneBookSize, i, phoneBookList[i]);
-  }
+  LayOutAddressEntries(fdbList, phoneBookList, m_pFdbBuffer, m_nFdbSize, m_pPhoneBookBuffer,
+                       m_nPhoneBookSize);
   nPhoneBookCount = static_cast<int>(phoneBookList.size());
 }
 
