@@ -8,3 +8,4 @@ int RunDiffCommand(int argc, char** argv);
 int RunRestoreCommand(int argc, char** argv);
 int RunDiscoverCommand(int argc, char** argv);
 int RunFirmwareCommand(int argc, char** argv);
+int RunPullCommand(int argc, char** argv);

@@ -13,6 +13,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/cli_probe.h"
 #include "discovery/phone_discovery.h"
 #include "discovery/phone_list_rules.h"
 #include "discovery/template_files.h"
@@ -46,14 +47,6 @@ struct DiscoverArgs {
   std::string interfaceName;
   std::string configTemplate, addressTemplate, report;
 };
-
-bool ParseSeconds(const char* text, double& seconds) {
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0 && value <= 3600)) return false;
-  seconds = value;
-  return true;
-}
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
@@ -94,36 +87,6 @@ int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
   if (optind < argc)
     return UsageError(kCommand, std::string("unexpected argument '") + argv[optind] + "'", kUsage);
   return -1;
-}
-
-// The address (network order) of the interface named by its name or one of its addresses;
-// nothing, with the reason, when it cannot be probed from.
-std::optional<std::uint32_t> InterfaceAddress(const std::string& wanted, std::string& problem) {
-  const std::vector<NetInterface> interfaces = ReadNetInterfaces();
-  in_addr asAddress{};
-  const bool isAddress = inet_pton(AF_INET, wanted.c_str(), &asAddress) == 1;
-  bool named = false;
-  bool down = false;
-  for (const NetInterface& i : interfaces) {
-    const bool match =
-        isAddress ? i.address != 0 && htonl(i.address) == asAddress.s_addr : i.name == wanted;
-    if (!match) continue;
-    named = true;
-    if (i.address == 0) continue;
-    if (!i.up) {
-      down = true;
-      continue;
-    }
-    return htonl(i.address);
-  }
-  if (!named)
-    problem =
-        isAddress ? "no interface holds the address " + wanted : "no interface '" + wanted + "'";
-  else if (down)
-    problem = "interface '" + wanted + "' is down";
-  else
-    problem = "interface '" + wanted + "' has no IPv4 address";
-  return std::nullopt;
 }
 
 // What a reply's texts may hold must not steer the terminal: control bytes print as '?'.
@@ -191,24 +154,9 @@ int RunDiscoverCommand(int argc, char** argv) {
   CliSession session(host);
   if (!session.Started()) return 2;
 
-  PhoneDiscovery discovery;
-  if (!discovery.Start(local)) return Fail(kCommand, 2, "discovery could not be started");
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end =
-      discovery.ProbeSentAt() +
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.waitSeconds));
-  for (;;) {
-    for (const DiscoveryEvent& event : discovery.TakeEvents())
-      if (event.kind == DiscoveryEvent::Kind::kPhoneListed) PrintRow(event.row);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) break;
-    discovery.WaitForEvent(static_cast<int>(left.count()));
-  }
-  discovery.Stop();
-  for (const DiscoveryEvent& event : discovery.TakeEvents())
-    if (event.kind == DiscoveryEvent::Kind::kPhoneListed) PrintRow(event.row);
-
-  const std::vector<PhoneRow> rows = discovery.Rows();
-  if (!WriteFiles(args, rows)) return 2;
-  return rows.empty() ? 1 : 0;
+  const std::optional<std::vector<PhoneRow>> rows =
+      ProbeForPhones(local, args.waitSeconds, PrintRow);
+  if (!rows) return Fail(kCommand, 2, "discovery could not be started");
+  if (!WriteFiles(args, *rows)) return 2;
+  return rows->empty() ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/new_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,4 +64,20 @@ std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
   }
   ::unlink(temp.c_str());
   return chosen;
+}
+
+bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temp = path;
+  temp += ".XXXXXX";
+  std::string name = temp.string();
+  // mkstemp creates the file exclusively with mode 0600 whatever the umask.
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && ::rename(name.c_str(), path.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(name.c_str());
+  errno = error;
+  return false;
 }

@@ -33,3 +33,9 @@ std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
 // Writes all of bytes to fd, going on after a short write or EINTR; false (errno set) when the
 // write fails.
 bool WriteAllBytes(int fd, std::string_view bytes);
+
+// Writes bytes to path whole: into a new file of mode 0600 beside it, created exclusively, which
+// then takes path's place by a rename. A reader (or a kill) finds the old file or the new one,
+// never a cut one; a symbolic link at path is replaced, not followed. False (errno set) when it
+// could not be written; nothing is left behind then.
+bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes);

@@ -1,0 +1,100 @@
+#include "app/pull_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "app/telvira_globals.h"
+#include "config/config_file_text.h"
+#include "config/config_load.h"
+#include "config/file_encoding.h"
+#include "config/insert_phone_row.h"
+#include "config/item_table.h"
+#include "config/split_config_line.h"
+#include "discovery/phone_reply.h"
+#include "push/decode_config_block.h"
+
+namespace {
+
+// Item 29 of a row the templates write.
+constexpr const char* kTemplateUpdateFirmware = "yes";
+
+// The file's lines by number, when every loaded row still stands at its line.
+std::map<std::int32_t, std::string> RejectedLinesOf(const std::string& path,
+                                                    const LoadOutcome& load) {
+  std::string text;
+  if (ReadConfigFileText(path, text) != ConfigFileRead::kRead) return {};
+  ConvertFileTextToCp932(text);
+  std::set<std::int32_t> wanted(load.rejectedLineNumbers.begin(), load.rejectedLineNumbers.end());
+  std::map<std::int32_t, int> rowAt;
+  for (std::size_t r = 0; r < load.rowLines.size(); ++r)
+    rowAt[load.rowLines[r]] = static_cast<int>(r);
+  std::map<std::int32_t, std::string> lines;
+  LineCursor cursor(text);
+  std::string_view line;
+  std::size_t rowsSeen = 0;
+  for (std::int32_t number = 1; cursor.Next(line); ++number) {
+    if (wanted.count(number)) lines[number] = std::string(line);
+    const auto row = rowAt.find(number);
+    if (row == rowAt.end()) continue;
+    std::vector<PhoneRecord> records;
+    std::string message;
+    if (SplitConfigLine(line, records, message, number) != 0) return {};
+    const PhoneTable::Row now = MakePhoneRow(records.front());
+    const PhoneTable::Row loaded = phoneTable.GetRow(row->second);
+    if (!std::equal(now.begin() + col::kMac, now.end(), loaded.begin() + col::kMac)) return {};
+    ++rowsSeen;
+  }
+  if (rowsSeen != rowAt.size() || lines.size() != wanted.size()) return {};
+  return lines;
+}
+
+}  // namespace
+
+PullRow PullRowOfReply(const PhoneRow& reply) {
+  PullRow row;
+  row.items[col::kUpdateResult] = row.items[col::kUpdateTime] = "-";
+  row.items[col::kMac] = reply.mac;
+  row.items[col::kIpAddress] = reply.ipAddress;
+  row.items[col::kUpdateFirmware] = kTemplateUpdateFirmware;
+  return row;
+}
+
+PullRow PullRowOfTable(int row, bool read) {
+  PullRow pull;
+  pull.items = FileItemsOfTableRow(phoneTable.GetRow(row));
+  pull.items[col::kUpdateResult] = pull.items[col::kUpdateTime] = "-";
+  pull.read = read;
+  pull.tableRow = row;
+  return pull;
+}
+
+std::vector<PullRow> PullRowsOfLoadedFile(const std::string& path, const LoadOutcome& load,
+                                          const std::set<int>& readRows, std::string& note) {
+  // (line number, row) in line order; rejected lines first become rows of their own.
+  std::multimap<std::int32_t, PullRow> byLine;
+  const int rows = phoneTable.RowCount();
+  for (int r = 0; r < rows; ++r) {
+    const std::int32_t line =
+        r < static_cast<int>(load.rowLines.size()) ? load.rowLines[r] : INT32_MAX;
+    byLine.emplace(line, PullRowOfTable(r, readRows.count(r) > 0));
+  }
+  if (!load.rejectedLineNumbers.empty()) {
+    const std::map<std::int32_t, std::string> rejected = RejectedLinesOf(path, load);
+    if (rejected.empty()) {
+      note = "the " + std::to_string(load.rejectedLineNumbers.size()) +
+             " rejected lines are left out: the file has changed since it was loaded";
+    }
+    for (const auto& [number, text] : rejected) {
+      PullRow kept;
+      kept.read = false;
+      kept.keptLine = true;
+      kept.line = text;
+      byLine.emplace(number, std::move(kept));
+    }
+  }
+  std::vector<PullRow> ordered;
+  ordered.reserve(byLine.size());
+  for (auto& [line, row] : byLine) ordered.push_back(std::move(row));
+  return ordered;
+}

@@ -1,0 +1,208 @@
+#include "app/pull_run.h"
+
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "app/phone_workers.h"
+#include "app/pull_files.h"
+#include "app/telvira_globals.h"
+#include "config/item_table.h"
+#include "config/validators.h"
+#include "platform/new_file.h"
+#include "platform/time_format.h"
+#include "push/block_address_file.h"
+#include "push/config_block.h"
+#include "push/decode_config_block.h"
+#include "push/phone_exchange.h"
+#include "push/setting_report.h"
+
+namespace {
+
+std::string RegionBytes(const std::vector<std::uint8_t>& block) {
+  std::string bytes;
+  for (const BlockField& region :
+       {block::kPhonebookCount, block::kPhonebookTable, block::kFdbTable})
+    bytes.append(reinterpret_cast<const char*>(block.data() + region.offset), region.width);
+  return bytes;
+}
+
+// "phone 192.168.1.101 (00-1a-...)": how the notes name a phone.
+std::string PhoneName(const PhoneTable::Row& items) {
+  std::string name = "phone " + items[col::kIpAddress];
+  if (!items[col::kMac].empty()) name += " (" + items[col::kMac] + ")";
+  return name;
+}
+
+}  // namespace
+
+std::string PullFailStatus(const std::string& reason) {
+  std::string text = "Fail: " + reason;
+  for (char& c : text)
+    if (c == ',')
+      c = ';';
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = ' ';
+  return text;
+}
+
+std::string PullSummary(const RunResult& result) {
+  const std::size_t phones = result.phones.size();
+  return std::to_string(phones) + (phones == 1 ? " phone" : " phones") +
+         " read: " + std::to_string(result.successes) + " read, " +
+         std::to_string(result.failures) + " not read.";
+}
+
+bool PullRun::Start(PullPlan plan) {
+  if (bBusy || Started() || plan.rows.empty()) return false;
+  m_plan = std::move(plan);
+  for (std::size_t i = 0; i < m_plan.rows.size(); ++i)
+    if (m_plan.rows[i].read) m_readRows.push_back(i);
+  BeginThread([this] { PullProc(); });
+  return true;
+}
+
+void PullRun::KeepRegions(std::size_t index, const std::vector<std::uint8_t>& block) {
+  const std::string regions = RegionBytes(block);
+  m_pulled[index].regions = Sha256(regions);
+  std::lock_guard<std::mutex> lock(m_firstMutex);
+  if (index < m_firstIndex) {
+    m_firstIndex = index;
+    m_firstBlock = block;
+  }
+}
+
+PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
+  const PullRow& row = m_plan.rows[m_readRows[index]];
+  PhoneOutcome phone;
+  phone.row = row.tableRow;
+  phone.address = row.items[col::kIpAddress];
+  phone.mac = row.items[col::kMac];
+  // A failure's reason is its status: "Fail: " and why, as the file's row says it.
+  std::string reason;
+  if (m_stop) {
+    phone.status = kPullStoppedStatus;
+    reason = "the run was stopped before this phone";
+  } else {
+    if (row.tableRow >= 0) phoneTable.SetCell(row.tableRow, 0, "reading...");
+    m_events.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
+    exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
+    std::vector<std::uint8_t> block(kConfigBlockSize, 0);
+    if (!exchange.ReadConfigBlock(block.data())) {
+      reason = exchange.FailureReason();
+      if (reason.empty()) reason = "the phone's settings could not be read";
+    } else {
+      DecodedSettings decoded = DecodeConfigBlock(block.data());
+      if (!decoded.problem.empty()) {
+        reason = decoded.problem;
+      } else {
+        phone.success = true;
+        phone.status = kPullDoneStatus;
+        m_pulled[index].items = std::move(decoded.items);
+      }
+      if (!m_plan.addressOutputPath.empty()) KeepRegions(index, block);
+    }
+    if (!phone.success) phone.status = PullFailStatus(reason);
+  }
+  if (!phone.success) m_failTexts[index] = PullFailStatus(reason);
+  phone.time = FormatLocalTime(kReportTimeFormat);
+  if (row.tableRow >= 0) {
+    phoneTable.SetCell(row.tableRow, 0, phone.status);
+    phoneTable.SetCell(row.tableRow, 1, phone.time);
+  }
+  return phone;
+}
+
+void PullRun::WriteAddressFile() {
+  if (m_firstBlock.empty()) {
+    m_strAddressProblem = "no phone was read";
+    return;
+  }
+  const BlockAddressFile file = AddressFileOfBlock(m_firstBlock.data());
+  const PullRow& first = m_plan.rows[m_readRows[m_firstIndex]];
+  if (!file.problem.empty()) {
+    m_strAddressProblem = "the phone book and FDB of " + PhoneName(first.items) +
+                          " cannot be written as an address file: " + file.problem;
+    return;
+  }
+  if (!ReplaceFileWhole(m_plan.addressOutputPath, BytesThatReadBack(file.text))) {
+    m_strAddressProblem = kPullFileNotWritten;
+    return;
+  }
+  m_strAddressPath = m_plan.addressOutputPath;
+  for (std::size_t i = 0; i < m_pulled.size(); ++i) {
+    if (!m_pulled[i].regions || *m_pulled[i].regions == *m_pulled[m_firstIndex].regions) continue;
+    m_notes.push_back(PhoneName(m_plan.rows[m_readRows[i]].items) +
+                      " holds another phone book or FDB than the address file, which holds " +
+                      PhoneName(first.items) + "'s");
+  }
+}
+
+// Values that must be unique among the phones (the load's duplicate check) but that two phones
+// hold, and phones that hold another IP address than the one they were read at.
+void PullRun::NoteDuplicates() {
+  const int unique[] = {col::kIpAddress, col::kPhoneNumber, col::kDigestId};
+  std::map<std::pair<int, std::string>, std::string> seen;
+  for (std::size_t i = 0; i < m_pulled.size(); ++i) {
+    if (!m_pulled[i].items) continue;
+    const PhoneTable::Row& items = *m_pulled[i].items;
+    const PhoneTable::Row& asked = m_plan.rows[m_readRows[i]].items;
+    std::array<int, 4> held{}, at{};
+    if (ParseDottedQuad(items[col::kIpAddress], &held) &&
+        (!ParseDottedQuad(asked[col::kIpAddress], &at) || held != at))
+      m_notes.push_back(PhoneName(asked) + " holds the IP address " + items[col::kIpAddress]);
+    for (int column : unique) {
+      const auto [it, added] =
+          seen.emplace(std::make_pair(column, items[column]), PhoneName(asked));
+      if (!added)
+        m_notes.push_back(it->second + " and " + PhoneName(asked) + " both hold " +
+                          kItems[column].heading + " " + items[column] +
+                          ": the load's duplicate check will report it");
+    }
+  }
+}
+
+void PullRun::PullProc() {
+  m_result = {};
+  m_result.logPath = strLogFilePath;
+  m_result.reachedPhones = true;
+  m_result.phones.resize(m_readRows.size());
+  m_pulled.assign(m_readRows.size(), {});
+  m_failTexts.assign(m_readRows.size(), {});
+
+  ForEachPhone(m_readRows.size(), m_plan.phonesAtOnce, m_host,
+               [&](std::size_t i, PhoneExchange& exchange) {
+                 PhoneOutcome phone = PullOnePhone(exchange, i);
+                 m_result.phones[i] = phone;
+                 m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), std::move(phone)});
+               });
+  for (const PhoneOutcome& phone : m_result.phones) {
+    ++(phone.success ? m_result.successes : m_result.failures);
+    if (phone.status == kPullStoppedStatus) m_result.stopped = true;
+  }
+
+  // Every row of the plan in its order: a phone read with what it holds, one that was not with
+  // its row as it was and why in its Update result.
+  std::vector<PhoneTable::Row> rows;
+  rows.reserve(m_plan.rows.size());
+  for (const PullRow& row : m_plan.rows) rows.push_back(row.items);
+  for (std::size_t i = 0; i < m_readRows.size(); ++i) {
+    PhoneTable::Row& row = rows[m_readRows[i]];
+    if (m_pulled[i].items) {
+      for (int c = col::kIpAddress; c <= col::kUseFdb; ++c) row[c] = (*m_pulled[i].items)[c];
+    } else {
+      row[col::kUpdateResult] = m_failTexts[i];
+    }
+  }
+  std::vector<std::string> lines;
+  lines.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    lines.push_back(m_plan.rows[i].keptLine ? m_plan.rows[i].line : ConfigItemsLine(rows[i]));
+  NoteDuplicates();
+  if (ReplaceFileWhole(m_plan.outputPath, BytesThatReadBack(PulledConfigText(lines))))
+    m_strOutputPath = m_plan.outputPath;
+  else
+    m_strOutputProblem = kPullFileNotWritten;
+  if (!m_plan.addressOutputPath.empty()) WriteAddressFile();
+  PushRunEnded();
+}

@@ -1,0 +1,273 @@
+// telvira-cli pull: reads the phones' settings into a configuration file, the phones found by
+// the discovery probe or the phones of a configuration file, and on request their phone book and
+// FDB into an address file. Nothing is written to any phone. Only the options and the printing
+// are this file's; the run is the app layer's.
+#include <getopt.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/pull_files.h"
+#include "app/pull_plan.h"
+#include "app/pull_run.h"
+#include "app/telvira_globals.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_interrupt.h"
+#include "cli/cli_options.h"
+#include "cli/cli_probe.h"
+#include "cli/cli_run_rows.h"
+#include "config/command_numbers.h"
+#include "firmware/firmware_options.h"
+#include "platform/text_encoding.h"
+#include "push/update_setting_options.h"
+
+namespace {
+
+constexpr const char* kCommand = "pull";
+constexpr const char* kUsage =
+    "usage: telvira-cli pull --output OUT --discover [--wait SECONDS] [--interface NAME|ADDRESS]\n"
+    "                        [--address-output ADDRFILE] [--parallel N]\n"
+    "       telvira-cli pull --output OUT [--lines N,N,...] [--address-output ADDRFILE]\n"
+    "                        [--parallel N] FILE\n"
+    "\n"
+    "Reads each phone's configuration block over one read link and writes what the phones hold\n"
+    "as a configuration file OUT, which loads as it is and whose push changes nothing. Nothing\n"
+    "is written to any phone.\n"
+    "  --output OUT              the configuration file to write (CSV); it holds the digest\n"
+    "                            passwords, so only its owner may read it\n"
+    "  --discover                the phones that answer the discovery probe, one row each: the\n"
+    "                            MAC address from the reply, the address, the settings read\n"
+    "  --wait SECONDS            how long to listen for answers (0 to 3600, default 3)\n"
+    "  --interface NAME|ADDRESS  the interface, or one of its IPv4 addresses, to probe from\n"
+    "  FILE                      the phones of a configuration file: its rows with items 4 to\n"
+    "                            28 read from each phone, the MAC address and item 29 kept\n"
+    "  --lines N,N,...           read only the phones on these lines of FILE (the other rows\n"
+    "                            are written as they are)\n"
+    "  --address-output ADDRFILE the phone book and FDB of the first phone read, as an address\n"
+    "                            file; phones that hold others are named on stderr\n"
+    "  --parallel N              read up to N phones at once, 1 to 20 (default 1)\n"
+    "A phone that cannot be read keeps its row, and its Update result says \"Fail: \" and why.\n"
+    "Prints per phone its address, MAC and \"Settings read\" or the failure.\n"
+    "Exit status: 0 every phone read; 1 some phone could not be read (or its phone book and FDB\n"
+    "could not be written); 2 nothing could be written (FILE could not be loaded, no phone\n"
+    "answered, or OUT or ADDRFILE could not be written); 64 usage error.\n";
+
+struct PullArgs {
+  std::string output;
+  std::string addressOutput;
+  bool discover = false;
+  double waitSeconds = 3;
+  std::string interfaceName;
+  bool waitOrInterface = false;
+  std::set<std::int32_t> lines;
+  int parallel = 1;
+  std::string file;
+};
+
+// Where a file named on the command line is to be written: empty when it can be; otherwise why
+// not.
+std::string OutputProblem(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return path + " is a folder";
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (!std::filesystem::is_directory(folder, error))
+    return "the folder of " + path + " does not exist";
+  return {};
+}
+
+// -1 when the arguments are good; otherwise the exit status (0 after --help).
+int ParseArgs(int argc, char** argv, PullArgs& args) {
+  static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                    {"address-output", required_argument, nullptr, 'a'},
+                                    {"discover", no_argument, nullptr, 'd'},
+                                    {"wait", required_argument, nullptr, 'w'},
+                                    {"interface", required_argument, nullptr, 'i'},
+                                    {"lines", required_argument, nullptr, 'l'},
+                                    {"parallel", required_argument, nullptr, 'j'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    std::string error;
+    switch (c) {
+      case 'o':
+      case 'a':
+        if (*optarg == '\0')
+          return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a file", kUsage);
+        (c == 'o' ? args.output : args.addressOutput) = optarg;
+        break;
+      case 'd':
+        args.discover = true;
+        break;
+      case 'w':
+        if (!ParseSeconds(optarg, args.waitSeconds))
+          return UsageError(kCommand, std::string("bad --wait '") + optarg + "' (0 to 3600)",
+                            kUsage);
+        args.waitOrInterface = true;
+        break;
+      case 'i':
+        args.interfaceName = optarg;
+        args.waitOrInterface = true;
+        break;
+      case 'l':
+        if (!ParseLineNumbers(optarg, args.lines, error))
+          return UsageError(kCommand, error, kUsage);
+        break;
+      case 'j': {
+        const std::optional<int> n = IntegerFieldValue(optarg);
+        if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
+            *n > UpdateSettingOptions::kMaxPhonesAtOnce)
+          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
+                            kUsage);
+        args.parallel = *n;
+        break;
+      }
+      default:  // --help, a missing value, an unknown option
+        return HelpOrOptionError(c, argv, kCommand, kUsage);
+    }
+  }
+  if (args.discover) {
+    if (optind < argc) return UsageError(kCommand, "--discover takes no FILE", kUsage);
+    if (!args.lines.empty()) return UsageError(kCommand, "--lines needs a FILE", kUsage);
+  } else {
+    if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
+      return status;
+    if (args.waitOrInterface)
+      return UsageError(kCommand, "--wait and --interface go with --discover", kUsage);
+  }
+  if (args.output.empty()) return UsageError(kCommand, "--output OUT is missing", kUsage);
+  if (PulledFileFormatOf(args.output) != PulledFileFormat::kCsv)
+    return UsageError(kCommand, "OUT can only be written as CSV", kUsage);
+  for (const std::string* path : {&args.output, &args.addressOutput}) {
+    if (path->empty()) continue;
+    if (const std::string problem = OutputProblem(*path); !problem.empty())
+      return UsageError(kCommand, problem, kUsage);
+  }
+  if (!args.addressOutput.empty() && std::filesystem::path(args.addressOutput).lexically_normal() ==
+                                         std::filesystem::path(args.output).lexically_normal())
+    return UsageError(kCommand, "OUT and ADDRFILE are the same file", kUsage);
+  return -1;
+}
+
+// The rows of the discovery's phones; nothing (with the exit status) when there are none.
+std::optional<std::vector<PullRow>> DiscoveredRows(const PullArgs& args, int& status) {
+  std::optional<std::uint32_t> local;
+  if (!args.interfaceName.empty()) {
+    std::string problem;
+    local = InterfaceAddress(args.interfaceName, problem);
+    if (!local) {
+      status = UsageError(kCommand, problem, kUsage);
+      return std::nullopt;
+    }
+  }
+  const std::optional<std::vector<PhoneRow>> found = ProbeForPhones(local, args.waitSeconds, {});
+  if (!found) {
+    status = Fail(kCommand, 2, "discovery could not be started");
+    return std::nullopt;
+  }
+  if (found->empty()) {
+    status = Fail(kCommand, 2, "no phone answered the discovery probe; nothing was written");
+    return std::nullopt;
+  }
+  std::vector<PullRow> rows;
+  for (const PhoneRow& reply : *found) rows.push_back(PullRowOfReply(reply));
+  return rows;
+}
+
+// The rows of the loaded file, those on --lines (all without it) to be read; nothing (with the
+// exit status) when the file gave no phone.
+std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, CliUiHost& host,
+                                             const LoadOutcome& load, int& status) {
+  if (load.result != LoadOutcome::kLoaded) {
+    status = 2;
+    return std::nullopt;
+  }
+  // Reading changes nothing, so a file whose checks found errors is read all the same.
+  const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
+                                        "", "no phone to read", nullptr, ""},
+                                       host, load);
+  if (chosen.status >= 0) {
+    status = Fail(kCommand, 2, "nothing was written");
+    return std::nullopt;
+  }
+  const std::set<int> read(chosen.rows.begin(), chosen.rows.end());
+  std::string note;
+  std::vector<PullRow> rows = PullRowsOfLoadedFile(args.file, load, read, note);
+  if (!note.empty()) std::fprintf(stderr, "telvira-cli pull: %s\n", note.c_str());
+  return rows;
+}
+
+int Pull(const PullArgs& args, CliUiHost& host, std::vector<PullRow> rows) {
+  PullPlan plan;
+  plan.rows = std::move(rows);
+  plan.outputPath = args.output;
+  plan.addressOutputPath = args.addressOutput;
+  plan.phonesAtOnce = args.parallel;
+  std::size_t phones = 0;
+  for (const PullRow& row : plan.rows) phones += row.read ? 1 : 0;
+
+  PullRun run(host);
+  if (!run.Start(std::move(plan))) return Fail(kCommand, 2, "the pull did not start");
+  StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
+  FollowRun(run, host, static_cast<int>(phones));
+
+  for (const std::string& note : run.Notes())
+    std::fprintf(stderr, "telvira-cli pull: %s\n", MessageToUtf8(note).c_str());
+  const RunResult& result = run.Result();
+  std::printf("%s\n", PullSummary(result).c_str());
+  int status = result.failures > 0 ? 1 : 0;
+  if (!run.OutputPath().empty()) {
+    std::printf("Settings file: %s\n", run.OutputPath().c_str());
+  } else {
+    std::fprintf(stderr, "telvira-cli pull: %s: %s\n", args.output.c_str(),
+                 run.OutputProblem().c_str());
+    status = 2;
+  }
+  if (!args.addressOutput.empty()) {
+    if (!run.AddressOutputPath().empty()) {
+      std::printf("Address file: %s\n", run.AddressOutputPath().c_str());
+    } else {
+      std::fprintf(stderr, "telvira-cli pull: %s not written: %s\n", args.addressOutput.c_str(),
+                   MessageToUtf8(run.AddressOutputProblem()).c_str());
+      if (status < 1) status = 1;
+      if (run.AddressOutputProblem() == kPullFileNotWritten) status = 2;
+    }
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+
+int RunPullCommand(int argc, char** argv) {
+  PullArgs args;
+  if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
+  if (!args.discover) {
+    if (const std::string problem = ChosenFileProblem(args.file); !problem.empty())
+      return Fail(kCommand, 2, problem);
+    if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
+      return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+  }
+
+  CliUiHost host;
+  CliSession session(host);
+  if (!session.Started()) return 2;
+  int status = 2;
+  std::optional<std::vector<PullRow>> rows;
+  std::string logPath;
+  if (args.discover) {
+    rows = DiscoveredRows(args, status);
+  } else {
+    const LoadOutcome& load = session.Load(args.file);
+    logPath = load.logPath;
+    rows = FileRows(args, host, load, status);
+  }
+  if (rows) status = Pull(args, host, std::move(*rows));
+  if (!logPath.empty()) std::printf("Update log: %s\n", logPath.c_str());
+  return status;
+}
