@@ -1,6 +1,7 @@
 #include "cli/cli_interrupt.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,8 +20,17 @@ std::atomic<int> interruptPipe{-1};
 std::atomic<int> interrupts{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The second Ctrl-C: every thread ends now, in the kernel, whatever it is doing. Nothing is left
+// to write: each line of stdout and each block of the update log has gone out whole as it was
+// made. _exit itself is not called: a sanitizer's hook on it would check and wait for the
+// workers first (ThreadSanitizer waits a second and reports the threads not joined), and the
+// workers would go on printing meanwhile.
+[[noreturn]] void EndAtOnce() {
+  for (;;) syscall(SYS_exit_group, kInterruptedStatus);
+}
+
 void OnInterrupt(int) {
-  if (interrupts.fetch_add(1) > 0) _exit(kInterruptedStatus);
+  if (interrupts.fetch_add(1) > 0) EndAtOnce();
   const int saved = errno;
   const char byte = kInterrupt;
   const int fd = interruptPipe;

@@ -78,6 +78,8 @@ void PhoneDiscovery::EnterListener(std::optional<std::uint32_t> localAddress) {
   if (m_pListener) m_pListener->Leave();
   m_pListener = std::make_unique<CUdpSocket>();
   if (localAddress) m_pListener->SetLocalAddress(*localAddress);
+  // Enter returns with the listener bound and its buffer sized, so the replies to the probe
+  // that follows find it ready however soon they come.
   m_pListener->Enter(m_window.Handle(), WM_UDP_DATA, kListenerRemote, kReplyPort,
                      kReplyReceiveSize);
   m_localAddress = m_pListener->LocalAddress();
@@ -89,7 +91,6 @@ void PhoneDiscovery::SendProbe() {
   CUdpSocket probe;
   probe.SetLocalAddress(m_localAddress);
   probe.Enter(0, 0, kDiscoveryGroup, kProbePort, kReplyReceiveSize);
-  std::this_thread::yield();
   auto buffer = std::make_unique<char[]>(kProbeBufferSize);
   std::memcpy(buffer.get(), kDiscoveryProbe.data(), kDiscoveryProbe.size());
   {

@@ -65,6 +65,7 @@ bool CUdpSocket::Prepare() {
     std::lock_guard lock(m_queueLock);
     m_pOutputEvent = std::move(output);
   }
+  m_setUpDone.Reset();
   m_threadEnded.Reset();
   m_bForceEnd = false;
   return true;
@@ -86,6 +87,7 @@ bool CUdpSocket::Enter(TargetHandle owner, UINT message, std::uint32_t remoteAdd
     Leave();
     return false;
   }
+  m_setUpDone.Wait();
   return true;
 }
 
@@ -196,9 +198,11 @@ bool CUdpSocket::SetUpSocket() {
 }
 
 void CUdpSocket::IoThreadMain() {
-  if (SetUpSocket()) {
+  const bool setUp = SetUpSocket();
+  if (setUp) m_bRunning = true;
+  m_setUpDone.Set();
+  if (setUp) {
     DebugOut("UDP IO thread starting\n");
-    m_bRunning = true;
     while (!m_bForceEnd) {
       short revents = 0;
       const int which = m_waitList.Wait(-1, &revents);

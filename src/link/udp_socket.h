@@ -42,8 +42,10 @@ class CUdpSocket {
   // it Enter takes the discovery default (DiscoveryLocalAddress).
   void SetLocalAddress(std::uint32_t networkOrder) { m_localAddress = networkOrder; }
 
-  // Starts the I/O thread, which then sets the socket up. owner 0: what arrives is discarded.
-  // True when the thread was started; a failing set-up is only written to the debug output.
+  // Starts the I/O thread and returns once it has set the socket up: bound, its receive buffer
+  // sized and its group joined, so a datagram that arrives from then on is received (a reply
+  // to a probe sent right after). owner 0: what arrives is discarded. True when the thread was
+  // started; a failing set-up is only written to the debug output.
   bool Enter(TargetHandle owner, UINT message, std::uint32_t remoteAddress, std::uint16_t port,
              std::uint32_t receiveSize);
   // Queues one datagram; the queue owns data from then on. Works before the socket exists: the
@@ -88,6 +90,7 @@ class CUdpSocket {
   PooledThread m_ioThread;
   std::unique_ptr<PollEvent> m_pOutputEvent;  // auto-reset
   std::unique_ptr<PollEvent> m_pStopEvent;    // manual-reset
+  Event m_setUpDone{Event::kManualReset};  // SetUpSocket has returned, either way
   Event m_threadEnded{Event::kManualReset};
   std::atomic<bool> m_bForceEnd{false};  // Leave's wait ran out: end after the current event
   std::atomic<bool> m_bRunning{false};

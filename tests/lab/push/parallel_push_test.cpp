@@ -495,13 +495,20 @@ TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
 }
 
 TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
-  const std::string fleet = strStartDir + "fleet.csv";
-  // .141 and .142 answer slowly: both are in flight when .140's line comes.
-  const std::string lines = LinesOf({140, 141, 142, 143, 144});
-  Cli run(dir_ / "ctrl-c", {"--parallel", "2", "--force", "--lines", lines, fleet});
+  // Two at once: .140 answers at once, .146 and .147 take more than six seconds each (their
+  // replies come late but in time), so both are in flight from .140's line until well after
+  // the Ctrl-C that follows it, however busy the machine is.
+  const std::vector<Phone> phones = {{Address(140), ""},
+                                     {Address(146), ""},
+                                     {Address(147), ""},
+                                     {Address(143), ""},
+                                     {Address(144), ""}};
+  const std::string fleet = strStartDir + "ctrl-c.csv";
+  WriteBinaryFile(fleet, FleetFile(phones));
+  Cli run(dir_ / "ctrl-c", {"--parallel", "2", "--force", fleet});
   std::string first;
   ASSERT_TRUE(run.ReadLine(first));
-  EXPECT_EQ(first, "192.168.1.140  " + Mac(39) + "  Success: Config");
+  EXPECT_EQ(first, "192.168.1.140  " + Mac(0) + "  Success: Config");
   run.Interrupt();
   int status = 0;
   std::vector<std::string> rest = AllLines(run, status);
@@ -511,8 +518,8 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
     if (line.rfind("192.168.1.", 0) == 0)
       statusOf[line.substr(0, line.find(' '))] = line.substr(line.find("  ", 16) + 2);
   EXPECT_EQ(statusOf, (std::map<std::string, std::string>{
-                          {Address(141), "Success: Config"},
-                          {Address(142), "Success: Config"},
+                          {Address(146), "Success: Config"},
+                          {Address(147), "Success: Config"},
                           {Address(143),
                            "Not updated: run stopped  (the run was stopped before "
                            "this phone)"},
@@ -529,14 +536,20 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
                       "updated.\r\n\r\n"),
             std::string::npos);
 
-  Cli twice(dir_ / "ctrl-c-twice", {"--parallel", "2", "--force", "--lines", lines, fleet});
+  // The second Ctrl-C ends the program there and then: no phone in flight gets to finish, and
+  // the phones see their connections end.
+  const std::size_t sessionsBefore = phonesim::ReadSessions(LabStateDir(), Address(146)).size();
+  Cli twice(dir_ / "ctrl-c-twice", {"--parallel", "2", "--force", fleet});
   ASSERT_TRUE(twice.ReadLine(first));
   twice.Interrupt();
   ASSERT_TRUE(WaitFor([&] { return twice.Err().find("Stopping") != std::string::npos; }));
   twice.Interrupt();
   rest = AllLines(twice, status);
   EXPECT_EQ(status, 130);
-  EXPECT_TRUE(PrintedPhones(rest).empty());  // .141 and .142 never got to finish
+  EXPECT_TRUE(PrintedPhones(rest).empty());
+  const auto sessions = phonesim::WaitForSessions(LabStateDir(), Address(146), sessionsBefore + 1);
+  ASSERT_GT(sessions.size(), sessionsBefore);
+  EXPECT_NE(sessions.back().outcome, "ok");
 }
 
 TEST_F(ParallelPush, CliShowsProgressOnATerminal) {

@@ -147,7 +147,9 @@ TEST(UdpSocketTest, PostsDatagramsFromOthersAndSkipsOwnEmptyAndOversized) {
   CUdpSocket listener;
   listener.SetLocalAddress(htonl(local));
   ASSERT_TRUE(listener.Enter(owner.Handle(), WM_UDP_DATA, 0xC0A80101, port, 1400));
-  ASSERT_TRUE(WaitFor([&] { return listener.Running(); }));
+  // Bound as Enter returns: a datagram sent at once is received (a phone answers a probe
+  // within a millisecond).
+  EXPECT_TRUE(listener.Running());
 
   PlainSocket other(LoopbackAddress(2), 0);
   PlainSocket self(local, 0);  // the same address as the socket: its own traffic

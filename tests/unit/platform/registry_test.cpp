@@ -109,17 +109,21 @@ TEST_F(RegistryTest, DeletingRemovesValuesAndWholeKeys) {
 }
 
 TEST_F(RegistryTest, NamesCannotLeaveTheirKey) {
+  // Outside the root, a name of this test's own: other programs come and go in the folder
+  // around it.
+  const fs::path outside = dir_.path().parent_path();
+  const std::string escape = dir_.path().filename().string() + "-escaped";
   struct Case {
-    const char* key;
-    const char* name;
+    std::string key;
+    std::string name;
   } cases[] = {
       {"Brenmark/Telvira", ".."},
       {"Brenmark/Telvira", "a/b"},
       {"Brenmark/Telvira", ""},
       {"Brenmark/Telvira", "."},
-      {"/tmp", "x"},
-      {"Brenmark/../../x", "y"},
-      {"", "x"},
+      {outside.string(), escape},
+      {"Brenmark/../../" + escape, "y"},
+      {"", escape},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Registry::WriteValue(c.key, c.name, "v")) << c.key << " " << c.name;
@@ -127,7 +131,7 @@ TEST_F(RegistryTest, NamesCannotLeaveTheirKey) {
   }
   EXPECT_FALSE(Registry::DeleteKey("Brenmark/.."));
   EXPECT_TRUE(fs::exists(dir_.path()));
-  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(outside / escape));
 }
 
 TEST_F(RegistryTest, ProfileUsesTheProgramsSectionKey) {
