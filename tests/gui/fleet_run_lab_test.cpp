@@ -261,9 +261,9 @@ TEST_F(FleetRunTest, TwoHundredPhonesTwentyAtOnceLeaveTheWindowResponsive) {
               longestMs);
 #ifndef __SANITIZE_ADDRESS__
   // An instrumented build runs every paint several times slower: there the gap is only shown.
-  // A window that waited for a phone would miss its ticks for a whole exchange (more than half
-  // a second each here, twenty at once); what stays below that is the machine sharing its
-  // cores with the run's threads and with other programs.
+  // A window that waited for a phone would miss its ticks for a whole exchange (about half a
+  // second each here, twenty at once); a shorter gap is the machine sharing its cores with the
+  // run's threads and with other programs.
   EXPECT_LT(longestMs, 250.0);
 #endif
   EXPECT_LE(mostInFlight, 20);
