@@ -50,6 +50,7 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     phoneTable.SetCell(row, 0, "comparing...");
     m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
+    exchange.SetPhoneName(phone.mac + " at " + phone.address);
     std::vector<std::uint8_t> read(kConfigBlockSize, 0);
     if (!exchange.ReadConfigBlock(read.data())) {
       phone.status = StatusText(kExchangeLinkError, partLabel);

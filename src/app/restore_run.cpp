@@ -37,6 +37,12 @@ bool RestoreRun::Start(const std::filesystem::path& folder, const std::set<int>&
     m_host.ShowMessage(m_strProblem, MessageStyle::kError);
     return false;
   }
+  if (m_confirm) {
+    std::vector<std::pair<std::string, std::string>> phones;
+    for (const Target& t : m_targets)
+      if (t.refused.empty()) phones.emplace_back(t.entry.mac, t.entry.address);
+    if (!m_confirm(phones, folder)) return false;
+  }
   m_nPhonesAtOnce = std::clamp(m_nPhonesAtOnce, UpdateSettingOptions::kMinPhonesAtOnce,
                                UpdateSettingOptions::kMaxPhonesAtOnce);
   BeginThread([this] { RestoreProc(); });
@@ -63,6 +69,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
     refuse(phone.reason);
   } else {
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
+    exchange.SetPhoneName(phone.mac + " at " + phone.address);
     if (!exchange.ReadConfigBlock(current.data())) {
       phone.status = kRestoreFailed;
       phone.reason = "its block could not be read: " + exchange.FailureReason();

@@ -7,8 +7,10 @@
 // for every run (a phone's row is -1: it need not be in the phone table).
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run_base.h"
@@ -28,6 +30,11 @@ class RestoreRun : public RunBase {
   bool Start(const std::filesystem::path& folder, const std::set<int>& lines = {});
   // Before Start: how many phones are restored at once (1 to 20).
   void SetPhonesAtOnce(int phones) { m_nPhonesAtOnce = phones; }
+  // Before Start: asked with the phones the run would write (MAC and address of each index
+  // entry that is not refused already), once the index has been read; false starts nothing.
+  using Confirm = std::function<bool(const std::vector<std::pair<std::string, std::string>>& phones,
+                                     const std::filesystem::path& folder)>;
+  void SetConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
   const std::string& Problem() const { return m_strProblem; }
   // The phones the started run covers.
   std::size_t Phones() const { return m_targets.size(); }
@@ -45,6 +52,7 @@ class RestoreRun : public RunBase {
   std::vector<Target> m_targets;
   int m_nPhonesAtOnce = 1;
   std::string m_strProblem;
+  Confirm m_confirm;
 };
 
 // Status texts of a restore.

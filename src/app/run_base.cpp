@@ -1,9 +1,11 @@
 #include "app/run_base.h"
 
 #include <array>
+#include <fstream>
 
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
+#include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
 
@@ -26,8 +28,25 @@ void RunBase::JoinThread() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+namespace {
+// An earlier run's summary ends the update log without a line end; this run's first entry
+// starts on a line of its own.
+void EndLastLineOfLog(const std::string& path) {
+  if (path.empty()) return;
+  std::ifstream log(path, std::ios::binary | std::ios::ate);
+  if (!log || log.tellg() <= 0) return;
+  log.seekg(-1, std::ios::end);
+  char last = '\n';
+  if (log.get(last) && last != '\n') {
+    log.close();
+    AppendWhole(path, "\n");
+  }
+}
+}  // namespace
+
 void RunBase::BeginThread(std::function<void()> body) {
   bBusy = true;
+  EndLastLineOfLog(strLogFilePath);
   EnableRunCommands(m_host, false);
   m_thread = std::thread(std::move(body));
 }

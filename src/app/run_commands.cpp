@@ -64,12 +64,14 @@ std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<i
   return run;
 }
 
-std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake) {
+std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake,
+                                             RestoreRun::Confirm confirm) {
   if (bBusy || bPass2Running) return nullptr;
   const std::optional<std::string> folder = host.ChooseFolder(strStartDir);
   if (!folder) return nullptr;
   auto run = std::make_unique<RestoreRun>(host);
   run->Events().SetWake(std::move(wake));
+  run->SetConfirm(std::move(confirm));
   if (!run->Start(*folder)) return nullptr;
   return run;
 }

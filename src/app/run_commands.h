@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/firmware_run.h"
+#include "app/restore_run.h"
 #include "app/setting_run.h"
 #include "app/work_list_builder.h"
 
@@ -35,4 +36,6 @@ std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<i
 // File > Restore from Backup...: asks for the backup folder, starting in the start directory,
 // and starts the restore of its phones. The started run, or nullptr when none started (a run
 // is busy, the chooser was cancelled, the folder is no backup folder: the user has been told).
-std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake = {});
+// confirm, when given, is asked before the restore starts (RestoreRun::SetConfirm).
+std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake = {},
+                                             RestoreRun::Confirm confirm = {});

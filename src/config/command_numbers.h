@@ -29,6 +29,8 @@ inline constexpr int kCompareFailureWithPhones = 32788;
 inline constexpr int kCompareSelectedWithPhones = 32789;
 // File > Restore from Backup...: a backup folder's blocks back on their phones.
 inline constexpr int kRestoreFromBackup = 1333;
+// File > Open Update Log: the update log the last load or run wrote, in the desktop's viewer.
+inline constexpr int kOpenUpdateLog = 1334;
 }  // namespace cmd
 
 // The command that has no enabling of its own and follows this one's; 0 for none. Compare

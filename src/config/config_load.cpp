@@ -71,6 +71,7 @@ void ConfigLoad::OpenPath(UiHost& ui, const std::string& path) {
 }
 
 void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem) {
+  m_outcome.path = chosen;
   // The whole text is read now, so a file that cannot be read to its end changes nothing.
   std::string text;
   switch (ReadConfigFileText(chosen, text)) {

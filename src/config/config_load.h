@@ -45,6 +45,7 @@ struct LoadOutcome {
   // The configuration-file line of each phone-table row, kept after pass 2 frees its table.
   std::vector<std::int32_t> rowLines;
   std::string logPath;  // the update log file this load created; empty when none
+  std::string path;     // the configuration file chosen; empty when none was
 };
 
 // One load of a configuration file (command 1328). Open runs pass 1 on the calling thread (the

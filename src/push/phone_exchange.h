@@ -60,6 +60,9 @@ class PhoneExchange {
 
   // Where the next links connect.
   void SetPeer(const LinkPeer& peer) { m_peer = peer; }
+  // The phone the next boxes are about ("00:1f:c6:00:01:05 at 192.168.1.105"), for a run that
+  // reads or writes blocks without UpdatePhoneSetting (a compare, a restore).
+  void SetPhoneName(std::string name) { m_strPhone = std::move(name); }
   // Who shows the exchange's message boxes; none: they are not shown. severalAtOnce: other
   // phones run at the same time, so each box names its phone.
   void SetHost(UiHost* host, bool severalAtOnce = false) {

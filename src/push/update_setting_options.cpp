@@ -31,10 +31,19 @@ UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, 
           std::clamp<long long>(Profile::GetInt("UpdateSetting", "PhonesAtOnce", kMinPhonesAtOnce),
                                 kMinPhonesAtOnce, kMaxPhonesAtOnce))) {
   nSkipUnchanged = Profile::GetInt("UpdateSetting", "SkipUnchanged", 0) != 0 ? 1 : 0;
+  nStopAtPhoneBox = Profile::GetInt("UpdateSetting", "StopAtPhoneBox", 1) != 0 ? 1 : 0;
 }
 
 void UpdateSettingOptions::RememberSkipUnchanged() {
   Profile::WriteInt("UpdateSetting", "SkipUnchanged", nSkipUnchanged != 0 ? 1 : 0);
+}
+
+bool UpdateSettingOptions::RememberedStopAtPhoneBox() {
+  return Profile::GetInt("UpdateSetting", "StopAtPhoneBox", 1) != 0;
+}
+
+void UpdateSettingOptions::RememberStopAtPhoneBox() {
+  Profile::WriteInt("UpdateSetting", "StopAtPhoneBox", nStopAtPhoneBox != 0 ? 1 : 0);
 }
 
 void UpdateSettingOptions::SetPhonesAtOnce(int phones) {

@@ -35,6 +35,13 @@ class UpdateSettingOptions {
   // with RememberSkipUnchanged, the CLI sets it for one run only.
   int nSkipUnchanged = 0;
   void RememberSkipUnchanged();
+  // "Stop at each phone's error box": 1 (the first time) when a phone's box waits for the user;
+  // 0 when its text goes into the window's problems list and the run goes on. Remembered with
+  // RememberStopAtPhoneBox.
+  int nStopAtPhoneBox = 1;
+  void RememberStopAtPhoneBox();
+  // The choice as it was remembered last, for the runs that ask for no parts (a restore).
+  static bool RememberedStopAtPhoneBox();
 
   // How many phones the run updates at once, 1 to 20 (1: one after another). The dialog shows
   // PhonesAtOnce() and hands its field back through SetPhonesAtOnce, which clamps the value and

@@ -1,10 +1,15 @@
 #include "ui/main_dlg.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
+#include <wx/stattext.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
+
+#include <filesystem>
 
 #include "app/compare_run.h"
 #include "app/main_window_life.h"
@@ -15,36 +20,68 @@
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
 #include "config/config_load.h"
+#include "config/item_table.h"
 #include "discovery/phone_list_dlg.h"
+#include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_option_dlg.h"
 #include "firmware/firmware_options.h"
 #include "platform/build_info.h"
+#include "platform/text_encoding.h"
+#include "push/update_setting_options.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
+#include "ui/display_text.h"
 #include "ui/main_menus.h"
 #include "ui/main_window_geometry.h"
 #include "ui/phone_list_ctrl.h"
+#include "ui/problems_panel.h"
 #include "ui/run_status_bar.h"
 #include "ui/update_setting_dlg.h"
 #include "ui/wx_ui_host.h"
+#include "window/recent_files.h"
+#include "window/run_confirmations.h"
+#include "window/run_rows.h"
+#include "window/window_title.h"
 
 CMainDlg* pMainDlg = nullptr;
 
 namespace {
 // The phone table keeps this margin to every side of the client area.
 constexpr int kListMargin = 20;
+// Between the filter bar, the table and the problems list.
+constexpr int kGap = 8;
+constexpr int kFilterId = 1431;
+constexpr int kStatusChoiceId = 1432;
+// The status choice's entries, in the order of StatusChoice.
+const char* const kStatusChoices[] = {"All phones", "Failed", "Succeeded", "Not run"};
 // The list's notices after which the status bar shows the selected row's reason.
 const wxEventTypeTag<wxListEvent> kSelectionEvents[] = {
     wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED};
 }  // namespace
 
 CMainDlg::CMainDlg()
-    : wxFrame(nullptr, 102, "Telvira Version2.2", wxDefaultPosition, wxDefaultSize,
+    : wxFrame(nullptr, 102, kMainWindowTitle, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE) {
   m_pHost = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
   SetMenuBar(CreateMainMenuBar());
+  m_pFilter = new wxSearchCtrl(this, kFilterId);
+  m_pFilter->SetDescriptiveText("Filter phones (Ctrl+F)");
+  m_pFilter->ShowCancelButton(true);
+  m_pFilter->SetToolTip("Shows only the phones that hold this text in any column");
+  m_pFilter->SetInitialSize(wxSize(GetCharWidth() * 32, -1));
+  m_pStatusChoice = new wxChoice(this, kStatusChoiceId);
+  for (const char* choice : kStatusChoices) m_pStatusChoice->Append(choice);
+  m_pStatusChoice->SetSelection(0);
+  m_pStatusChoice->SetToolTip("Shows the phones by the result of their last update");
+  m_pShownCount = new wxStaticText(this, wxID_ANY, "");
   m_pPhoneList = new CPhoneListCtrl(this);
+  m_pProblemsPanel = new CProblemsPanel(this);
+  m_pProblemsPanel->Hide();
+  m_pProblemsPanel->onChooseRow = [this](int row) { ChooseRow(row); };
+  m_pPhoneList->SetProblemRows([this](int row) { return m_problems.RowHasLoadProblem(row); });
+  m_pPhoneList->onViewChanged = [this] { ShowShownCount(); };
+  openDocument = [](const std::string& path) { wxLaunchDefaultApplication(PathText(path)); };
   m_pStatusBar = new CRunStatusBar(this, WxId(cmd::kStopRun));
   SetStatusBar(m_pStatusBar);
   SetClientSize(ConvertDialogToPixels(wxSize(361, 243)));
@@ -65,6 +102,16 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, WxId(cmd::kCreateTemplate));
   Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, WxId(cmd::kAbout));
   Bind(wxEVT_MENU, &CMainDlg::OnHelp, this, WxId(cmd::kHelp));
+  Bind(wxEVT_MENU, &CMainDlg::OnOpenUpdateLog, this, WxId(cmd::kOpenUpdateLog));
+  Bind(wxEVT_MENU, &CMainDlg::OnOpenRecent, this, kRecentFileId,
+       kRecentFileId + kRecentFileCount - 1);
+  Bind(wxEVT_MENU, &CMainDlg::OnFocusFilter, this, kFocusFilterId);
+  Bind(wxEVT_TEXT, &CMainDlg::OnFilterText, this, kFilterId);
+  Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, &CMainDlg::OnFilterText, this, kFilterId);
+  Bind(wxEVT_CHOICE, &CMainDlg::OnStatusChoice, this, kStatusChoiceId);
+  m_filterTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pPhoneList->RebuildView(); });
+  wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', kFocusFilterId}};
+  SetAcceleratorTable(wxAcceleratorTable(1, keys));
   Bind(wxEVT_SIZE, &CMainDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CMainDlg::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainDlg::OnClose, this);
@@ -72,7 +119,18 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_MENU_CLOSE, &CMainDlg::OnMenuClose, this);
   m_pPhoneList->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
   for (auto type : kSelectionEvents) m_pPhoneList->Bind(type, &CMainDlg::OnListSelection, this);
-  m_progressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowRunStatus(); });
+  m_progressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    // Rows that change class while a run goes on move in or out of a narrowed or sorted view
+    // once a second, not at every phone.
+    if (m_bViewStale) {
+      m_bViewStale = false;
+      m_pPhoneList->RebuildView();
+    }
+    ShowRunStatus();
+  });
+  m_load.SetLoadEnded([this] { CallAfter(&CMainDlg::OnLoadEnded); });
+  m_pHost->SetPhoneProblemSink(
+      [this](const std::string& phone, const std::string& text) { OnPhoneProblem(phone, text); });
 }
 
 CMainDlg::~CMainDlg() {
@@ -106,30 +164,185 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   OnTableChanged(-1);
 
   ApplyWindowState(*m_pHost, WindowState::kJustOpened);
+  GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), false);
+  ShowRecentFiles();
   PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
   ApplyRunActivity(*m_pHost, RunActivity::kIdle);
   PlacePhoneList();
   OnMainWindowOpened();
   m_bOpened = true;
+  // The keys go to the table first; Ctrl+F takes them to the filter.
+  m_pPhoneList->SetFocus();
   return true;
 }
 
 void CMainDlg::PlacePhoneList() {
   const wxSize client = GetClientSize();
-  m_pPhoneList->SetSize(kListMargin, kListMargin, std::max(client.x - 2 * kListMargin, 0),
-                        std::max(client.y - 2 * kListMargin, 0));
+  const int width = std::max(client.x - 2 * kListMargin, 0);
+  // The filter bar: the field, the status choice and how many phones are shown, on one line.
+  const wxSize field = m_pFilter->GetBestSize();
+  const wxSize choice = m_pStatusChoice->GetBestSize();
+  const int bar = std::max(field.y, choice.y);
+  m_pFilter->SetSize(kListMargin, kListMargin + (bar - field.y) / 2, field.x, field.y);
+  const int choiceX = kListMargin + field.x + kGap;
+  m_pStatusChoice->SetSize(choiceX, kListMargin + (bar - choice.y) / 2, choice.x, choice.y);
+  const wxSize count = m_pShownCount->GetBestSize();
+  m_pShownCount->SetSize(choiceX + choice.x + 2 * kGap, kListMargin + (bar - count.y) / 2,
+                         std::max(width - (choiceX + choice.x + 2 * kGap - kListMargin), 0),
+                         count.y);
+
+  const int top = kListMargin + bar + kGap;
+  int bottom = client.y - kListMargin;
+  if (m_pProblemsPanel->IsShown()) {
+    // A quarter of the window, at least a few lines, for what went wrong.
+    const int lines = m_pProblemsPanel->GetCharHeight() * 2;
+    const int height = std::min(std::max(client.y / 4, lines * 4), std::max(bottom - top, 0) / 2);
+    m_pProblemsPanel->SetSize(kListMargin, bottom - height, width, height);
+    bottom -= height + kGap;
+  }
+  m_pPhoneList->SetSize(kListMargin, top, width, std::max(bottom - top, 0));
   m_pPhoneList->Show();
 }
 
 void CMainDlg::OnTableChanged(int row) {
-  const long rows = phoneTable.RowCount();
-  if (row < 0) m_watch.OnRowsChanged();
-  if (row < 0 || m_pPhoneList->GetItemCount() != rows) {
-    m_pPhoneList->SetItemCount(rows);
-    m_pPhoneList->Refresh();
-  } else if (row < rows) {
-    m_pPhoneList->RefreshItem(row);
+  if (row < 0) {
+    m_watch.OnRowsChanged();
+    m_pPhoneList->RebuildView();
+  } else {
+    m_pPhoneList->RefreshRow(row);
   }
+}
+
+wxString CMainDlg::ShownCountText() const {
+  const int rows = phoneTable.RowCount();
+  const int shown = m_pPhoneList->View().ShownCount();
+  const wxString phones = rows == 1 ? "phone" : "phones";
+  if (shown == rows) return wxString::Format("%d %s", rows, phones);
+  return wxString::Format("%d of %d %s shown", shown, rows, phones);
+}
+
+void CMainDlg::ShowShownCount() { m_pShownCount->SetLabel(ShownCountText()); }
+
+void CMainDlg::OnFilterText(wxCommandEvent&) {
+  // The filter matches what the list shows, in the cells' own bytes.
+  m_pPhoneList->View().SetFilterText(Utf8ToCp932(m_pFilter->GetValue().utf8_string(), '?'));
+  m_filterTimer.StartOnce(150);
+}
+
+void CMainDlg::OnStatusChoice(wxCommandEvent&) {
+  const int chosen = m_pStatusChoice->GetSelection();
+  m_pPhoneList->View().SetStatusChoice(chosen >= 0 ? static_cast<::StatusChoice>(chosen)
+                                                   : ::StatusChoice::kAll);
+  m_pPhoneList->RebuildView();
+}
+
+void CMainDlg::OnFocusFilter(wxCommandEvent&) {
+  m_pFilter->SetFocus();
+  m_pFilter->SelectAll();
+}
+
+void CMainDlg::OnLoadEnded() {
+  const LoadOutcome& outcome = m_load.Outcome();
+  if (outcome.result == LoadOutcome::kCancelled || outcome.result == LoadOutcome::kNotStarted)
+    return;
+  m_problems.SetLoad(outcome.problems, outcome.rowLines);
+  ShowProblems();
+  m_pPhoneList->RebuildView();
+  if (!outcome.logPath.empty()) m_strLogPath = outcome.logPath;
+  GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !m_strLogPath.empty());
+  if (outcome.result == LoadOutcome::kOpenFailed) {
+    // A recent file that is gone or locked: it stays listed only while it can be opened.
+    if (!std::filesystem::exists(outcome.path)) m_recentFiles = ForgetRecentFile(outcome.path);
+    ShowRecentFiles();
+    return;
+  }
+  if (outcome.result == LoadOutcome::kTooLarge) return;
+  m_recentFiles = RememberRecentFile(outcome.path);
+  ShowRecentFiles();
+  ShowTitle(outcome.result == LoadOutcome::kLoaded && phoneTable.RowCount() > 0
+                ? std::filesystem::path(outcome.path).filename().string()
+                : std::string());
+}
+
+void CMainDlg::ShowProblems() {
+  m_pProblemsPanel->ShowProblems(m_problems);
+  if (m_pProblemsPanel->IsShown() != !m_problems.Empty()) {
+    m_pProblemsPanel->Show(!m_problems.Empty());
+    PlacePhoneList();
+  }
+  m_pPhoneList->Refresh();
+}
+
+void CMainDlg::OnPhoneProblem(const std::string& phone, const std::string& text) {
+  m_problems.AddPhoneProblem(RowOfPhoneName(phone), phone, text);
+  ShowProblems();
+}
+
+void CMainDlg::ChooseRow(int row) {
+  if (row < 0 || row >= phoneTable.RowCount()) return;
+  if (m_pPhoneList->View().ViewIndex(row) < 0) {
+    // The filter hides the row: the whole table comes back, so that the row can be shown.
+    m_pFilter->ChangeValue("");
+    m_pStatusChoice->SetSelection(0);
+    m_pPhoneList->View().SetFilterText("");
+    m_pPhoneList->View().SetStatusChoice(::StatusChoice::kAll);
+    m_pPhoneList->RebuildView();
+  }
+  m_pPhoneList->SelectOnly({row});
+  const int place = m_pPhoneList->View().ViewIndex(row);
+  m_pPhoneList->SetItemState(place, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  m_pPhoneList->EnsureRowVisible(row);
+  m_pPhoneList->SetFocus();
+  ShowRunStatus();
+}
+
+void CMainDlg::ShowTitle(const std::string& configFileName) {
+  SetTitle(wxString::FromUTF8(MainWindowTitle(configFileName)));
+}
+
+void CMainDlg::ShowRecentFiles() {
+  m_recentFiles = ReadRecentFiles();
+  ::ShowRecentFiles(*GetMenuBar(), m_recentFiles);
+}
+
+void CMainDlg::OnOpenRecent(wxCommandEvent& event) {
+  const std::size_t index = static_cast<std::size_t>(event.GetId() - kRecentFileId);
+  if (index >= m_recentFiles.size() || bBusy || bPass2Running) return;
+  m_watch.ClearOutcome();
+  ShowRunStatus();
+  m_load.OpenPath(*m_pHost, m_recentFiles[index]);
+}
+
+void CMainDlg::OnOpenUpdateLog(wxCommandEvent&) {
+  if (m_strLogPath.empty() || !std::filesystem::exists(m_strLogPath)) {
+    m_pHost->ShowMessage("There is no update log to open yet: File > Open writes one.",
+                         MessageStyle::kInformation);
+    return;
+  }
+  openDocument(m_strLogPath);
+}
+
+void CMainDlg::PrepareRun(const std::vector<int>& rows, bool stopAtPhoneBoxes) {
+  m_waiting.Mark(rows);
+  m_problems.ClearRunProblems();
+  ShowProblems();
+  m_pHost->SetStopAtPhoneBoxes(stopAtPhoneBoxes);
+}
+
+bool CMainDlg::AskFirmwareConfirmation(const std::string& imagePath) {
+  std::vector<int> sent;
+  int skipped = 0;
+  for (int row : WorkListRows())
+    if (SkipsFirmwareUpdate(phoneTable.Cell(row, col::kUpdateFirmware)))
+      ++skipped;
+    else
+      sent.push_back(row);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(imagePath, error);
+  const std::string text =
+      FirmwareConfirmText(PhonesOfRows(sent), skipped,
+                          std::filesystem::path(imagePath).filename().string(), error ? 0 : size);
+  return m_pHost->ShowMessage(text, MessageStyle::kQuestion) == MessageAnswer::kYes;
 }
 
 void CMainDlg::OnSize(wxSizeEvent&) {
@@ -149,13 +362,32 @@ void CMainDlg::DrainRunEvents() {
         FollowStartedPhone(event.phone.row);
         break;
       case RunEvent::Kind::kPhoneDone:
-        OnTableChanged(event.phone.row);
+        if (event.phone.row < 0) {
+          // A restored phone is written into the row that holds it, if the table has one.
+          const int row = RowOfPhone(event.phone.mac, event.phone.address);
+          if (row >= 0) {
+            phoneTable.SetCell(row, col::kUpdateResult, event.phone.status);
+            phoneTable.SetCell(row, col::kUpdateTime, event.phone.time);
+          }
+        } else {
+          OnTableChanged(event.phone.row);
+        }
+        m_bViewStale = m_pPhoneList->View().Narrowed() || m_pPhoneList->View().SortColumn() >= 0;
         break;
       case RunEvent::Kind::kRunEnded:
         m_pRun->Finish();
         m_progressTimer.Stop();
         m_watch.OnRunFinished(m_pRun->Result(), RunWatch::Clock::now(), m_pRun->DoneText());
         ApplyRunActivity(*m_pHost, m_watch.Activity());
+        // Boxes the run's state left open ("update processing, pls wait...") say nothing now.
+        m_pHost->CloseOpenBoxes();
+        m_pHost->SetLogOffer("", {});
+        m_pHost->SetStopAtPhoneBoxes(true);
+        if (!m_pRun->Result().logPath.empty()) m_strLogPath = m_pRun->Result().logPath;
+        GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !m_strLogPath.empty());
+        m_waiting.RestoreUnreached();
+        m_bViewStale = false;
+        m_pPhoneList->RebuildView();
         // After a compare the phones that differ are selected, so that "update selected
         // setting" pushes exactly those.
         if (const auto* compare = dynamic_cast<const CompareRun*>(m_pRun.get()))
@@ -171,22 +403,21 @@ void CMainDlg::OnRunStarted(int phones) {
   m_follow.Reset();
   ApplyRunActivity(*m_pHost, m_watch.Activity());
   m_progressTimer.Start(1000);
+  // The run's last box offers its log.
+  m_pHost->SetLogOffer(strLogFilePath, openDocument);
   ShowRunStatus();
 }
 
 void CMainDlg::FollowStartedPhone(int row) {
   if (row < 0) return;  // a restore's phones need not be rows of the table
-  const int top = static_cast<int>(m_pPhoneList->GetTopItem());
-  if (m_follow.ShouldScrollTo(row, top, m_pPhoneList->GetCountPerPage()))
-    m_pPhoneList->EnsureVisible(row);
+  // The follower thinks in list places: the view may show the rows in another order.
+  const int place = m_pPhoneList->View().ViewIndex(row);
+  if (place < 0) return;
+  if (m_follow.ShouldScrollTo(place, m_pPhoneList->TopPlace(), m_pPhoneList->GetCountPerPage()))
+    m_pPhoneList->EnsureVisible(place);
 }
 
-int CMainDlg::SelectedRow() const {
-  const long focused = m_pPhoneList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-  if (focused >= 0 && m_pPhoneList->GetItemState(focused, wxLIST_STATE_SELECTED) != 0)
-    return static_cast<int>(focused);
-  return static_cast<int>(m_pPhoneList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
-}
+int CMainDlg::SelectedRow() const { return m_pPhoneList->FocusedRow(); }
 
 void CMainDlg::ShowRunStatus() {
   const int row = SelectedRow();
@@ -224,7 +455,19 @@ void CMainDlg::OnCharHook(wxKeyEvent& event) {
   // Esc is the window's Cancel, but only when no menu is open: then it closes that menu. Enter
   // (the window's OK) does nothing.
   if (event.GetKeyCode() == WXK_ESCAPE && m_nOpenMenus == 0) {
+    // In the filter field Esc first empties it, as search fields do.
+    if (FindFocus() == m_pFilter && !m_pFilter->IsEmpty()) {
+      m_pFilter->Clear();
+      return;
+    }
     Close();
+    return;
+  }
+  // A text field would take Ctrl+. for its emoji chooser before the menu sees it.
+  if (event.GetKeyCode() == '.' && event.GetModifiers() == wxMOD_CONTROL) {
+    wxCommandEvent stop(wxEVT_MENU, WxId(cmd::kStopRun));
+    stop.SetEventObject(this);
+    ProcessWindowEvent(stop);
     return;
   }
   event.Skip();
@@ -279,11 +522,23 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
   });
 }
 
-void CMainDlg::OnFileOpen(wxCommandEvent&) { m_load.Open(*m_pHost); }
+void CMainDlg::OnFileOpen(wxCommandEvent&) {
+  if (bBusy || bPass2Running) return;
+  // The last run's outcome belongs to the rows a new load replaces.
+  m_watch.ClearOutcome();
+  ShowRunStatus();
+  m_load.Open(*m_pHost);
+}
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
+  if (bBusy) return;
   phoneTable.Clear();
   ApplyWindowState(*m_pHost, WindowState::kAfterClose);
+  m_watch.ClearOutcome();
+  m_problems.Clear();
+  ShowProblems();
+  ShowTitle("");
+  ShowRunStatus();
 }
 
 void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
@@ -291,19 +546,25 @@ void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
 void CMainDlg::OnRunCommand(wxCommandEvent& event) {
   const std::optional<RunCommand> run = RunCommandFor(CommandOf(event.GetId()));
   if (!run) return;
-  auto dialog = [this](UpdateSettingOptions& options) {
-    CUpdateSettingDlg window(this, options);
+  const SettingDialogKind kind =
+      run->kind == RunKind::kCompare ? SettingDialogKind::kCompare : SettingDialogKind::kUpdate;
+  auto dialog = [this, kind](UpdateSettingOptions& options) {
+    CUpdateSettingDlg window(this, options, kind);
     m_pHost->SetOwner(&window);
     const int result = window.ShowModal();
     m_pHost->SetOwner(nullptr);
-    return result == wxID_OK;
+    if (result != wxID_OK) return false;
+    PrepareRun(WorkListRows(), options.nStopAtPhoneBox != 0);
+    return true;
   };
   auto firmwareDialog = [this](FirmwareOptions& options) {
     CFirmwareOptionDlg window(this, options);
     m_pHost->SetOwner(&window);
     const int result = window.ShowModal();
     m_pHost->SetOwner(nullptr);
-    return result == wxID_OK;
+    if (result != wxID_OK || !AskFirmwareConfirmation(options.FirmwarePath())) return false;
+    PrepareRun(WorkListRows(), true);
+    return true;
   };
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
   std::unique_ptr<RunBase> started =
@@ -314,8 +575,22 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
 }
 
 void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
-  std::unique_ptr<RunBase> started =
-      StartRestoreCommand(*m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); });
+  auto confirm = [this](const std::vector<std::pair<std::string, std::string>>& phones,
+                        const std::filesystem::path& folder) {
+    std::vector<ConfirmPhone> named;
+    std::vector<int> rows;
+    for (const auto& [mac, address] : phones) {
+      named.push_back({mac, address});
+      if (const int row = RowOfPhone(mac, address); row >= 0) rows.push_back(row);
+    }
+    if (m_pHost->ShowMessage(RestoreConfirmText(named, folder.string()), MessageStyle::kQuestion) !=
+        MessageAnswer::kYes)
+      return false;
+    PrepareRun(rows, UpdateSettingOptions::RememberedStopAtPhoneBox());
+    return true;
+  };
+  std::unique_ptr<RunBase> started = StartRestoreCommand(
+      *m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
   if (!started) return;
   const int phones = static_cast<int>(static_cast<RestoreRun&>(*started).Phones());
   m_pRun = std::move(started);

@@ -1,6 +1,7 @@
-// CMainDlg: Telvira's main window: the phone table (1327) filling the client area, menu bar
-// 129, the context menu 134 and the commands. Everything here runs on the UI thread; workers
-// reach the window only through its UiHost and the phone table's change notices.
+// CMainDlg: Telvira's main window: the filter field and status choice above the phone table
+// (1327), the problems list under it, menu bar 129, the context menu 134 and the commands.
+// Everything here runs on the UI thread; workers reach the window only through its UiHost and
+// the phone table's change notices.
 #pragma once
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -14,8 +15,14 @@
 #include "app/run_base.h"
 #include "app/run_watch.h"
 #include "config/config_load.h"
+#include "window/load_problems.h"
+#include "window/run_rows.h"
 
 class CPhoneListCtrl;
+class CProblemsPanel;
+class wxChoice;
+class wxSearchCtrl;
+class wxStaticText;
 class CRunStatusBar;
 class WxUiHost;
 class wxListEvent;
@@ -34,6 +41,12 @@ class CMainDlg : public wxFrame {
   WxUiHost& Host() { return *m_pHost; }
   CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
   CRunStatusBar& RunStatusBar() { return *m_pStatusBar; }
+  wxSearchCtrl& FilterField() { return *m_pFilter; }
+  wxChoice& StatusChoice() { return *m_pStatusChoice; }
+  CProblemsPanel& ProblemsPanel() { return *m_pProblemsPanel; }
+  const ProblemList& Problems() const { return m_problems; }
+  // "12 of 40 phones shown"
+  wxString ShownCountText() const;
   // What the status bar shows of the runs.
   const RunWatch& Watch() const { return m_watch; }
 
@@ -43,10 +56,33 @@ class CMainDlg : public wxFrame {
   // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
   // Returns the chosen entry's wx id (see command_ids.h), or wxID_NONE.
   std::function<int(wxMenu& menu, const wxPoint& where)> choosePopupCommand;
+  // Opens a file in the desktop's viewer (File > Open Update Log); tests replace it.
+  std::function<void(const std::string& path)> openDocument;
 
  private:
   void PlacePhoneList();
   void OnTableChanged(int row);
+  // The view of the table was rebuilt or the rows changed: the count beside the filter.
+  void ShowShownCount();
+  void OnFilterText(wxCommandEvent& event);
+  void OnStatusChoice(wxCommandEvent& event);
+  void OnFocusFilter(wxCommandEvent& event);
+  // A load has ended (posted from pass 2's thread): the problems list, the title, the recent
+  // files and the update log to open.
+  void OnLoadEnded();
+  void ShowProblems();
+  void OnPhoneProblem(const std::string& phone, const std::string& text);
+  // A double click in the problems list: the row is shown (the filter cleared if it hid it)
+  // and selected.
+  void ChooseRow(int row);
+  void ShowTitle(const std::string& configFileName);
+  void ShowRecentFiles();
+  void OnOpenRecent(wxCommandEvent& event);
+  void OnOpenUpdateLog(wxCommandEvent& event);
+  // Before a run's thread starts: its rows wait, its old boxes leave the problems list, and
+  // the phones' boxes stop it or not as asked.
+  void PrepareRun(const std::vector<int>& rows, bool stopAtPhoneBoxes);
+  bool AskFirmwareConfirmation(const std::string& imagePath);
   // The one place where a run's events reach the window: list updates and the run's end.
   void DrainRunEvents();
   void OnRunStarted(int phones);
@@ -78,6 +114,16 @@ class CMainDlg : public wxFrame {
   ConfigLoad m_load;
   std::unique_ptr<RunBase> m_pRun;  // a setting or a firmware run
   CRunStatusBar* m_pStatusBar = nullptr;
+  wxSearchCtrl* m_pFilter = nullptr;
+  wxChoice* m_pStatusChoice = nullptr;
+  wxStaticText* m_pShownCount = nullptr;
+  CProblemsPanel* m_pProblemsPanel = nullptr;
+  ProblemList m_problems;
+  wxTimer m_filterTimer;      // the view follows the typed text once typing pauses
+  bool m_bViewStale = false;  // a run changed results the view's order or filter depends on
+  std::string m_strLogPath;   // what File > Open Update Log opens
+  std::vector<std::string> m_recentFiles;
+  WaitingRows m_waiting;
   RunWatch m_watch;
   ListFollower m_follow;
   wxTimer m_progressTimer;  // the time shown in the status bar goes on between phones

@@ -1,23 +1,27 @@
 #include "ui/main_menus.h"
 
+#include <wx/filename.h>
 #include <wx/menu.h>
 
 #include "config/command_numbers.h"
 #include "platform/ui_host.h"
 #include "ui/command_ids.h"
+#include "ui/display_text.h"
 
 wxMenuBar* CreateMainMenuBar() {
   auto* file = new wxMenu;
-  file->Append(WxId(cmd::kOpen), "&Open");
-  file->Append(WxId(cmd::kClose), "&Close");
+  file->Append(WxId(cmd::kOpen), "&Open\tCtrl+O");
+  file->AppendSubMenu(new wxMenu, "Open &Recent")->SetId(kOpenRecentId);
+  file->Append(WxId(cmd::kOpenUpdateLog), "Open Update &Log\tCtrl+L");
+  file->Append(WxId(cmd::kClose), "&Close\tCtrl+W");
   file->Append(WxId(cmd::kRestoreFromBackup), "&Restore from Backup...");
   file->AppendSeparator();
-  file->Append(WxId(cmd::kExit), "&Exit");
+  file->Append(WxId(cmd::kExit), "&Exit\tCtrl+Q");
 
   auto* tools = new wxMenu;
-  tools->Append(WxId(cmd::kUpdateSetting), "Update &Setting");
-  tools->Append(WxId(cmd::kUpdateFirmware), "Update &FirmWare");
-  tools->Append(WxId(cmd::kCompareWithPhones), "&Compare with Phones");
+  tools->Append(WxId(cmd::kUpdateSetting), "Update &Setting\tCtrl+U");
+  tools->Append(WxId(cmd::kUpdateFirmware), "Update &FirmWare\tCtrl+Shift+U");
+  tools->Append(WxId(cmd::kCompareWithPhones), "&Compare with Phones\tCtrl+D");
   // Ctrl+. stops as it does on other desktops; Esc stays the window's close.
   tools->Append(WxId(cmd::kStopRun), "Sto&p Run\tCtrl+.");
   tools->AppendSeparator();
@@ -26,7 +30,7 @@ wxMenuBar* CreateMainMenuBar() {
   auto* help = new wxMenu;
   help->Append(WxId(cmd::kAbout), "&About");
   help->AppendSeparator();
-  help->Append(WxId(cmd::kHelp), "&Help");
+  help->Append(WxId(cmd::kHelp), "&Help\tF1");
 
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
@@ -50,4 +54,27 @@ wxMenu* CreateContextMenu() {
   menu->Append(WxId(cmd::kCompareFailureWithPhones), "compare failure with phones");
   menu->Append(WxId(cmd::kCompareSelectedWithPhones), "compare selected with phones");
   return menu;
+}
+
+namespace {
+// A menu label takes "&" as the mark of its key.
+wxString Escaped(wxString text) {
+  text.Replace("&", "&&");
+  return text;
+}
+}  // namespace
+
+void ShowRecentFiles(wxMenuBar& bar, const std::vector<std::string>& files) {
+  wxMenuItem* recent = bar.FindItem(kOpenRecentId);
+  if (recent == nullptr || recent->GetSubMenu() == nullptr) return;
+  wxMenu* menu = recent->GetSubMenu();
+  while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // "&1 fleet.csv  (/home/admin/fleets)": the number is the key, the name comes first.
+    const wxFileName name(PathText(files[i]));
+    menu->Append(kRecentFileId + static_cast<int>(i),
+                 wxString::Format("&%zu %s  (%s)", i + 1, Escaped(name.GetFullName()),
+                                  Escaped(name.GetPath())));
+  }
+  recent->Enable(!files.empty());
 }

@@ -1,6 +1,8 @@
 #include "ui/phone_list_ctrl.h"
 
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -8,28 +10,111 @@
 #include "app/window_geometry.h"
 #include "config/item_table.h"
 #include "ui/display_text.h"
+#include "window/result_class.h"
 
 namespace {
 // The average character width, in pixels, of the font the item table's widths were made for.
 constexpr double kDesignCharWidth = 6.0;
+
+// The marks' places in the image list: the result classes, then a fault of the load.
+enum Mark { kMarkSuccess, kMarkFailure, kMarkSkipped, kMarkInProgress, kMarkProblem };
+constexpr int kProblemTint = 5;
+
+int MarkOf(ResultClass resultClass) {
+  switch (resultClass) {
+    case ResultClass::kSuccess:
+      return kMarkSuccess;
+    case ResultClass::kFailure:
+      return kMarkFailure;
+    case ResultClass::kSkipped:
+      return kMarkSkipped;
+    case ResultClass::kInProgress:
+      return kMarkInProgress;
+    case ResultClass::kNotRun:
+      break;
+  }
+  return -1;
+}
+
+wxColour ColourOf(Rgb c) { return wxColour(c.r, c.g, c.b); }
+Rgb RgbOf(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
+
+// The bytes the view sorts and filters by: what the list shows, before it is decoded.
+std::string ViewCell(int row, int column) {
+  return ShownCellText(column, phoneTable.Cell(row, column));
+}
 }  // namespace
 
 CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
     : wxListCtrl(parent, kPhoneListId, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN |
                      wxTAB_TRAVERSAL) {
+  MakeMarks();
   for (int column = 0; column < kItemCount; ++column)
     InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, ColumnWidthFor(column));
-  SetItemCount(phoneTable.RowCount());
+  Bind(wxEVT_LIST_COL_CLICK, &CPhoneListCtrl::OnHeaderClick, this);
   Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CPhoneListCtrl::OnHeaderRightClick, this);
   // The generic list has two windows: the column titles and the lines.
   for (wxWindow* child : GetChildren())
     if (m_pLines == nullptr && child->GetName() != "wxlistctrlcolumntitles") m_pLines = child;
   if (m_pLines != nullptr) m_pLines->PushEventHandler(&m_paintScope);
+  RebuildView();
 }
 
 CPhoneListCtrl::~CPhoneListCtrl() {
   if (m_pLines != nullptr) m_pLines->RemoveEventHandler(&m_paintScope);
+}
+
+void CPhoneListCtrl::MakeMarks() {
+  // Drawn rather than taken from a font: each mark has a shape of its own, so the marks tell the
+  // classes apart without their colours too.
+  const int size = std::max(12, GetCharHeight() - 2);
+  m_marks.Create(size, size, true);
+  const struct {
+    wxColour colour;
+    int shape;
+  } marks[] = {{wxColour(30, 150, 50), kMarkSuccess},
+               {wxColour(210, 30, 30), kMarkFailure},
+               {wxColour(120, 120, 120), kMarkSkipped},
+               {wxColour(30, 100, 220), kMarkInProgress},
+               {wxColour(220, 140, 0), kMarkProblem}};
+  for (const auto& mark : marks) {
+    wxBitmap bitmap(size, size, 32);
+    bitmap.UseAlpha();
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxTRANSPARENT_BRUSH);
+      dc.Clear();
+      dc.SetPen(wxPen(mark.colour, std::max(2, size / 6)));
+      dc.SetBrush(wxBrush(mark.colour));
+      const int a = size / 5, b = size - size / 5, m = size / 2;
+      switch (mark.shape) {
+        case kMarkSuccess:  // a tick
+          dc.DrawLine(a, m, m - 1, b - 1);
+          dc.DrawLine(m - 1, b - 1, b, a);
+          break;
+        case kMarkFailure:  // a cross
+          dc.DrawLine(a, a, b, b);
+          dc.DrawLine(a, b, b, a);
+          break;
+        case kMarkSkipped:  // a dash
+          dc.DrawLine(a, m, b, m);
+          break;
+        case kMarkInProgress:  // three dots
+          for (int x : {a, m, b}) dc.DrawCircle(x, m, std::max(1, size / 10));
+          break;
+        case kMarkProblem: {  // a triangle with a gap for the exclamation mark
+          const wxPoint triangle[] = {{m, a - 1}, {b + 1, b}, {a - 1, b}};
+          dc.DrawPolygon(3, triangle);
+          dc.SetPen(wxPen(*wxWHITE, std::max(1, size / 8)));
+          dc.DrawLine(m, m - 2, m, b - 4);
+          break;
+        }
+      }
+    }
+    m_marks.Add(bitmap);
+  }
+  SetImageList(&m_marks, wxIMAGE_LIST_SMALL);
 }
 
 // A paint of the list draws all 29 cells of each line it repaints, measuring every text, however
@@ -58,6 +143,31 @@ void CPhoneListCtrl::NoteColumnsInView() {
   }
 }
 
+void CPhoneListCtrl::RebuildView() {
+  const std::vector<int> selected = GetItemCount() > 0 ? SelectedRows() : std::vector<int>();
+  const int focused = GetItemCount() > 0 ? FocusedRow() : -1;
+  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_view.Rebuild(phoneTable.RowCount(), ViewCell);
+  SetItemCount(m_view.ShownCount());
+  SelectOnly(selected);
+  if (const int place = m_view.ViewIndex(focused); place >= 0)
+    SetItemState(place, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  if (m_view.SortColumn() >= 0)
+    ShowSortIndicator(m_view.SortColumn(), m_view.Ascending());
+  else
+    RemoveSortIndicator();
+  Refresh();
+  if (onViewChanged) onViewChanged();
+}
+
+void CPhoneListCtrl::OnHeaderClick(wxListEvent& event) {
+  if (event.GetColumn() < 0) return;
+  m_view.OnHeaderClick(event.GetColumn());
+  RebuildView();
+}
+
 void CPhoneListCtrl::OnHeaderRightClick(wxListEvent&) {
   wxMenu menu;
   menu.Append(kFitColumnsId, "&Fit Columns to Contents");
@@ -76,16 +186,19 @@ bool CPhoneListCtrl::IsOverHeader(const wxPoint& screenPoint) const {
 }
 
 void CPhoneListCtrl::FitColumnsToContents() {
-  // The padding leaves room for the cell's margins and the header's separators.
+  // The padding leaves room for the cell's margins and the header's separators; the result
+  // column also for its mark.
   const int padding = GetCharWidth() * 2 + 8;
   const int rows = GetItemCount();
-  const std::vector<int> widths = FitColumnWidths(
+  std::vector<int> widths = FitColumnWidths(
       GetColumnCount(), rows,
-      [this](int row, int column) {
-        const wxString text = row < 0 ? wxString(kItems[column].title) : DisplayedCell(row, column);
+      [this](int place, int column) {
+        const wxString text = place < 0 ? wxString(kItems[column].title)
+                                        : DisplayedCell(m_view.TableRow(place), column);
         return text.empty() ? 0 : GetTextExtent(text).x;
       },
       padding, GetCharWidth() * 60);
+  if (!widths.empty()) widths[0] += m_marks.GetSize().x + 4;
   for (int column = 0; column < GetColumnCount(); ++column)
     SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
@@ -98,11 +211,27 @@ int CPhoneListCtrl::ColumnWidthFor(int column) const {
 }
 
 std::vector<int> CPhoneListCtrl::SelectedRows() const {
-  std::vector<int> rows;
+  std::vector<int> places;
   for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
        item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-    rows.push_back(static_cast<int>(item));
-  return rows;
+    places.push_back(static_cast<int>(item));
+  return m_view.TableRows(places);
+}
+
+int CPhoneListCtrl::FocusedRow() const {
+  const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  if (focused >= 0 && GetItemState(focused, wxLIST_STATE_SELECTED) != 0)
+    return m_view.TableRow(static_cast<int>(focused));
+  return m_view.TableRow(static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
+}
+
+void CPhoneListCtrl::EnsureRowVisible(int row) {
+  if (const int place = m_view.ViewIndex(row); place >= 0) EnsureVisible(place);
+}
+
+void CPhoneListCtrl::RefreshRow(int row) {
+  if (const int place = m_view.ViewIndex(row); place >= 0 && place < GetItemCount())
+    RefreshItem(place);
 }
 
 wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
@@ -113,12 +242,38 @@ wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
   if (m_bPainting && column >= 0 && column < static_cast<long>(m_columnInView.size()) &&
       !m_columnInView[static_cast<std::size_t>(column)])
     return wxString();
-  return DisplayedCell(static_cast<int>(item), static_cast<int>(column));
+  return DisplayedCell(m_view.TableRow(static_cast<int>(item)), static_cast<int>(column));
+}
+
+int CPhoneListCtrl::OnGetItemImage(long item) const { return OnGetItemColumnImage(item, 0); }
+
+int CPhoneListCtrl::OnGetItemColumnImage(long item, long column) const {
+  if (column != 0) return -1;
+  const int row = m_view.TableRow(static_cast<int>(item));
+  const ResultClass resultClass = ClassOfResult(phoneTable.Cell(row, 0));
+  if (resultClass == ResultClass::kNotRun && m_hasProblem && m_hasProblem(row)) return kMarkProblem;
+  return MarkOf(resultClass);
+}
+
+wxItemAttr* CPhoneListCtrl::OnGetItemAttr(long item) const {
+  const int row = m_view.TableRow(static_cast<int>(item));
+  const ResultClass resultClass = ClassOfResult(phoneTable.Cell(row, 0));
+  const bool problem = m_hasProblem && m_hasProblem(row);
+  if (resultClass == ResultClass::kNotRun && !problem) return nullptr;
+  const Rgb tint =
+      RowTint(resultClass, problem, RgbOf(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX)));
+  const int index =
+      resultClass == ResultClass::kNotRun ? kProblemTint : static_cast<int>(resultClass);
+  wxItemAttr& attr = m_tints[static_cast<std::size_t>(index)];
+  attr.SetBackgroundColour(ColourOf(tint));
+  return &attr;
 }
 
 void CPhoneListCtrl::SelectOnly(const std::vector<int>& rows) {
-  for (int row : SelectedRows()) SetItemState(row, 0, wxLIST_STATE_SELECTED);
+  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    SetItemState(item, 0, wxLIST_STATE_SELECTED);
   for (int row : rows)
-    if (row >= 0 && row < GetItemCount())
-      SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (const int place = m_view.ViewIndex(row); place >= 0 && place < GetItemCount())
+      SetItemState(place, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }

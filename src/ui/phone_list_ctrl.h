@@ -1,11 +1,18 @@
-// CPhoneListCtrl: the phone table (control 1327) as a virtual report list over phoneTable.
-// It reads cells when it paints; the digest password column is shown masked. A right click on
-// the header offers to fit the columns to their contents. UI thread.
+// CPhoneListCtrl: the phone table (control 1327) as a virtual report list over phoneTable, seen
+// through a PhoneView: a header click sorts, the filter and the status choice hide rows. Every
+// row index this class takes or gives is a phone-table row (file order); the list's own places
+// stay inside. Each row is tinted by its result in a colour made from the theme's own, and its
+// result cell carries a mark, so that no row is told by colour alone. The digest password
+// column is shown masked. A right click on the header offers to fit the columns. UI thread.
 #pragma once
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <array>
 #include <functional>
 #include <vector>
+
+#include "window/phone_view.h"
 
 class wxMenu;
 
@@ -18,11 +25,30 @@ class CPhoneListCtrl : public wxListCtrl {
   explicit CPhoneListCtrl(wxWindow* parent);
   ~CPhoneListCtrl() override;
 
-  // The rows selected now, in ascending order.
+  // The rows selected now, in ascending (file) order.
   std::vector<int> SelectedRows() const;
-  // Selects exactly these rows (and no other).
+  // Selects exactly these rows (and no other); hidden rows stay unselected.
   void SelectOnly(const std::vector<int>& rows);
-  // The text the list shows for a cell (what the user sees, masked where it must be).
+  // The row that has the focus and is selected, else the first selected; -1 for none.
+  int FocusedRow() const;
+  // Brings a row into view (when the view shows it).
+  void EnsureRowVisible(int row);
+  void RefreshRow(int row);
+  // The first row in view and how many fit, as list places.
+  int TopPlace() const { return static_cast<int>(GetTopItem()); }
+
+  // The view: sort, filter and status choice. After changing them, RebuildView().
+  PhoneView& View() { return m_view; }
+  const PhoneView& View() const { return m_view; }
+  // Recomputes which rows show in which order, keeping the selected rows selected.
+  void RebuildView();
+  // Rows whose load found a fault: marked until the next load.
+  void SetProblemRows(std::function<bool(int row)> hasProblem) {
+    m_hasProblem = std::move(hasProblem);
+  }
+
+  // The text the list shows for a cell of a table row (what the user sees, masked where it
+  // must be).
   static wxString DisplayedCell(int row, int column);
   // A column's width: the item table's pixels, which suit the 6-pixel average character of the
   // Windows dialog font, widened in proportion for a wider font so that no text is cut.
@@ -36,12 +62,19 @@ class CPhoneListCtrl : public wxListCtrl {
   // Chooses from the header's context menu; tests replace it to pick an entry without a menu
   // loop. Returns the chosen entry's id, or wxID_NONE.
   std::function<int(wxMenu& menu)> chooseHeaderCommand;
+  // Told after the view was rebuilt (the window shows how many rows are in view).
+  std::function<void()> onViewChanged;
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
+  int OnGetItemImage(long item) const override;
+  int OnGetItemColumnImage(long item, long column) const override;
+  wxItemAttr* OnGetItemAttr(long item) const override;
 
  private:
+  void OnHeaderClick(wxListEvent& event);
   void OnHeaderRightClick(wxListEvent& event);
+  void MakeMarks();
   // Wraps the paints of the list's lines: while one runs, m_columnInView tells which columns
   // the user can see.
   class PaintScope : public wxEvtHandler {
@@ -58,4 +91,9 @@ class CPhoneListCtrl : public wxListCtrl {
   PaintScope m_paintScope{*this};
   bool m_bPainting = false;
   std::vector<bool> m_columnInView;
+  PhoneView m_view;
+  std::function<bool(int)> m_hasProblem;
+  wxImageList m_marks;
+  // The tints of the result classes, then of a row the load found a fault in.
+  mutable std::array<wxItemAttr, 6> m_tints;
 };

@@ -13,8 +13,13 @@
 
 namespace ids = update_setting_dlg;
 
-CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options)
-    : wxDialog(parent, ids::kDialogId, "Update Setting Option"), m_options(options) {
+CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options,
+                                     SettingDialogKind kind)
+    : wxDialog(
+          parent, ids::kDialogId,
+          kind == SettingDialogKind::kCompare ? "Compare with Phones" : "Update Setting Option"),
+      m_options(options) {
+  const bool compare = kind == SettingDialogKind::kCompare;
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this);
   wxStaticBox* box = group->GetStaticBox();
   const int gap = ConvertDialogToPixels(wxSize(4, 4)).x;
@@ -39,13 +44,23 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
       new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
                      UpdateSettingOptions::kMaxPhonesAtOnce, m_options.PhonesAtOnce());
-  atOnceRow->Add(new wxStaticText(box, wxID_ANY, "Phones updated at once [1~20]:"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+  atOnceRow->Add(
+      new wxStaticText(box, wxID_ANY,
+                       compare ? "Phones read at once [1~20]:" : "Phones updated at once [1~20]:"),
+      0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
-  m_pSkipUnchanged = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
-  m_pSkipUnchanged->SetValue(m_options.nSkipUnchanged != 0);
-  group->Add(m_pSkipUnchanged, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  if (!compare) {
+    m_pSkipUnchanged = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
+    m_pSkipUnchanged->SetValue(m_options.nSkipUnchanged != 0);
+    group->Add(m_pSkipUnchanged, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  }
+  m_pStopAtPhoneBox = new wxCheckBox(box, ids::kStopAtPhoneBox, "S&top at each phone's error box");
+  m_pStopAtPhoneBox->SetValue(m_options.nStopAtPhoneBox != 0);
+  m_pStopAtPhoneBox->SetToolTip(
+      "Off: a phone's error goes into the problems list under the phones, naming the phone, "
+      "and the run goes on");
+  group->Add(m_pStopAtPhoneBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
@@ -87,8 +102,12 @@ void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
   m_options.nUpdatePhoneBook = m_pUpdatePhoneBook->GetValue() ? 1 : 0;
   if (!m_options.OnButtonOk()) return;
   m_options.SetPhonesAtOnce(m_pPhonesAtOnce->GetValue());
-  m_options.nSkipUnchanged = m_pSkipUnchanged->GetValue() ? 1 : 0;
-  m_options.RememberSkipUnchanged();
+  if (m_pSkipUnchanged != nullptr) {
+    m_options.nSkipUnchanged = m_pSkipUnchanged->GetValue() ? 1 : 0;
+    m_options.RememberSkipUnchanged();
+  }
+  m_options.nStopAtPhoneBox = m_pStopAtPhoneBox->GetValue() ? 1 : 0;
+  m_options.RememberStopAtPhoneBox();
   EndModal(wxID_OK);
 }
 

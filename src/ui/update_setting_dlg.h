@@ -1,6 +1,7 @@
-// CUpdateSettingDlg: the Update Setting Option dialog (131). It moves the check boxes, the
-// address file's path and the number of phones updated at once between its widgets and
-// UpdateSettingOptions, which holds every rule. UI thread.
+// CUpdateSettingDlg: the Update Setting Option dialog (131), and the Compare with Phones window
+// that asks for the same parts. It moves the check boxes, the address file's path and the
+// number of phones handled at once between its widgets and UpdateSettingOptions, which holds
+// every rule. UI thread.
 #pragma once
 #include <wx/dialog.h>
 
@@ -10,13 +11,18 @@ class wxSpinCtrl;
 class wxTextCtrl;
 
 namespace update_setting_dlg {
-inline constexpr int kPhonesAtOnce = 1016;   // spin field: phones updated at once, 1 to 20
-inline constexpr int kSkipUnchanged = 1017;  // check box "Skip phones already in line"
+inline constexpr int kPhonesAtOnce = 1016;    // spin field: phones updated at once, 1 to 20
+inline constexpr int kSkipUnchanged = 1017;   // check box "Skip phones already in line"
+inline constexpr int kStopAtPhoneBox = 1018;  // check box "Stop at each phone's error box"
 }  // namespace update_setting_dlg
+
+// What the dialog asks for: a setting run, or a compare (which writes nothing).
+enum class SettingDialogKind { kUpdate, kCompare };
 
 class CUpdateSettingDlg : public wxDialog {
  public:
-  CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options);
+  CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options,
+                    SettingDialogKind kind = SettingDialogKind::kUpdate);
 
  private:
   void OnOpenAddressFile(wxCommandEvent& event);
@@ -30,5 +36,6 @@ class CUpdateSettingDlg : public wxDialog {
   wxCheckBox* m_pUpdateFdb;
   wxTextCtrl* m_pAddressPath;
   wxSpinCtrl* m_pPhonesAtOnce;
-  wxCheckBox* m_pSkipUnchanged;
+  wxCheckBox* m_pSkipUnchanged = nullptr;  // a compare writes nothing: none
+  wxCheckBox* m_pStopAtPhoneBox;
 };

@@ -40,8 +40,18 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
   }
   // The generic box draws the style's icon; GTK's own message dialog shows none, so an
   // error would look the same as a note.
+  const bool offerLog = style == MessageStyle::kInformation && !logOffer_.empty() && openLog_;
+  if (offerLog) flags |= wxHELP;
   wxGenericMessageDialog box(parent, MessageText(text), kCaption, flags);
-  switch (box.ShowModal()) {
+  if (offerLog) box.SetHelpLabel("Open Update &Log");
+  open_.push_back(&box);
+  const int shown = box.ShowModal();
+  std::erase(open_, &box);
+  if (shown == wxID_HELP && offerLog) {
+    openLog_(logOffer_);
+    return MessageAnswer::kOk;
+  }
+  switch (shown) {
     case wxID_YES:
       return MessageAnswer::kYes;
     case wxID_NO:
@@ -51,6 +61,11 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
     default:
       return MessageAnswer::kOk;
   }
+}
+
+void DialogAnswerer::CloseOpenBox() {
+  // Only the innermost box can end now: an outer one's loop is not the one running.
+  if (!open_.empty() && open_.back()->IsModal()) open_.back()->EndModal(wxID_CANCEL);
 }
 
 std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
@@ -133,6 +148,18 @@ MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style)
   std::unique_lock lock(pending->mutex);
   pending->done.wait(lock, [&] { return pending->answer.has_value(); });
   return *pending->answer;
+}
+
+MessageAnswer WxUiHost::ShowPhoneMessage(const std::string& text, const std::string& phone, bool,
+                                         MessageStyle style) {
+  if (!stopAtPhoneBoxes_ && style != MessageStyle::kQuestion) {
+    if (detached_) return UnshownAnswer(style);
+    window_->CallAfter([this, phone, text] {
+      if (!detached_ && phoneProblemSink_) phoneProblemSink_(phone, text);
+    });
+    return UnshownAnswer(style);
+  }
+  return ShowMessage(text + "\n\nPhone " + phone, style);
 }
 
 void WxUiHost::EnableHere(int command, bool enable) {

@@ -13,9 +13,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui_host.h"
 
+class wxDialog;
 class wxWindow;
 class wxMenuBar;
 
@@ -35,11 +37,25 @@ class Answerer {
 // The real modal dialogs.
 class DialogAnswerer : public Answerer {
  public:
+  // Ends the message box shown now, if any, as its close box would. UI thread.
+  void CloseOpenBox();
+  // While path is not empty, each information box also offers "Open Update Log", which hands
+  // path to open. UI thread.
+  void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
+    logOffer_ = std::move(path);
+    openLog_ = std::move(open);
+  }
+
   MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
   std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
                                             const std::string& wildcard) override;
   std::optional<std::string> ChooseFolder(wxWindow* parent,
                                           const std::string& initialFolder) override;
+
+ private:
+  std::vector<wxDialog*> open_;  // the boxes shown now, innermost last
+  std::string logOffer_;
+  std::function<void(const std::string&)> openLog_;
 };
 
 class WxUiHost : public UiHost {
@@ -62,6 +78,25 @@ class WxUiHost : public UiHost {
   std::size_t WaitingBoxes() const;
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  // Names the phone under the text, however many phones run at once. While boxes are not to
+  // stop the run (SetStopAtPhoneBoxes(false)), the box is not shown: its text goes to the
+  // phone-problem sink on the UI thread and the worker goes on at once.
+  MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
+                                 bool severalAtOnce, MessageStyle style) override;
+  // Whether a phone's box waits for the user ("Stop at each phone's error box"). Any thread.
+  void SetStopAtPhoneBoxes(bool stop) { stopAtPhoneBoxes_ = stop; }
+  // Where an unshown phone box goes; called on the UI thread. Set once, UI thread.
+  void SetPhoneProblemSink(
+      std::function<void(const std::string& phone, const std::string& text)> sink) {
+    phoneProblemSink_ = std::move(sink);
+  }
+  // A run has ended: the boxes still open (all shown on the UI thread, such as "update
+  // processing, pls wait...") no longer say anything true. UI thread.
+  void CloseOpenBoxes() { dialogs_.CloseOpenBox(); }
+  // The end-of-run box offers to open this log (empty: nothing is offered). UI thread.
+  void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
+    dialogs_.SetLogOffer(std::move(path), std::move(open));
+  }
   void EnableCommand(int command, bool enable) override;
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
@@ -86,6 +121,8 @@ class WxUiHost : public UiHost {
   DialogAnswerer dialogs_;
   Answerer* answerer_ = &dialogs_;
   std::atomic<bool> detached_{false};
+  std::atomic<bool> stopAtPhoneBoxes_{true};
+  std::function<void(const std::string&, const std::string&)> phoneProblemSink_;
   mutable std::mutex pendingMutex_;
   std::set<std::shared_ptr<Pending>> pending_;
 };

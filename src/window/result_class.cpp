@@ -49,3 +49,35 @@ bool ShownUnder(StatusChoice choice, ResultClass resultClass) {
   }
   return true;
 }
+
+double Lightness(Rgb c) { return (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0; }
+
+Rgb RowTint(ResultClass resultClass, bool loadProblem, Rgb background) {
+  Rgb hue;
+  if (loadProblem && resultClass == ResultClass::kNotRun)
+    hue = {230, 160, 0};  // amber: the file has a fault here
+  else
+    switch (resultClass) {
+      case ResultClass::kNotRun:
+        return background;
+      case ResultClass::kInProgress:
+        hue = {40, 120, 230};
+        break;
+      case ResultClass::kSuccess:
+        hue = {40, 170, 60};
+        break;
+      case ResultClass::kSkipped:
+        hue = {128, 128, 128};
+        break;
+      case ResultClass::kFailure:
+        hue = {220, 40, 40};
+        break;
+    }
+  // A dark background needs more of the hue to show it; either way the row stays on the side
+  // of the background that the theme's text was chosen to read on.
+  const double share = Lightness(background) < 0.5 ? 0.30 : 0.20;
+  auto mix = [share](int from, int to) {
+    return static_cast<int>(from + (to - from) * share + 0.5);
+  };
+  return {mix(background.r, hue.r), mix(background.g, hue.g), mix(background.b, hue.b)};
+}

@@ -26,3 +26,15 @@ enum class StatusChoice { kAll, kFailed, kSucceeded, kNotRun };
 // Whether a row of this class is shown under the choice. A skipped phone was not run;
 // a phone in progress shows under every choice, so a run's rows never vanish while it goes on.
 bool ShownUnder(StatusChoice choice, ResultClass resultClass);
+
+// A colour as red, green and blue, 0 to 255.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+// The background of a row of this class, made from the list's own background so that the
+// theme's text colour still reads on it, light theme or dark; a row not run keeps the
+// background. loadProblem: the load found a fault in the row (it shows as a warning).
+Rgb RowTint(ResultClass resultClass, bool loadProblem, Rgb background);
+// 0 (black) to 1 (white), as the eye weighs the three.
+double Lightness(Rgb colour);

@@ -46,6 +46,6 @@ std::string FirmwareConfirmText(const std::vector<ConfirmPhone>& phones, int ski
                      PhoneCount(phones.size()) + ":\n" + PhoneLines(phones);
   if (skipped > 0)
     text += "\n" + PhoneCount(static_cast<std::size_t>(skipped)) +
-            " of the list will be skipped: their \"Update firmware\" item says no.\n";
+            " of the list will be skipped: \"Update firmware\" says no.\n";
   return text + "\nSend it now?";
 }

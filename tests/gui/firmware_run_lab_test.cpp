@@ -82,7 +82,15 @@ TEST_F(MainWindowTest, FirmwareRunFromTheContextMenu) {
 
   ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
   Pump();
-  EXPECT_EQ(script.Texts(), std::vector<std::string>{"Update firmware finished!"});
+  // Asked first, with the phones, the image and its size; then the run's own box.
+  ASSERT_EQ(script.Texts().size(), 2u);
+  EXPECT_EQ(script.Texts()[0].rfind("Update FirmWare sends\n    firmware.bin (32 KB, 32868 bytes)\n"
+                                    "to 5 phones:\n    00:1f:c6:3a:20:01  192.168.1.101\n",
+                                    0),
+            0u);
+  EXPECT_NE(script.Texts()[0].find("1 phone of the list will be skipped"), std::string::npos);
+  EXPECT_EQ(script.Messages()[0].style, MessageStyle::kQuestion);
+  EXPECT_EQ(script.Texts()[1], "Update firmware finished!");
   for (int row = 0; row < 4; ++row) {
     EXPECT_EQ(Shown(row, 0), "Transfer firmware finished!") << row;
     EXPECT_NE(Shown(row, 1), "-") << row;

@@ -3,6 +3,7 @@
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/registry.h"
 #include "support/wait_for.h"
 #include "ui/command_ids.h"
+#include "ui/main_menus.h"
 #include "ui/phone_list_ctrl.h"
 
 namespace {
@@ -67,7 +69,8 @@ TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   wxMenuBar* bar = window->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 3u);
   EXPECT_EQ(bar->GetMenuLabel(0), "&File");
-  EXPECT_EQ(bar->GetLabel(WxId(cmd::kUpdateFirmware)), "Update &FirmWare");
+  EXPECT_EQ(bar->GetLabel(WxId(cmd::kUpdateFirmware)), "Update &FirmWare\tCtrl+Shift+U");
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kOpenUpdateLog));  // no load has written one
 
   CPhoneListCtrl& list = window->PhoneList();
   EXPECT_EQ(list.GetId(), 1327);
@@ -103,19 +106,21 @@ TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
   };
   const Menu menus[] = {
       {"&File",
-       {{cmd::kOpen, "&Open"},
-        {cmd::kClose, "&Close"},
+       {{cmd::kOpen, "&Open\tCtrl+O"},
+        {kOpenRecentId, "Open &Recent"},
+        {cmd::kOpenUpdateLog, "Open Update &Log\tCtrl+L"},
+        {cmd::kClose, "&Close\tCtrl+W"},
         {cmd::kRestoreFromBackup, "&Restore from Backup..."},
         {0, ""},
-        {cmd::kExit, "&Exit"}}},
+        {cmd::kExit, "&Exit\tCtrl+Q"}}},
       {"&Tools",
-       {{cmd::kUpdateSetting, "Update &Setting"},
-        {cmd::kUpdateFirmware, "Update &FirmWare"},
-        {cmd::kCompareWithPhones, "&Compare with Phones"},
+       {{cmd::kUpdateSetting, "Update &Setting\tCtrl+U"},
+        {cmd::kUpdateFirmware, "Update &FirmWare\tCtrl+Shift+U"},
+        {cmd::kCompareWithPhones, "&Compare with Phones\tCtrl+D"},
         {cmd::kStopRun, "Sto&p Run\tCtrl+."},
         {0, ""},
         {cmd::kCreateTemplate, "Create &Template"}}},
-      {"&Help", {{cmd::kAbout, "&About"}, {0, ""}, {cmd::kHelp, "&Help"}}},
+      {"&Help", {{cmd::kAbout, "&About"}, {0, ""}, {cmd::kHelp, "&Help\tF1"}}},
   };
   wxMenuBar* bar = window->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
@@ -137,12 +142,18 @@ TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
 }
 
 TEST_F(MainWindowTest, TableKeepsTwentyPixelsToEverySideOnResize) {
+  // The filter bar sits in the top margin's place; the table keeps 20 pixels to the other sides.
   for (wxSize size : {wxSize(900, 500), wxSize(400, 300), wxSize(1200, 700)}) {
     window->SetClientSize(size);
     ASSERT_TRUE(WaitUntil([&] { return window->GetClientSize() == size; }, 3000));
     const wxRect list = window->PhoneList().GetRect();
+    const wxRect filter = window->FilterField().GetRect();
     const wxSize client = window->GetClientSize();
-    EXPECT_EQ(list, wxRect(20, 20, client.x - 40, client.y - 40)) << size.x << "x" << size.y;
+    EXPECT_EQ(filter.GetTopLeft(), wxPoint(20, 20));
+    EXPECT_GT(list.GetTop(), filter.GetBottom());
+    EXPECT_EQ(wxRect(list.x, 0, list.width, list.GetBottom() + 1),
+              wxRect(20, 0, client.x - 40, client.y - 20))
+        << size.x << "x" << size.y;
   }
 }
 

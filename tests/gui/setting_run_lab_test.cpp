@@ -12,6 +12,7 @@
 #include "phonesim/session_record.h"
 #include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
+#include "window/result_class.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   // The slow phone's row says what is going on while its exchange runs.
   ASSERT_TRUE(WaitUntil([&] { return Shown(1, 0) == "setting,updating..."; }, 30000));
   EXPECT_EQ(Shown(0, 0), std::string("Success: ") + kAllParts);
-  EXPECT_EQ(Shown(2, 0), "-");
+  // A phone not reached yet says it waits: no row shows what an earlier run left.
+  EXPECT_EQ(Shown(2, 0), kWaitingText);
+  EXPECT_EQ(Shown(2, 1), "-");
   // Meanwhile the window refuses to close and the context menu to open.
   PressKey(window->PhoneList(), WXK_ESCAPE);
   wxContextMenuEvent click(wxEVT_CONTEXT_MENU, window->PhoneList().GetId(), wxDefaultPosition);

@@ -46,3 +46,39 @@ TEST(ProblemListTest, TheLoadsProblemsThenTheRunsBoxes) {
 }
 
 }  // namespace
+
+#include "app/telvira_globals.h"
+#include "window/result_class.h"
+#include "window/run_rows.h"
+
+namespace {
+TEST(RunRowsTest, WaitingRowsSayItAndAnUnreachedRowGetsItsTextBack) {
+  ResetTelviraGlobals();
+  for (const char* mac : {"00:1f:c6:00:01:01", "00:1F:C6:00:01:02", "00:1f:c6:00:01:03"}) {
+    PhoneTable::Row row;
+    row[col::kUpdateResult] = "Fail: Config";
+    row[col::kUpdateTime] = "26.12.24 10:00:00";
+    row[col::kMac] = mac;
+    row[col::kIpAddress] = std::string("192.168.1.") + mac[16];
+    phoneTable.AppendRow(row);
+  }
+  WaitingRows waiting;
+  waiting.Mark({0, 2});
+  EXPECT_EQ(phoneTable.Cell(0, col::kUpdateResult), kWaitingText);
+  EXPECT_EQ(phoneTable.Cell(0, col::kUpdateTime), "-");
+  EXPECT_EQ(phoneTable.Cell(1, col::kUpdateResult), "Fail: Config");  // not in the run
+  // The run reached row 0 only.
+  phoneTable.SetCell(0, col::kUpdateResult, "Success: Config");
+  waiting.RestoreUnreached();
+  EXPECT_EQ(phoneTable.Cell(0, col::kUpdateResult), "Success: Config");
+  EXPECT_EQ(phoneTable.Cell(2, col::kUpdateResult), "Fail: Config");
+  EXPECT_EQ(phoneTable.Cell(2, col::kUpdateTime), "26.12.24 10:00:00");
+
+  // A restored phone and a box's phone are found by MAC (any case) and address.
+  EXPECT_EQ(RowOfPhone("00:1f:c6:00:01:02", "192.168.1.2"), 1);
+  EXPECT_EQ(RowOfPhone("00:1f:c6:00:01:02", "192.168.1.3"), -1);
+  EXPECT_EQ(RowOfPhoneName("00:1f:c6:00:01:03 at 192.168.1.3"), 2);
+  EXPECT_EQ(RowOfPhoneName("192.168.1.3"), -1);
+  ResetTelviraGlobals();
+}
+}  // namespace

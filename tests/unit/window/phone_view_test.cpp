@@ -172,3 +172,25 @@ TEST(ResultClassTest, EachResultTextHasItsClassAndMark) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ResultClassTest, TintsShowInLightAndDarkThemesAndKeepTheTextReadable) {
+  const Rgb themes[] = {{255, 255, 255}, {246, 245, 244}, {36, 36, 36}, {0, 0, 0}};
+  for (const Rgb& background : themes) {
+    const bool dark = Lightness(background) < 0.5;
+    EXPECT_EQ(RowTint(ResultClass::kNotRun, false, background), background);
+    std::vector<Rgb> tints;
+    for (ResultClass k : {ResultClass::kInProgress, ResultClass::kSuccess, ResultClass::kSkipped,
+                          ResultClass::kFailure}) {
+      const Rgb tint = RowTint(k, false, background);
+      EXPECT_NE(tint, background);
+      // The theme's text colour was chosen against the background: the tint stays on its side.
+      EXPECT_EQ(Lightness(tint) < 0.5, dark) << static_cast<int>(k);
+      for (const Rgb& other : tints) EXPECT_NE(tint, other);
+      tints.push_back(tint);
+    }
+    // A row the load found a fault in is told apart before any run.
+    EXPECT_NE(RowTint(ResultClass::kNotRun, true, background), background);
+  }
+}
+}  // namespace

@@ -1,0 +1,48 @@
+#include "ui/problems_panel.h"
+
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "ui/display_text.h"
+#include "window/load_problems.h"
+
+CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+  m_pTitle = new wxStaticText(this, wxID_ANY, "Problems");
+  m_pTitle->SetFont(m_pTitle->GetFont().Bold());
+  m_pList = new wxListCtrl(this, kProblemsListId, wxDefaultPosition, wxDefaultSize,
+                           wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+  const int character = GetCharWidth();
+  m_pList->InsertColumn(0, "Line", wxLIST_FORMAT_RIGHT, character * 7);
+  m_pList->InsertColumn(1, "Item", wxLIST_FORMAT_LEFT, character * 22);
+  m_pList->InsertColumn(2, "Message", wxLIST_FORMAT_LEFT, character * 100);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_pTitle, 0, wxBOTTOM, 4);
+  sizer->Add(m_pList, 1, wxEXPAND);
+  SetSizer(sizer);
+  m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CProblemsPanel::OnActivated, this);
+}
+
+void CProblemsPanel::ShowProblems(const ProblemList& problems) {
+  m_pProblems = &problems;
+  m_pList->Freeze();
+  m_pList->DeleteAllItems();
+  long index = 0;
+  for (const ProblemEntry& entry : problems.Entries()) {
+    const long item = m_pList->InsertItem(index++, wxString::FromUTF8(entry.line));
+    m_pList->SetItem(item, 1, wxString::FromUTF8(entry.item));
+    m_pList->SetItem(item, 2, MessageText(entry.message));
+  }
+  m_pList->Thaw();
+  m_pTitle->SetLabel(wxString::FromUTF8("Problems (" + problems.CountText() +
+                                        ") \xE2\x80\x94 double-click one to select its phone"));
+  Layout();
+}
+
+void CProblemsPanel::OnActivated(wxListEvent& event) {
+  if (m_pProblems == nullptr) return;
+  const long index = event.GetIndex();
+  if (index < 0 || index >= static_cast<long>(m_pProblems->Entries().size())) return;
+  const int row = m_pProblems->Entries()[static_cast<std::size_t>(index)].row;
+  if (row >= 0 && onChooseRow) onChooseRow(row);
+}
