@@ -27,40 +27,38 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCycles = 300;
 constexpr int kExchangesPerCycle = 64 + 64 + 1;
+constexpr double kGoal = 1.2;
 
-const char kReadRequest[] = {'s', 'h'};
+const std::uint8_t kReadRequest[] = {'s', 'h'};
+
+// The link as the phone exchange drives it: the connection, then one batch of requests.
+bool LinkExchange(const LinkPeer& peer, LinkEvents& events, std::vector<LinkRequest> requests,
+                  std::uint8_t* capture) {
+  CRj45Thread* link = CRj45Thread::Start(peer, events);
+  if (!link) return false;
+  const std::size_t count = requests.size();
+  bool ok = events.reply.Wait(2000) && events.connectError == ConnectError::kNone;
+  if (ok) {
+    if (capture) link->Capture(capture, 8192);
+    link->SendEach(std::move(requests), 10000);
+    events.batchDone.Wait();
+    ok = events.answered == count;
+    if (capture) link->StopCapture();
+  }
+  link->Hangup();
+  events.closed.Wait();
+  return ok;
+}
 
 bool LinkCycle(const LinkPeer& peer, std::vector<std::uint8_t>& block) {
-  CRj45Thread* link = CRj45Thread::Start(peer);
-  if (!link) return false;
-  bool ok = hLinkReply->Wait(2000);
-  if (ok) {
-    link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
-    for (int k = 0; ok && k < 64; ++k) {
-      link->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest,
-                              reinterpret_cast<LPARAM>(kReadRequest));
-      ok = hLinkReply->Wait(10000);
-    }
-    link->PostThreadMessage(WM_RJ45_CAPTURE, 0, 0);
-  }
-  link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
-  hLinkClosed->Wait();
-  if (!ok) return false;
-
-  link = CRj45Thread::Start(peer);
-  if (!link) return false;
-  ok = hLinkReply->Wait(2000);
-  for (int k = 0; ok && k < 64; ++k) {
-    link->PostThreadMessage(WM_RJ45_SEND, 128, reinterpret_cast<LPARAM>(block.data() + 128 * k));
-    ok = hLinkReply->Wait(10000);
-  }
-  if (ok) {
-    link->PostThreadMessage(WM_RJ45_COMMAND, 0x80, 0);
-    ok = hLinkReply->Wait(10000);
-  }
-  link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
-  hLinkClosed->Wait();
-  return ok;
+  LinkEvents events;
+  std::vector<LinkRequest> reads(64, {kReadRequest, sizeof kReadRequest});
+  if (!LinkExchange(peer, events, std::move(reads), block.data())) return false;
+  static const std::uint8_t kCommit = 0x80;
+  std::vector<LinkRequest> writes;
+  for (int k = 0; k < 64; ++k) writes.push_back({block.data() + 128 * k, 128});
+  writes.push_back({&kCommit, 1});
+  return LinkExchange(peer, events, std::move(writes), nullptr);
 }
 
 bool PlainCycle(std::uint32_t phone, std::vector<std::uint8_t>& block) {
@@ -99,7 +97,7 @@ int main() {
   if (hkcu.path().empty()) return 1;
   setenv("TELVIRA_HKCU", hkcu.path().c_str(), 1);
   const LinkPeer peer{phone, kPhonePort};
-  if (!WinSock2Init() || !CreateLinkEvents()) return 1;
+  if (!WinSock2Init()) return 1;
 
   std::vector<std::uint8_t> block(8192, 0);
   for (int i = 0; i < 5; ++i) {  // warm up both paths and phonesim's stored block
@@ -120,7 +118,6 @@ int main() {
     plainUs.push_back(p);
     linkUs.push_back(l);
   }
-  CloseLinkEvents();
   WinSock2Free();
 
   const double link = Median(linkUs), plain = Median(plainUs);
@@ -128,7 +125,7 @@ int main() {
               kExchangesPerCycle, kCycles);
   std::printf("  plain blocking client: %10.1f us\n", plain);
   std::printf("  link (CRj45Thread):    %10.1f us\n", link);
-  std::printf("  ratio link/plain:      %10.2f (goal: at most 1.50)\n", link / plain);
+  std::printf("  ratio link/plain:      %10.2f (goal: at most %.2f)\n", link / plain, kGoal);
   std::printf("  added per exchange:    %10.1f us\n", (link - plain) / kExchangesPerCycle);
-  return 0;
+  return link / plain <= kGoal ? 0 : 1;
 }

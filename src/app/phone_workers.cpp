@@ -19,7 +19,6 @@ void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
     // threads sleep rather than spin when many links share the processors.
     PhoneExchange exchange(ProcessPhoneExchange().GetTimeouts());
     exchange.SetHost(&host, severalAtOnce);
-    if (severalAtOnce) exchange.SetLinkSpin(std::chrono::nanoseconds(0));
     for (std::size_t index; (index = next++) < count;) work(index, exchange);
   };
   std::vector<std::thread> pool;

@@ -1,6 +1,5 @@
 #include "link/program_start.h"
 
-#include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "platform/registry.h"
 #include "platform/ui_host.h"
@@ -11,11 +10,7 @@ bool StartLinkProgram(const std::string& program, UiHost& host) {
     host.ShowMessage("Winsock 2.0 failed", MessageStyle::kPlain);
     return false;
   }
-  CreateLinkEvents();
   return true;
 }
 
-void StopLinkProgram() {
-  CloseLinkEvents();
-  WinSock2Free();
-}
+void StopLinkProgram() { WinSock2Free(); }

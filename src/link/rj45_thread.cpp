@@ -1,144 +1,147 @@
 #include "link/rj45_thread.h"
 
-#include <mutex>
+#include <arpa/inet.h>
+
+#include <cstring>
 #include <new>
-#include <unordered_set>
-
-#include "platform/spin_wait.h"
-
-Event* hLinkReply = nullptr;
-Event* hLinkClosed = nullptr;
-
-namespace {
-
-// The link objects whose thread still runs. A caller may hold the pointer of a link that has
-// deleted itself (its thread ended on its own), so posting checks here first; the object
-// leaves this set, under the lock, before it is freed.
-struct LiveLinks {
-  std::mutex mutex;
-  std::unordered_set<const CRj45Thread*> links;
-};
-
-LiveLinks& Live() {
-  static LiveLinks live;
-  return live;
-}
-
-}  // namespace
-
-bool CreateLinkEvents() {
-  CloseLinkEvents();
-  hLinkReply = new Event(Event::kAutoReset);
-  hLinkClosed = new Event(Event::kAutoReset);
-  // Replies usually follow a request within tens of microseconds.
-  hLinkReply->SetSpin(kSpinBeforeSleep);
-  return true;
-}
-
-void CloseLinkEvents() {
-  delete hLinkReply;
-  delete hLinkClosed;
-  hLinkReply = nullptr;
-  hLinkClosed = nullptr;
-}
-
-LinkEvents::LinkEvents() { SetSpin(kSpinBeforeSleep); }
-
-void LinkEvents::SetSpin(std::chrono::nanoseconds spin) {
-  m_spin = spin;
-  reply.SetSpin(spin);
-}
-
-CRj45Thread::CRj45Thread(const LinkPeer& peer, const LinkSignals& signals,
-                         std::chrono::nanoseconds spin)
-    : m_peer(peer), m_signals(signals) {
-  m_thread.SetSpin(spin);
-  m_wndSocket.SetSignals(signals.reply, signals.connectError, spin);
-  m_thread.OnThreadMessage(WM_RJ45_HANGUP, [this](WPARAM w, LPARAM l) { return OnHangup(w, l); });
-  m_thread.OnThreadMessage(WM_RJ45_SEND, [this](WPARAM w, LPARAM l) { return OnSend(w, l); });
-  m_thread.OnThreadMessage(WM_RJ45_COMMAND, [this](WPARAM w, LPARAM l) { return OnCommand(w, l); });
-  m_thread.OnThreadMessage(WM_RJ45_CAPTURE, [this](WPARAM w, LPARAM l) { return OnCapture(w, l); });
-}
-
-CRj45Thread::~CRj45Thread() = default;
-
-CRj45Thread* CRj45Thread::Start(const LinkPeer& peer) {
-  return Start(peer, LinkSignals{hLinkReply, hLinkClosed, nullptr}, kSpinBeforeSleep);
-}
 
 CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events) {
-  return Start(peer, LinkSignals{&events.reply, &events.closed, &events.connectError},
-               events.Spin());
-}
-
-CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, const LinkSignals& signals,
-                                std::chrono::nanoseconds spin) {
+  EventLoop* loop = EventLoop::Shared();
+  if (loop == nullptr) return nullptr;
   // Whatever an earlier link left pending must not count as this link's connection.
-  if (signals.reply) signals.reply->Reset();
-  if (signals.connectError) *signals.connectError = 0;
-
-  CRj45Thread* link = new (std::nothrow) CRj45Thread(peer, signals, spin);
-  if (!link) return nullptr;
-  {
-    std::lock_guard lock(Live().mutex);
-    Live().links.insert(link);
-  }
-  if (!link->m_thread.Start([link] { link->ThreadMain(); })) {
-    {
-      std::lock_guard lock(Live().mutex);
-      Live().links.erase(link);
-    }
-    delete link;  // never ran: no hLinkClosed for it
+  events.reply.Reset();
+  events.batchDone.Reset();
+  events.connectError = ConnectError::kNone;
+  events.answered = 0;
+  CRj45Thread* link = new (std::nothrow) CRj45Thread(*loop, peer, events);
+  if (link == nullptr) return nullptr;
+  if (!loop->Post([link] { link->Connect(); })) {
+    delete link;
     return nullptr;
   }
   return link;
 }
 
-bool CRj45Thread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard lock(Live().mutex);
-  if (!Live().links.count(this)) return false;
-  return m_thread.PostThreadMessage(message, wParam, lParam);
+CRj45Thread::CRj45Thread(EventLoop& loop, const LinkPeer& peer, LinkEvents& events)
+    : m_loop(loop), m_peer(peer), m_events(events), m_tcpSocket(loop) {}
+
+CRj45Thread::~CRj45Thread() = default;
+
+// The object is only freed by Hangup, which comes after every request its caller gave, so
+// the tasks below always find it.
+void CRj45Thread::Send(const void* data, std::size_t len) {
+  m_loop.Post([this, data, len] {
+    if (data != nullptr || len == 0) m_tcpSocket.Write(data, len);
+  });
 }
 
-bool CRj45Thread::InitInstance() { return m_wndSocket.CreateWnd(m_peer); }
+void CRj45Thread::Command(unsigned command) {
+  const auto byte = static_cast<std::uint8_t>(command & 0xFF);
+  m_loop.Post([this, byte] { m_tcpSocket.Write(&byte, 1); });
+}
 
-int CRj45Thread::ExitInstance() { return 0; }
+void CRj45Thread::Capture(std::uint8_t* buffer, std::size_t size) {
+  m_loop.Post([this, buffer, size] {
+    m_pCaptureBuffer = buffer;
+    m_nCaptureSize = buffer ? size : 0;
+    m_nCaptureOffset = 0;
+    m_bCapture = true;
+  });
+}
 
-// Link thread: the whole life of the link, ending with the object freeing itself.
-void CRj45Thread::ThreadMain() {
-  if (InitInstance()) m_thread.Run();
-  ExitInstance();
-  {
-    std::lock_guard lock(Live().mutex);
-    Live().links.erase(this);
+void CRj45Thread::StopCapture() {
+  m_loop.Post([this] { m_bCapture = false; });
+}
+
+void CRj45Thread::SendEach(std::vector<LinkRequest> requests, int replyMs) {
+  m_loop.Post([this, requests = std::move(requests), replyMs]() mutable {
+    StartBatch(std::move(requests), replyMs);
+  });
+}
+
+void CRj45Thread::Hangup() {
+  m_loop.Post([this] { Close(); });
+}
+
+void CRj45Thread::Connect() {
+  // A connect that fails at once leaves a link with no connection; the caller's wait runs out.
+  m_tcpSocket.Call(htonl(m_peer.hostOrderAddress), this, m_peer.port);
+}
+
+void CRj45Thread::OnSocketConnect(ConnectError error) {
+  // A failed connect is told at once, so that a fleet's dead phones do not each cost the
+  // whole connect wait (and a rebooting phone ends the loader's probe as it refuses it).
+  m_events.connectError = error;
+  m_events.reply.Set();
+}
+
+void CRj45Thread::OnSocketData(const std::uint8_t* data, std::size_t len) {
+  if (m_bCapture) {
+    if (len != kCaptureBlockSize) return;
+    // A block that would pass the end of the caller's buffer is dropped.
+    if (m_nCaptureSize - m_nCaptureOffset < kCaptureBlockSize) return;
+    std::memcpy(m_pCaptureBuffer + m_nCaptureOffset, data, kCaptureBlockSize);
+    m_nCaptureOffset += kCaptureBlockSize;
+    SignalReply();
+  } else if (len == 1 && data[0] == kAckByte) {
+    SignalReply();
   }
-  Event* closed = m_signals.closed;
-  delete this;  // the window and its connection go with it
-  if (closed) closed->Set();
 }
 
-// The window is the thread's main window: destroying it ends the message loop.
-LRESULT CRj45Thread::OnHangup(WPARAM, LPARAM) {
-  m_wndSocket.DestroyWindow();
-  m_thread.Quit();
-  return 0;
-}
-
-LRESULT CRj45Thread::OnSend(WPARAM wParam, LPARAM lParam) {
-  m_wndSocket.Send(reinterpret_cast<const void*>(lParam), wParam);
-  return 0;
-}
-
-LRESULT CRj45Thread::OnCommand(WPARAM wParam, LPARAM) {
-  const unsigned char byte = static_cast<unsigned char>(wParam & 0xFF);
-  m_wndSocket.Send(&byte, 1);
-  return 0;
-}
-
-LRESULT CRj45Thread::OnCapture(WPARAM wParam, LPARAM lParam) {
-  if (wParam != 0)
-    m_wndSocket.StartCapture(reinterpret_cast<std::uint8_t*>(lParam), wParam);
+void CRj45Thread::SignalReply() {
+  if (m_batch.active)
+    OnBatchReply();
   else
-    m_wndSocket.StopCapture();
-  return 0;
+    m_events.reply.Set();
+}
+
+void CRj45Thread::StartBatch(std::vector<LinkRequest> requests, int replyMs) {
+  if (m_batch.active) EndBatch();
+  m_batch.active = true;
+  m_batch.requests = std::move(requests);
+  m_batch.replyMs = replyMs;
+  m_batch.answered = 0;
+  const bool pending = m_events.reply.Wait(0);
+  if (m_batch.requests.empty()) {
+    EndBatch();
+    return;
+  }
+  SendBatchRequest();
+  if (pending) OnBatchReply();
+}
+
+void CRj45Thread::SendBatchRequest() {
+  const LinkRequest& request = m_batch.requests[m_batch.answered];
+  m_tcpSocket.Write(request.data, request.size);  // dropped while there is no connection
+  m_batch.timer = m_loop.StartTimer(m_batch.replyMs, [this] {
+    m_batch.timer = 0;
+    EndBatch();
+  });
+}
+
+void CRj45Thread::OnBatchReply() {
+  m_loop.StopTimer(m_batch.timer);
+  m_batch.timer = 0;
+  if (++m_batch.answered == m_batch.requests.size()) {
+    EndBatch();
+    return;
+  }
+  SendBatchRequest();
+}
+
+void CRj45Thread::EndBatch() {
+  if (m_batch.timer != 0) m_loop.StopTimer(m_batch.timer);
+  m_batch.timer = 0;
+  m_batch.active = false;
+  m_batch.requests.clear();
+  m_events.answered = m_batch.answered;
+  m_events.batchDone.Set();
+}
+
+void CRj45Thread::Close() {
+  m_tcpSocket.Hangup();
+  if (m_batch.active) EndBatch();
+  LinkEvents& events = m_events;
+  delete this;
+  events.closed.Set();
 }

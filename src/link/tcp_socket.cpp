@@ -2,29 +2,20 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "link/event_loop.h"
 #include "link/link_config.h"
 #include "platform/debug_out.h"
-#include "platform/spin_wait.h"
 
 namespace {
 
-constexpr std::size_t kNetworkEntry = 0;
-constexpr std::size_t kOutputEntry = 1;
-constexpr std::size_t kHangupEntry = 2;
-
-SOCKET MakeSocketHandle(int fd) {
-  static std::atomic<std::uint32_t> serial{0};
-  return (static_cast<SOCKET>(++serial) << 32) | static_cast<std::uint32_t>(fd);
-}
+constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP;
 
 std::string DottedText(std::uint32_t networkOrder) {
   char text[INET_ADDRSTRLEN] = {};
@@ -41,65 +32,32 @@ int PendingSocketError(int fd) {
   return err;
 }
 
-// Bytes waiting to be read, or -1 when that cannot be told.
-int BytesPending(int fd) {
-  int avail = 0;
-  return ioctl(fd, FIONREAD, &avail) < 0 ? -1 : avail;
+bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+// The peer (or the path to it) ended the connection abruptly.
+bool IsAbort(int err) {
+  return err == ECONNRESET || err == ECONNABORTED || err == EPIPE || err == ETIMEDOUT ||
+         err == EHOSTUNREACH || err == ENETUNREACH;
 }
 
 }  // namespace
 
-int WsaErrorFromErrno(int err) {
-  switch (err) {
-    case 0:
-      return 0;
-    case ECONNREFUSED:
-      return WSAECONNREFUSED;
-    case ETIMEDOUT:
-      return WSAETIMEDOUT;
-    case EHOSTUNREACH:
-      return WSAEHOSTUNREACH;
-    case ENETUNREACH:
-      return WSAENETUNREACH;
-    case ENETDOWN:
-      return WSAENETDOWN;
-    case ECONNRESET:
-      return WSAECONNRESET;
-    case ECONNABORTED:
-      return WSAECONNABORTED;
-    default:
-      return WSAEOTHER;
-  }
-}
-
-CTcpSocket::CTcpSocket() : m_nBufferSize(LinkDataBufferSize()) {}
+CTcpSocket::CTcpSocket(EventLoop& loop)
+    : m_loop(loop), m_nBufferSize(LinkDataBufferSize()), m_readBuffer(m_nBufferSize) {}
 
 CTcpSocket::~CTcpSocket() { Close(); }
 
-bool CTcpSocket::Prepare() {
-  m_pOutputEvent = std::make_unique<PollEvent>(PollEvent::kAutoReset);
-  m_pHangupEvent = std::make_unique<PollEvent>(PollEvent::kManualReset);
-  m_bHangupAsked = false;
-  return m_pOutputEvent->Valid() && m_pHangupEvent->Valid();
-}
-
-bool CTcpSocket::Call(std::uint32_t peerAddress, TargetHandle owner, std::uint16_t port) {
-  m_hOwner = owner;
+bool CTcpSocket::Call(std::uint32_t peerAddress, Owner* owner, std::uint16_t port) {
+  Close();
+  m_pOwner = owner;
   m_nPort = port == 0 ? kPhonePort : port;
 
-  if (!Prepare()) {
-    DebugOut("CreateEvent fail in Prepare connection data\n");
-    Close();
-    return false;
-  }
   m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (m_fd < 0) {
     DebugOut("Could not open a socket in Call\n");
     Close();
     return false;
   }
-  m_hSocket = MakeSocketHandle(m_fd);
-
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(m_nPort);
@@ -114,249 +72,170 @@ bool CTcpSocket::Call(std::uint32_t peerAddress, TargetHandle owner, std::uint16
     Close();
     return false;
   }
-
-  // The owner's thread reports the connect's outcome as WM_SOCKET_CONNECT, as the window would
-  // be told of it. Only the descriptor and handles are captured: the watch is cancelled before
-  // the descriptor is closed, on this same thread.
-  m_pSelectThread = MessageThread::Current();
-  if (m_pSelectThread) {
-    const int fd = m_fd;
-    const SOCKET s = m_hSocket;
-    m_nSelectId = m_pSelectThread->AsyncSelect(fd, POLLOUT, [fd, s, owner](short) {
-      int error = WsaErrorFromErrno(PendingSocketError(fd));
-      PostMessage(owner, WM_SOCKET_CONNECT, s, WSAMAKESELECTREPLY(FD_CONNECT, error));
-    });
-  }
-  if (m_nSelectId == 0) {
+  // Writable once the connect is done, whichever way it went.
+  if (!m_loop.Watch(m_fd, EPOLLOUT, [this](std::uint32_t events) { OnReady(events); })) {
     DebugOut("WSAAsyncSelect failed\n");
     Close();
     return false;
   }
-
+  m_bWatchingWritable = true;
+  m_state = State::kConnecting;
   m_ulPeerAddress = peerAddress;
   m_strPeer = DottedText(peerAddress);
   DebugOut("Calling " + m_strPeer + "\n");
   return true;
 }
 
-std::uint32_t CTcpSocket::OnConnect(LPARAM lParam) {
-  const int error = WSAGETSELECTERROR(lParam);
-  if (error != 0) {
-    DebugOut(m_strPeer + (error == WSAECONNREFUSED ? " 处没有应用程序应答\n" : " 没有在网络上\n"));
-    Close();
-    return 0;
+void CTcpSocket::OnReady(std::uint32_t events) {
+  if (m_state == State::kConnecting) {
+    OnConnectDone();
+    return;
   }
-  if (m_pSelectThread) m_pSelectThread->CancelAsyncSelect(m_nSelectId);
-  m_pSelectThread = nullptr;
-  m_nSelectId = 0;
+  if (m_state != State::kConnected) return;
+  if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+    if (!ReadChunk()) return;
+  }
+  if ((events & EPOLLOUT) && m_state == State::kConnected) Flush();
+}
 
-  m_waitList.Clear();
-  m_waitList.AddFd(m_fd, POLLIN | POLLRDHUP);
-  m_waitList.AddEvent(m_pOutputEvent.get());
-  m_waitList.AddEvent(m_pHangupEvent.get());
-  m_waitList.SetSpin(m_spin);  // replies usually follow requests within microseconds
-  m_bCanSend = false;
-  ArmWriteEvent(true);  // a connected socket reports FD_WRITE once, as soon as it can send
-
-  if (!m_ioThread.Start([this] { IoThreadMain(); })) {
-    DebugOut("CreateThread() failed in OnConnect()\n");
+void CTcpSocket::OnConnectDone() {
+  const int err = PendingSocketError(m_fd);
+  Owner* owner = m_pOwner;
+  if (err != 0) {
+    const ConnectError error =
+        err == ECONNREFUSED ? ConnectError::kRefused : ConnectError::kUnreachable;
+    DebugOut(m_strPeer +
+             (error == ConnectError::kRefused ? " 处没有应用程序应答\n" : " 没有在网络上\n"));
     Close();
-    return 0;
+    if (owner) owner->OnSocketConnect(error);
+    return;
+  }
+  m_state = State::kConnected;
+  m_bWatchingWritable = false;
+  if (!m_loop.Change(m_fd, kReadEvents)) {
+    DebugOut("WSAEventSelect failed\n");
+    End();
+    return;
   }
   DebugOut(m_strPeer + " joined the meeting\n");
-  return m_ulPeerAddress;
+  if (owner) owner->OnSocketConnect(ConnectError::kNone);
+  // Whatever was written while connecting goes out now, before anything written later.
+  if (m_state == State::kConnected && !m_outputQueue.empty()) Flush();
+}
+
+// One receive per readiness report: every chunk the owner sees is what one receive returned.
+// Data that came before the peer's close is all delivered before the close, since the end of
+// the stream is only seen once nothing is left to read.
+bool CTcpSocket::ReadChunk() {
+  const ssize_t n = recv(m_fd, m_readBuffer.data(), ReadSize(), 0);
+  if (n > 0) {
+    if (m_pOwner) m_pOwner->OnSocketData(m_readBuffer.data(), static_cast<std::size_t>(n));
+    return m_state == State::kConnected;
+  }
+  if (n == 0) {
+    End();
+    return false;
+  }
+  const int err = errno;
+  if (WouldBlock(err) || err == EINTR) return true;
+  if (err == ENETDOWN)
+    DebugOut("Error in FD_READ\n");
+  else if (IsAbort(err))
+    DebugOut("Socket aborted\n");
+  else
+    DebugOut("The remote party has reset the connection or other err\n");
+  End();
+  return false;
 }
 
 bool CTcpSocket::Write(const void* data, std::size_t len) {
-  {
-    std::lock_guard lock(m_queueLock);
-    if (!m_pOutputEvent) return false;
-  }
+  if (m_state == State::kIdle) return false;
   if (len > m_nBufferSize) {
     DebugOut("Write refused: more bytes than a data buffer holds\n");
     return false;
   }
-  std::unique_ptr<WSABUF> entry = AllocWsaBuf(m_nBufferSize);
-  if (!entry) {
-    DebugOut("malloc failed in CTcpSocket::Write\n");
-    return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t sent = 0;
+  if (m_state == State::kConnected && m_outputQueue.empty()) {
+    // Nothing waits: straight from the caller's bytes, and only a rest the socket did not
+    // take is queued.
+    while (sent < len) {
+      const ssize_t n = send(m_fd, bytes + sent, len - sent, MSG_NOSIGNAL);
+      if (n >= 0) {
+        sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      const int err = errno;
+      if (err == EINTR) continue;
+      if (WouldBlock(err)) break;
+      DebugOut(err == ENETDOWN ? "Error in FD_WRITE\n" : "Unexpected error with WSASend\n");
+      End();
+      return true;  // taken, and lost with the connection, as a queued request would be
+    }
+    if (sent == len) return true;
   }
-  if (len) std::memcpy(entry->buf.get(), data, len);
-  entry->len = static_cast<std::uint32_t>(len);
-
-  std::lock_guard lock(m_queueLock);
-  if (!m_pOutputEvent) return false;  // closed meanwhile by the owner
-  m_outputQueue.push_back(std::move(entry));
-  m_pOutputEvent->Set();
+  m_outputQueue.emplace_back(bytes + sent, bytes + len);
+  if (m_state == State::kConnected) WatchWritable(true);
   return true;
+}
+
+// Sends from the head of the queue until it is empty or the socket is full. False when the
+// connection ended.
+bool CTcpSocket::Flush() {
+  while (!m_outputQueue.empty()) {
+    const std::vector<std::uint8_t>& head = m_outputQueue.front();
+    const std::size_t left = head.size() - m_nHeadSent;
+    const ssize_t n = left == 0 ? 0 : send(m_fd, head.data() + m_nHeadSent, left, MSG_NOSIGNAL);
+    if (n < 0) {
+      const int err = errno;
+      if (WouldBlock(err)) {
+        WatchWritable(true);  // the rest goes first once the socket can take it
+        return true;
+      }
+      if (err == EINTR) continue;
+      DebugOut(err == ENETDOWN ? "Error in FD_WRITE\n" : "Unexpected error with WSASend\n");
+      End();
+      return false;
+    }
+    m_nHeadSent += static_cast<std::size_t>(n);
+    if (m_nHeadSent < head.size()) {
+      // The socket took part of it: the rest follows when it can take more, never another
+      // request's bytes in between.
+      WatchWritable(true);
+      return true;
+    }
+    m_outputQueue.pop_front();
+    m_nHeadSent = 0;
+  }
+  WatchWritable(false);
+  return true;
+}
+
+void CTcpSocket::WatchWritable(bool writable) {
+  if (m_state != State::kConnected || writable == m_bWatchingWritable) return;
+  const std::uint32_t events = kReadEvents | (writable ? std::uint32_t{EPOLLOUT} : 0u);
+  if (m_loop.Change(m_fd, events)) m_bWatchingWritable = writable;
 }
 
 void CTcpSocket::Hangup() {
-  if (!m_pHangupEvent) return;
-  m_bHangupAsked = true;
-  m_pHangupEvent->Set();
+  if (m_state == State::kConnected) DebugOut("Hangup by myself\n");
+  Close();
 }
 
-void CTcpSocket::WaitForIoThread() {
-  if (m_ioThread.Joinable() && !m_ioThread.IsCurrent()) m_ioThread.Join();
+void CTcpSocket::End() {
+  Owner* owner = m_pOwner;
+  Close();
+  if (owner) owner->OnSocketClose();
 }
 
 void CTcpSocket::Close() {
-  if (m_pSelectThread) m_pSelectThread->CancelAsyncSelect(m_nSelectId);
-  m_pSelectThread = nullptr;
-  m_nSelectId = 0;
-
-  // The I/O thread uses the events, the socket and the queue until it returns.
-  if (m_ioThread.Joinable()) {
-    Hangup();
-    WaitForIoThread();
-  }
-  m_waitList.Clear();
-  std::deque<std::unique_ptr<WSABUF>> unsent;
-  {
-    std::lock_guard lock(m_queueLock);
-    unsent.swap(m_outputQueue);
-    m_pOutputEvent.reset();
-  }
-  m_pHangupEvent.reset();
-  unsent.clear();
-
   if (m_fd >= 0) {
+    m_loop.Unwatch(m_fd);
     close(m_fd);
     m_fd = -1;
-    m_hSocket = INVALID_SOCKET;
   }
-}
-
-void CTcpSocket::ArmWriteEvent(bool armed) {
-  m_bWriteArmed = armed;
-  m_waitList.SetEvents(kNetworkEntry, POLLIN | POLLRDHUP | (armed ? POLLOUT : 0));
-}
-
-void CTcpSocket::IoThreadMain() {
-  for (;;) {
-    short revents = 0;
-    const int which = m_waitList.Wait(-1, &revents);
-    if (which == static_cast<int>(kNetworkEntry)) {
-      if (!HandleNetworkEvent(revents)) break;
-      // The socket comes first in the wait list, so a peer that never stops sending would keep
-      // a hang-up waiting for ever; once asked to end, end after the chunk just delivered.
-      if (m_bHangupAsked) {
-        DebugOut("Hangup by myself\n");
-        break;
-      }
-    } else if (which == static_cast<int>(kOutputEntry)) {
-      if (!HandleOutputEvent()) break;
-    } else if (which == static_cast<int>(kHangupEntry)) {
-      DebugOut("Hangup by myself\n");
-      break;
-    } else if (which == WaitList::kWaitFailed) {
-      DebugOut("WSAWaitForMultipleEvents() failed\n");
-      break;
-    } else {
-      DebugOut("Unknown error in WSAWaitForMultipleEvents()\n");
-      break;
-    }
-  }
-  PostMessage(m_hOwner, WM_SOCKET_CLOSE, m_hSocket, static_cast<LPARAM>(m_ulPeerAddress));
-}
-
-// Turns poll's view of the socket into the network events a report would hold. FD_WRITE is
-// reported once when the socket can first send and again only after a send would block, so an
-// always-writable socket does not wake the thread. FD_CLOSE waits until at most one receive's
-// worth of data is left, so everything the peer sent before closing is still delivered.
-bool CTcpSocket::EnumNetworkEvents(short revents, NetworkEvents* out) {
-  if (revents & POLLNVAL) return false;
-  const int avail = BytesPending(m_fd);
-  if (avail < 0) return false;
-  const bool ended = revents & (POLLRDHUP | POLLHUP | POLLERR);
-  // Reading the pending error clears it, so it is read once and shared out.
-  const int error = (revents & POLLERR) ? PendingSocketError(m_fd) : 0;
-  *out = NetworkEvents{};
-  if ((revents & POLLIN) && (avail > 0 || !ended)) out->events |= FD_READ;
-  if ((revents & POLLOUT) && m_bWriteArmed) {
-    out->events |= FD_WRITE;
-    ArmWriteEvent(false);
-  }
-  if (error == ENETDOWN) out->readError = out->writeError = WSAENETDOWN;
-  if (ended && static_cast<std::size_t>(avail) <= ReadSize()) {
-    out->events |= FD_CLOSE;
-    if (revents & POLLERR) out->closeError = error ? WsaErrorFromErrno(error) : WSAECONNRESET;
-  }
-  return true;
-}
-
-bool CTcpSocket::HandleNetworkEvent(short revents) {
-  NetworkEvents ev;
-  if (!EnumNetworkEvents(revents, &ev)) {
-    DebugOut("WSAEnumNetworkEvents failed\n");
-    return false;
-  }
-  if (ev.events & FD_READ) {
-    if (ev.readError == WSAENETDOWN) {
-      DebugOut("Error in FD_READ\n");
-      return false;
-    }
-    std::unique_ptr<WSABUF> chunk = AllocWsaBuf(m_nBufferSize);
-    if (!chunk) {
-      DebugOut("malloc failed in CTcpSocket::HandleNetworkEvent()\n");
-      return false;
-    }
-    ssize_t n = recv(m_fd, chunk->buf.get(), ReadSize(), 0);
-    if (n < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        DebugOut("The remote party has reset the connection or other err\n");
-        return false;
-      }
-      n = 0;  // a receive that would block still posts its (empty) chunk
-    }
-    chunk->len = static_cast<std::uint32_t>(n);
-    PostMessage(m_hOwner, WM_SOCKET_DATA, m_hSocket, std::move(chunk));
-  }
-  if (ev.events & FD_WRITE) {
-    if (ev.writeError == WSAENETDOWN) {
-      DebugOut("Error in FD_WRITE\n");
-      return false;
-    }
-    m_bCanSend = true;
-    m_pOutputEvent->Set();
-  }
-  // Data that came with the close but did not fit this receive is served first.
-  if ((ev.events & FD_CLOSE) && !(ev.closeError == 0 && BytesPending(m_fd) > 0)) {
-    if (ev.closeError != 0) DebugOut("Socket aborted\n");
-    return false;
-  }
-  return true;
-}
-
-bool CTcpSocket::HandleOutputEvent() {
-  if (!m_bCanSend) return true;  // queued data waits for the next FD_WRITE
-  bool result = true;
-  std::lock_guard lock(m_queueLock);
-  while (!m_outputQueue.empty() && m_bCanSend) {
-    std::unique_ptr<WSABUF> entry = std::move(m_outputQueue.front());
-    m_outputQueue.pop_front();
-    ssize_t n = send(m_fd, entry->buf.get(), entry->len, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        m_bCanSend = false;
-        ArmWriteEvent(true);
-        m_outputQueue.push_front(std::move(entry));  // goes first after the next FD_WRITE
-      } else {
-        m_bCanSend = false;
-        DebugOut("Unexpected error with WSASend\n");
-        result = false;
-      }
-    } else if (static_cast<std::size_t>(n) < entry->len) {
-      // Dropping the rest would corrupt the byte stream; it goes first once the socket can
-      // take more.
-      DebugOut("Not all data sent out in CTcpSocket::HandleOutputEvent()!\n");
-      std::memmove(entry->buf.get(), entry->buf.get() + n, entry->len - n);
-      entry->len -= static_cast<std::uint32_t>(n);
-      m_bCanSend = false;
-      ArmWriteEvent(true);
-      m_outputQueue.push_front(std::move(entry));
-    }
-  }
-  return result;
+  m_state = State::kIdle;
+  m_bWatchingWritable = false;
+  m_outputQueue.clear();
+  m_nHeadSent = 0;
 }

@@ -104,7 +104,8 @@ bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
   }
   progress.Destroy();
 
-  if (!Post(WM_RJ45_COMMAND, kFirmwareEndCommand, 0) || !WaitReply(m_timing.ackMs)) {
+  m_pLinkThread->Command(kFirmwareEndCommand);
+  if (!WaitReply(m_timing.ackMs)) {
     *failure = TransferOutcome::kConnectionFailed;
     Hangup();
     return false;
@@ -117,15 +118,16 @@ bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
 bool FirmwareTransfer::SendBlocks(TransferProgress& progress) {
   for (std::size_t offset = 0; offset < m_image.size(); offset += kFirmwareBlockSize) {
     progress.SetText("Loading data " + std::to_string(offset));
-    const LPARAM block = reinterpret_cast<LPARAM>(m_image.data() + offset);
-    if (!Post(WM_RJ45_SEND, kFirmwareBlockSize, block) || !WaitReply(m_timing.ackMs)) return false;
+    m_pLinkThread->Send(m_image.data() + offset, kFirmwareBlockSize);
+    if (!WaitReply(m_timing.ackMs)) return false;
     progress.Step();
   }
   return true;
 }
 
 // A phone that took the image restarts and accepts no connection for a while; one that
-// accepts the probe did not take the image as a firmware update. Nothing is sent on it.
+// accepts the probe did not take the image as a firmware update. Nothing is sent on it. A
+// refusal ends the probe at once: that is the restart it waits for.
 TransferOutcome FirmwareTransfer::Probe() {
   Pause(m_timing.probePauseMs);
   const bool accepted = Connect(m_timing.probeMs);
@@ -134,26 +136,21 @@ TransferOutcome FirmwareTransfer::Probe() {
 }
 
 bool FirmwareTransfer::Connect(int timeoutMs) {
-  m_pLinkThread = OpenLoaderLink(m_job.address);
-  return m_pLinkThread != nullptr && WaitReply(timeoutMs);
+  m_pLinkThread = OpenLoaderLink(m_job.address, m_linkEvents);
+  return m_pLinkThread != nullptr && WaitReply(timeoutMs) &&
+         m_linkEvents.connectError == ConnectError::kNone;
 }
 
-// The link object deletes itself when its thread ends and then signals hLinkClosed, also when
-// its thread already ended on its own: the wait needs no limit.
+// The link is freed on the loop once it has closed its connection, and then signals its
+// closed event: the wait needs no limit.
 void FirmwareTransfer::Hangup() {
   if (m_pLinkThread == nullptr) return;
-  m_pLinkThread->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
-  if (hLinkClosed) hLinkClosed->Wait();
+  m_pLinkThread->Hangup();
+  m_linkEvents.closed.Wait();
   m_pLinkThread = nullptr;
 }
 
-bool FirmwareTransfer::Post(UINT message, WPARAM wParam, LPARAM lParam) {
-  return m_pLinkThread != nullptr && m_pLinkThread->PostThreadMessage(message, wParam, lParam);
-}
-
-bool FirmwareTransfer::WaitReply(int timeoutMs) {
-  return hLinkReply != nullptr && hLinkReply->Wait(timeoutMs);
-}
+bool FirmwareTransfer::WaitReply(int timeoutMs) { return m_linkEvents.reply.Wait(timeoutMs); }
 
 void FirmwareTransfer::Pause(int ms) {
   if (m_timing.pause)

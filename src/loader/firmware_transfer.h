@@ -1,8 +1,8 @@
 // FirmwareTransfer: the work of one Loadmule: read the firmware image, send it to the phone in
 // 128-byte blocks that the phone acknowledges one by one, end with the command 0x81, then open
 // one more connection only to see whether the phone took the image (it restarts and accepts
-// none for a while). Drives one link at a time through hLinkReply and hLinkClosed, so a process
-// runs one transfer at a time. Runs on the loader's UI thread; every wait blocks it.
+// none for a while). Drives one link at a time through the transfer's link events. Runs on the
+// loader's UI thread; every wait blocks it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "link/rj45_thread.h"
 #include "loader/loader_command_line.h"
-#include "platform/win_types.h"
 
-class CRj45Thread;
 class TransferProgress;
 
 // The outcome of one phone; its text is what Telvira shows in the phone's "Update result".
 enum class TransferOutcome {
-  kFinished,             // sent and acknowledged, and the phone then refused the probe
+  kFinished,             // sent and acknowledged, and the phone then did not accept the probe
   kInvalidUpdateMethod,  // sent and acknowledged, but the phone accepted the probe
   kCannotConnect,        // no connection within the connect wait
   kConnectionFailed,     // a block or the end command was not acknowledged in time
@@ -64,9 +63,9 @@ class FirmwareTransfer {
   bool SendBlocks(TransferProgress& progress);
   TransferOutcome Probe();
 
+  // True once the connection is up; false as soon as the connect failed or after timeoutMs.
   bool Connect(int timeoutMs);
   void Hangup();
-  bool Post(UINT message, WPARAM wParam, LPARAM lParam);
   bool WaitReply(int timeoutMs);
   void Pause(int ms);
 
@@ -74,5 +73,6 @@ class FirmwareTransfer {
   TransferProgress& m_progress;
   TransferTiming m_timing;
   std::vector<std::uint8_t> m_image;  // padded to PaddedImageSize
+  LinkEvents m_linkEvents;
   CRj45Thread* m_pLinkThread = nullptr;
 };

@@ -1,8 +1,6 @@
 // Event: a signalled/not-signalled flag that threads wait on, with auto or manual reset.
 // Every function may be called from any thread.
 #pragma once
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,15 +20,10 @@ class Event {
   bool Wait(int timeoutMs = kInfinite);
   // True when signalled at this moment; consumes nothing.
   bool IsSet() const;
-  // Makes Wait busy-wait up to spin before it sleeps, for an event whose signal usually comes
-  // within microseconds (the link's reply event). 0, the default, never spins.
-  void SetSpin(std::chrono::nanoseconds spin) { spin_ = spin; }
 
  private:
   const Kind kind_;
   bool signalled_;
-  std::atomic<bool> hint_;  // signalled_ as seen without the lock, for the spin
-  std::chrono::nanoseconds spin_{0};
   mutable std::mutex mutex_;
   std::condition_variable cond_;
 };

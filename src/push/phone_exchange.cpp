@@ -18,12 +18,10 @@
 
 namespace {
 
-// Each request is answered by the next 128 bytes of the block. The link copies the bytes when
-// it takes the message, so they must outlive the wait: they are static.
+// Each request is answered by the next 128 bytes of the block. The link sends the bytes while
+// the exchange waits, so they must outlive the wait: they are static.
 constexpr std::uint8_t kReadRequest[2] = {0x73, 0x68};  // "sh"
-constexpr WPARAM kCommitCommand = 0x80;
-
-LPARAM AsLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
+constexpr std::uint8_t kCommitCommand = 0x80;
 
 }  // namespace
 
@@ -39,18 +37,19 @@ bool PhoneExchange::OpenLink() {
     return false;
   }
   m_pLinkThread = CRj45Thread::Start(m_peer, m_linkEvents);
-  // A thread that never started will never signal its closed event: nothing to wait for.
+  // Without an event loop there is no link, and no closed event to wait for.
   if (m_pLinkThread == nullptr) {
-    m_strReason = "the link thread could not be started";
+    m_strReason = "the link could not be started";
     return false;
   }
   // A failed connect signals the reply event too, with its error left beside it.
-  if (m_linkEvents.reply.Wait(m_timeouts.connectMs) && m_linkEvents.connectError == 0) return true;
+  const bool answered = m_linkEvents.reply.Wait(m_timeouts.connectMs);
+  const ConnectError error = m_linkEvents.connectError;
+  if (answered && error == ConnectError::kNone) return true;
   CloseLink();
-  const int error = m_linkEvents.connectError;
-  if (error == WSAECONNREFUSED)
+  if (error == ConnectError::kRefused)
     m_strReason = "refused by the phone";
-  else if (error != 0)
+  else if (error == ConnectError::kUnreachable)
     m_strReason = "the phone's address cannot be reached";
   else
     m_strReason = "no answer to the connection within " + Seconds(m_timeouts.connectMs);
@@ -59,14 +58,20 @@ bool PhoneExchange::OpenLink() {
 
 void PhoneExchange::CloseLink() {
   if (m_pLinkThread == nullptr) return;
-  m_pLinkThread->PostThreadMessage(WM_RJ45_HANGUP, 0, 0);
+  m_pLinkThread->Hangup();
   m_linkEvents.closed.Wait(Event::kInfinite);
   m_pLinkThread = nullptr;
 }
 
-bool PhoneExchange::WaitForReply(const std::string& missing) {
-  if (m_linkEvents.reply.Wait(m_timeouts.replyMs)) return true;
-  m_strReason = missing + " after " + Seconds(m_timeouts.replyMs);
+bool PhoneExchange::Exchange(std::vector<LinkRequest> requests,
+                             const std::function<std::string(std::size_t)>& missing) {
+  const std::size_t count = requests.size();
+  m_pLinkThread->SendEach(std::move(requests), m_timeouts.replyMs);
+  // The link ends the batch itself once a reply is overdue.
+  m_linkEvents.batchDone.Wait(Event::kInfinite);
+  const std::size_t answered = m_linkEvents.answered;
+  if (answered == count) return true;
+  m_strReason = missing(answered) + " after " + Seconds(m_timeouts.replyMs);
   Say("tcp connection failed", MessageStyle::kPlain);
   CloseLink();
   return false;
@@ -75,14 +80,14 @@ bool PhoneExchange::WaitForReply(const std::string& missing) {
 bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
   if (!OpenLink()) return false;
   // The link is told the buffer's size, so it can never write past the block.
-  m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, kConfigBlockSize, AsLParam(block));
-  for (std::size_t i = 0; i < kConfigChunkCount; ++i) {
-    m_pLinkThread->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest, AsLParam(kReadRequest));
-    if (!WaitForReply("reply " + std::to_string(i + 1) + " of " +
-                      std::to_string(kConfigChunkCount) + " missing"))
-      return false;
-  }
-  m_pLinkThread->PostThreadMessage(WM_RJ45_CAPTURE, 0, 0);
+  m_pLinkThread->Capture(block, kConfigBlockSize);
+  std::vector<LinkRequest> requests(kConfigChunkCount, {kReadRequest, sizeof kReadRequest});
+  if (!Exchange(std::move(requests), [](std::size_t i) {
+        return "reply " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
+               " missing";
+      }))
+    return false;
+  m_pLinkThread->StopCapture();
   CloseLink();
   return true;
 }
@@ -92,14 +97,17 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
     m_strReason = "when writing: " + m_strReason;
     return false;
   }
-  for (std::size_t offset = 0; offset < kConfigBlockSize; offset += kConfigChunkSize) {
-    m_pLinkThread->PostThreadMessage(WM_RJ45_SEND, kConfigChunkSize, AsLParam(block + offset));
-    if (!WaitForReply("chunk " + std::to_string(offset / kConfigChunkSize + 1) + " of " +
-                      std::to_string(kConfigChunkCount) + " not acknowledged"))
-      return false;
-  }
-  m_pLinkThread->PostThreadMessage(WM_RJ45_COMMAND, kCommitCommand, 0);
-  if (!WaitForReply("commit not acknowledged")) return false;
+  std::vector<LinkRequest> requests;
+  requests.reserve(kConfigChunkCount + 1);
+  for (std::size_t offset = 0; offset < kConfigBlockSize; offset += kConfigChunkSize)
+    requests.push_back({block + offset, kConfigChunkSize});
+  requests.push_back({&kCommitCommand, 1});
+  if (!Exchange(std::move(requests), [](std::size_t i) -> std::string {
+        if (i == kConfigChunkCount) return "commit not acknowledged";
+        return "chunk " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
+               " not acknowledged";
+      }))
+    return false;
   CloseLink();
   return true;
 }

@@ -1,13 +1,14 @@
 // The phone exchange: read a phone's configuration block over one link, patch it with the
 // chosen parts, write it back over a second link and commit, and record the outcome in the
-// update log file. It drives the link thread only through its messages and the link's own
-// events, so each PhoneExchange serves one phone at a time and several of them may run side by
-// side, each on a worker thread of a setting run (never on the UI thread, which must stay free
+// update log file. It drives its link through the link's requests and the link's own events,
+// so each PhoneExchange serves one phone at a time and several of them may run side by side,
+// each on a worker thread of a setting run (never on the UI thread, which must stay free
 // to serve the message boxes they show).
 #pragma once
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
@@ -69,22 +70,21 @@ class PhoneExchange {
     m_pHost = host;
     m_bSeveralAtOnce = severalAtOnce;
   }
-  // How long the links' threads spin before they sleep (see LinkEvents::SetSpin).
-  void SetLinkSpin(std::chrono::nanoseconds spin) { m_linkEvents.SetSpin(spin); }
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
   bool WriteConfigBlock(const std::uint8_t* block);
-  // Starts a link thread to the peer and waits for its connection. Fails at once while a link
-  // exists.
+  // Starts a link to the peer and waits for its connection. Fails at once while a link exists.
   bool OpenLink();
   // Ends the current link, if any, and waits until it is gone.
   void CloseLink();
 
  private:
-  // Waits for one reply; on a time-out shows "tcp connection failed", closes the link and
-  // gives missing as the reason.
-  bool WaitForReply(const std::string& missing);
+  // Sends the requests one by one, each after the reply to the one before; true when every
+  // reply came. Otherwise shows "tcp connection failed", closes the link and gives the reason
+  // that missing(index of the reply that did not come) words.
+  bool Exchange(std::vector<LinkRequest> requests,
+                const std::function<std::string(std::size_t)>& missing);
   void Say(const std::string& text, MessageStyle style);
   std::string Seconds(int ms) const;
 

@@ -17,13 +17,12 @@ bool StartInProcessLab(const std::filesystem::path& dir) {
   ResetTelviraGlobals();
   std::filesystem::create_directories(dir / "hkcu");
   setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
-  if (!WinSock2Init() || !CreateLinkEvents()) return false;
+  if (!WinSock2Init()) return false;
   strStartDir = dir.string() + "/";
   return true;
 }
 
 void EndInProcessLab() {
-  CloseLinkEvents();
   WinSock2Free();
   pUiHost = nullptr;
 }

@@ -45,32 +45,35 @@ class LinkLab : public ::testing::Test {
 
   // Starts a link to the phone, as the setting run does.
   CRj45Thread* Open(const char* phone) {
-    CRj45Thread* link = CRj45Thread::Start({HostOrder(phone), kPhonePort});
+    CRj45Thread* link = CRj45Thread::Start({HostOrder(phone), kPhonePort}, events_);
     EXPECT_NE(link, nullptr);
     return link;
   }
+  // Waits for the connect's outcome: true when the connection is up.
+  bool Connected(int waitMs = kConnectMs) {
+    return events_.reply.Wait(waitMs) && events_.connectError == ConnectError::kNone;
+  }
   void Close(CRj45Thread* link) {
-    ASSERT_TRUE(link->PostThreadMessage(WM_RJ45_HANGUP, 0, 0));
-    ASSERT_TRUE(hLinkClosed->Wait(5000)) << "the link thread did not end";
+    link->Hangup();
+    ASSERT_TRUE(events_.closed.Wait(5000)) << "the link did not end";
   }
 
-  // Posts n read requests, each after the previous reply; returns how many were answered.
+  // Sends the requests as the exchange does, each after the previous reply; returns how many
+  // were answered.
+  int Batch(CRj45Thread* link, std::vector<LinkRequest> requests, int waitMs) {
+    link->SendEach(std::move(requests), waitMs);
+    EXPECT_TRUE(events_.batchDone.Wait(waitMs * 100));
+    return static_cast<int>(events_.answered);
+  }
   int Read(CRj45Thread* link, int n, int waitMs = kReplyMs) {
-    for (int i = 0; i < n; ++i) {
-      link->PostThreadMessage(WM_RJ45_SEND, sizeof kReadRequest,
-                              reinterpret_cast<LPARAM>(kReadRequest));
-      if (!hLinkReply->Wait(waitMs)) return i;
-    }
-    return n;
+    return Batch(link, std::vector<LinkRequest>(n, {kReadRequest, sizeof kReadRequest}), waitMs);
   }
   // Writes the block in 64 chunks; returns how many were acknowledged.
   int WriteChunks(CRj45Thread* link, const std::vector<std::uint8_t>& block) {
-    for (int k = 0; k < phonesim::kChunkCount; ++k) {
-      link->PostThreadMessage(WM_RJ45_SEND, phonesim::kChunkSize,
-                              reinterpret_cast<LPARAM>(block.data() + k * phonesim::kChunkSize));
-      if (!hLinkReply->Wait(kReplyMs)) return k;
-    }
-    return phonesim::kChunkCount;
+    std::vector<LinkRequest> chunks;
+    for (int k = 0; k < phonesim::kChunkCount; ++k)
+      chunks.push_back({block.data() + k * phonesim::kChunkSize, phonesim::kChunkSize});
+    return Batch(link, std::move(chunks), kReplyMs);
   }
 
   // Waits until the link has written text to the debug output.
@@ -81,16 +84,17 @@ class LinkLab : public ::testing::Test {
   std::string state_;
   linktest::LinkTestEnv env_;
   DebugSink debug_;
+  LinkEvents events_;
 };
 
 TEST_F(LinkLab, ReadsWholeBlockAndWritesItBackWithCommit) {
   const char* phone = "192.168.1.101";
   std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
   CRj45Thread* link = Open(phone);
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
-  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  ASSERT_TRUE(Connected());
+  link->Capture(block.data(), block.size());
   EXPECT_EQ(Read(link, phonesim::kChunkCount), phonesim::kChunkCount);
-  link->PostThreadMessage(WM_RJ45_CAPTURE, 0, 0);
+  link->StopCapture();
   Close(link);
   std::vector<unsigned char> stored;
   ASSERT_TRUE(phonesim::ReadStoredBlock(state_, phone, stored));
@@ -98,10 +102,10 @@ TEST_F(LinkLab, ReadsWholeBlockAndWritesItBackWithCommit) {
 
   for (std::size_t i = 640; i < 700; ++i) block[i] ^= 0x5A;  // the patch
   link = Open(phone);
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  ASSERT_TRUE(Connected());
   EXPECT_EQ(WriteChunks(link, block), phonesim::kChunkCount);
-  link->PostThreadMessage(WM_RJ45_COMMAND, 0x80, 0);
-  EXPECT_TRUE(hLinkReply->Wait(kReplyMs));
+  link->Command(0x80);
+  EXPECT_TRUE(events_.reply.Wait(kReplyMs));
   Close(link);
 
   auto sessions = phonesim::WaitForSessions(state_, phone, 2);
@@ -117,8 +121,9 @@ TEST_F(LinkLab, ReadsWholeBlockAndWritesItBackWithCommit) {
 
 TEST_F(LinkLab, RefusingPhoneGivesNoConnection) {
   CRj45Thread* link = Open("192.168.1.102");
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(events_.connectError, ConnectError::kRefused);
   EXPECT_TRUE(DebugShows("192.168.1.102 处没有应用程序应答\n"));
-  EXPECT_FALSE(hLinkReply->IsSet());
   Close(link);
 }
 
@@ -139,8 +144,8 @@ TEST_P(LinkLabReadFault, MissingRepliesAreTimeOutsNeverHangs) {
   const ReadFaultCase& c = GetParam();
   std::vector<std::uint8_t> block(phonesim::kBlockSize, 0);
   CRj45Thread* link = Open(c.phone);
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
-  link->PostThreadMessage(WM_RJ45_CAPTURE, block.size(), reinterpret_cast<LPARAM>(block.data()));
+  ASSERT_TRUE(Connected());
+  link->Capture(block.data(), block.size());
   const auto start = std::chrono::steady_clock::now();
   const int waitMs = c.answered == c.requests ? kReplyMs : kMissingReplyMs;
   EXPECT_EQ(Read(link, c.requests, waitMs), c.answered);
@@ -162,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkLab, MissingCommitAcknowledgementIsAMissingReply) {
   std::vector<std::uint8_t> block(phonesim::kBlockSize, 0x33);
   CRj45Thread* link = Open("192.168.1.107");
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  ASSERT_TRUE(Connected());
   EXPECT_EQ(WriteChunks(link, block), phonesim::kChunkCount);
-  link->PostThreadMessage(WM_RJ45_COMMAND, 0x80, 0);
-  EXPECT_FALSE(hLinkReply->Wait(kMissingReplyMs));
+  link->Command(0x80);
+  EXPECT_FALSE(events_.reply.Wait(kMissingReplyMs));
   Close(link);
 }
 
@@ -184,25 +189,26 @@ TEST_P(LinkLabFirmware, ImageThenEndByteThenProbe) {
   const LinkPeer phone{LoaderPeerAddress(), kPhonePort};
   std::vector<std::uint8_t> image(4 * 128);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13);
-  CRj45Thread* link = CRj45Thread::Start(phone);
-  ASSERT_TRUE(hLinkReply->Wait(kConnectMs));
+  CRj45Thread* link = CRj45Thread::Start(phone, events_);
+  ASSERT_TRUE(Connected());
   for (std::size_t off = 0; off < image.size(); off += 128) {
-    link->PostThreadMessage(WM_RJ45_SEND, 128, reinterpret_cast<LPARAM>(image.data() + off));
-    ASSERT_TRUE(hLinkReply->Wait(kReplyMs)) << off;
+    link->Send(image.data() + off, 128);
+    ASSERT_TRUE(events_.reply.Wait(kReplyMs)) << off;
   }
-  link->PostThreadMessage(WM_RJ45_COMMAND, 0x81, 0);
-  EXPECT_TRUE(hLinkReply->Wait(kReplyMs));
+  link->Command(0x81);
+  EXPECT_TRUE(events_.reply.Wait(kReplyMs));
   Close(link);
   // The phone is done with the image once its session is recorded.
   auto sessions = phonesim::WaitForSessions(state_, GetParam().phone, 1);
   ASSERT_FALSE(sessions.empty());
 
-  link = CRj45Thread::Start(phone);
+  link = CRj45Thread::Start(phone, events_);
   if (GetParam().probeConnects) {
-    EXPECT_TRUE(hLinkReply->Wait(4000));
-  } else {  // refused while the phone reboots
+    EXPECT_TRUE(Connected(4000));
+  } else {  // refused while the phone reboots, and told at once
+    EXPECT_TRUE(events_.reply.Wait(4000));
+    EXPECT_EQ(events_.connectError, ConnectError::kRefused);
     EXPECT_TRUE(DebugShows(std::string(GetParam().phone) + " 处没有应用程序应答\n"));
-    EXPECT_FALSE(hLinkReply->IsSet());
   }
   Close(link);
 
@@ -222,10 +228,11 @@ TEST_F(LinkLab, TheLinkCallsThePeerItWasGivenNotTheProfiles) {
   EXPECT_TRUE(Profile::WriteInt("Peer", "IPAddress", HostOrder("192.168.1.102")));
   EXPECT_TRUE(Profile::WriteInt("Peer", "Port", kPhonePort));
   // 192.168.1.1 has no phone in the lab: the connect fails once the address cannot be resolved.
-  CRj45Thread* link = CRj45Thread::Start({HostOrder("192.168.1.1"), kPhonePort});
+  CRj45Thread* link = CRj45Thread::Start({HostOrder("192.168.1.1"), kPhonePort}, events_);
   const std::string lost = "192.168.1.1 没有在网络上\n";
   EXPECT_TRUE(DebugShows(lost));
-  EXPECT_FALSE(hLinkReply->IsSet());
+  EXPECT_TRUE(events_.reply.Wait(0));
+  EXPECT_EQ(events_.connectError, ConnectError::kUnreachable);
   Close(link);
   EXPECT_EQ(debug_.Text(), "Calling 192.168.1.1\n" + lost);
 }

@@ -33,7 +33,7 @@ class CliFirmwareTest : public testing::Test {
     block = LoopbackBlock::Take(73);
     ASSERT_NE(block, nullptr);
     std::string text = NumberLineText() + "\n" + HeadingLineText() + "\n";
-    for (const std::string& address : {Addr(1), Addr(2), std::string("phone.lan")})
+    for (const std::string& address : {Addr(1), Addr(2), std::string("phone.lan"), Addr(3)})
       text += "-,-,00:1f:c6:00:03:01," + address +
               ",1001,id1,pw,255.255.255.0,192.168.1.1,NULL,NULL,ENABLE,,NULL,RFC2833,5060,5060,"
               "10000,0,Tone1,G.711U,20,8,DISABLE,ENABLE,NULL,61,NO,YES\n";
@@ -95,7 +95,7 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
   PhonesimRunner sim;
   PhonesimOptions options;
   options.exe = PHONESIM_EXE;
-  options.phones = Addr(1) + "-" + Addr(2);
+  options.phones = Addr(1) + "-" + Addr(3);
   options.logFile = dir.File("phonesim.log");
   ASSERT_TRUE(sim.Start(options));
 
@@ -104,7 +104,8 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
     std::size_t size;
     std::size_t padded;
   };
-  // One run each; a phone reboots after an image, so each size goes to the other phone.
+  // One run each; a phone reboots after an image (and refuses connections for a while), so
+  // each size goes to a phone of its own: lines 3, 4 and 6.
   const Case cases[] = {
       {"empty image.bin", 0, 0}, {"300 bytes ä.bin", 300, 512}, {"1mib.bin", 1 << 20, 1 << 20}};
   int round = 0;
@@ -112,8 +113,8 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
     std::string bytes(c.size, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
     std::ofstream(dir.File(c.name), std::ios::binary) << bytes;
-    const int host = 1 + round % 2;
-    const std::string line = std::to_string(3 + round % 2);
+    const int host = 1 + round;
+    const std::string line = std::to_string(round < 2 ? 3 + round : 6);
     // The checks fail on "phone.lan", but as in the window that leaves Update FirmWare on.
     const CliRun run = Run("--lines " + line + ",5 --image '" + c.name + "' fleet.csv");
     EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out << run.err;  // phone.lan fails
@@ -127,8 +128,8 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
             "connection)\n"),
         std::string::npos)
         << run.out;
-    const auto sessions = phonesim::WaitForSessions(sim.StateDir(), Addr(host), round / 2 + 1);
-    ASSERT_EQ(sessions.size(), static_cast<std::size_t>(round / 2 + 1)) << c.name;
+    const auto sessions = phonesim::WaitForSessions(sim.StateDir(), Addr(host), 1);
+    ASSERT_EQ(sessions.size(), 1u) << c.name;
     const phonesim::SessionRecord& last = sessions.back();
     bytes.resize(c.padded, '\xFF');
     EXPECT_EQ(last.firmwareSize, c.padded) << c.name;

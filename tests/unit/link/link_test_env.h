@@ -1,5 +1,5 @@
 // The process-wide state every link test starts from and leaves behind: a profile of its own in
-// a temp folder (TELVIRA_HKCU), Telvira's link variant and fresh link events. Test thread only.
+// a temp folder (TELVIRA_HKCU) and Telvira's link variant. Test thread only.
 #pragma once
 #include <stdlib.h>
 
@@ -20,13 +20,11 @@ class LinkTestEnv {
     hkcu_ = std::move(hkcu);
     setenv("TELVIRA_HKCU", hkcu_->path().c_str(), 1);
     SetLinkVariantTelvira();
-    CreateLinkEvents();
     return true;
   }
   // Undoes SetUp; does nothing when SetUp did not run or failed.
   void TearDown() {
     if (!hkcu_) return;
-    CloseLinkEvents();
     SetLinkVariantTelvira();
     unsetenv("TELVIRA_HKCU");
     hkcu_.reset();

@@ -76,6 +76,11 @@ class Peer {
     }
     return out;
   }
+  // True when something from the link waits to be read right now.
+  bool HasData() {
+    pollfd p{fd_.get(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
   // True when the link closed its side within timeoutMs (after any unread data).
   bool SeesEnd(int timeoutMs = 2000) {
     for (;;) {

@@ -1,6 +1,5 @@
-// The owner window of a CTcpSocket under test: a MessageTarget on a MessageThread of its own
-// that answers WM_SOCKET_CONNECT with OnConnect and WM_SOCKET_CLOSE with Close, as the link's
-// window does, and records every notification for the test thread to inspect.
+// The owner of a CTcpSocket under test: the socket lives on an event loop of the test's own,
+// and every notice the socket gives its owner is recorded for the test thread to inspect.
 #pragma once
 #include <arpa/inet.h>
 
@@ -11,73 +10,42 @@
 #include <string>
 #include <vector>
 
+#include "link/event_loop.h"
 #include "link/tcp_socket.h"
 #include "platform/event.h"
-#include "platform/message_target.h"
-#include "platform/message_thread.h"
 
 namespace linktest {
 
-inline constexpr UINT WM_TEST_RUN = 0x7001;  // lParam: std::function<void()>*
+enum class NoticeKind { kConnect, kData, kClose };
 
 struct Notice {
-  UINT msg;
-  bool forCurrentSocket;
-  std::string data;         // WM_SOCKET_DATA
-  std::uint32_t value = 0;  // WM_SOCKET_CONNECT: OnConnect's result; CLOSE: lParam
+  NoticeKind kind;
+  std::string data;                          // kData
+  ConnectError error = ConnectError::kNone;  // kConnect
 };
 
-class SocketOwner {
+class SocketOwner : private CTcpSocket::Owner {
  public:
   SocketOwner() {
-    thread_.OnThreadMessage(WM_TEST_RUN, [](WPARAM, LPARAM l) {
-      (*reinterpret_cast<std::function<void()>*>(l))();
-      return LRESULT{0};
-    });
-    wnd_.OnMessage(WM_SOCKET_CONNECT, [this](WPARAM w, LPARAM l) {
-      bool current = w == socket_->Socket();
-      std::uint32_t result = current ? socket_->OnConnect(l) : 0;
-      Record(Notice{WM_SOCKET_CONNECT, current, {}, result});
-      return LRESULT{0};
-    });
-    wnd_.OnMessage(WM_SOCKET_DATA, [this](WPARAM w, LPARAM l) {
-      const WSABUF* b = reinterpret_cast<const WSABUF*>(l);
-      Record(Notice{WM_SOCKET_DATA, w == socket_->Socket(), std::string(b->buf.get(), b->len)});
-      return LRESULT{0};
-    });
-    wnd_.OnMessage(WM_SOCKET_CLOSE, [this](WPARAM w, LPARAM l) {
-      bool current = w == socket_->Socket();
-      if (current) socket_->Close();
-      Record(Notice{WM_SOCKET_CLOSE, current, {}, static_cast<std::uint32_t>(l)});
-      return LRESULT{0};
-    });
-    thread_.StartLoop();
-    Run([this] {
-      wnd_.Create();
-      socket_ = std::make_unique<CTcpSocket>();
-    });
+    Run([this] { socket_ = std::make_unique<CTcpSocket>(loop_); });
   }
   ~SocketOwner() {
-    Run([this] {
-      socket_.reset();
-      wnd_.Destroy();
-    });
+    Run([this] { socket_.reset(); });
   }
 
-  // Runs f on the owner's thread and waits for it.
-  void Run(std::function<void()> f) {
+  // Runs f on the loop's thread and waits for it.
+  void Run(const std::function<void()>& f) {
     Event done;
-    std::function<void()> job = [&] {
+    loop_.Post([&] {
       f();
       done.Set();
-    };
-    thread_.PostThreadMessage(WM_TEST_RUN, 0, reinterpret_cast<LPARAM>(&job));
+    });
     done.Wait();
   }
 
   bool Call(std::uint32_t hostOrder, std::uint16_t port) {
     bool ok = false;
-    Run([&] { ok = socket_->Call(htonl(hostOrder), wnd_.Handle(), port); });
+    Run([&] { ok = socket_->Call(htonl(hostOrder), this, port); });
     return ok;
   }
   bool Write(const std::string& bytes) {
@@ -87,12 +55,12 @@ class SocketOwner {
   }
   CTcpSocket& socket() { return *socket_; }
 
-  // Waits until a notice of kind msg has been recorded; returns a copy of all notices.
-  bool WaitFor(UINT msg, int timeoutMs = 2000) {
+  // Waits until a notice of kind has been recorded.
+  bool WaitFor(NoticeKind kind, int timeoutMs = 2000) {
     std::unique_lock lock(mutex_);
     return cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
       for (const Notice& n : notices_)
-        if (n.msg == msg) return true;
+        if (n.kind == kind) return true;
       return false;
     });
   }
@@ -100,23 +68,31 @@ class SocketOwner {
     std::lock_guard lock(mutex_);
     return notices_;
   }
-  // All data received for the current socket, concatenated.
+  // All data received, concatenated.
   std::string Received() {
     std::string all;
     for (const Notice& n : Notices())
-      if (n.msg == WM_SOCKET_DATA) all += n.data;
+      if (n.kind == NoticeKind::kData) all += n.data;
     return all;
   }
 
  private:
+  void OnSocketConnect(ConnectError error) override {
+    Record(Notice{NoticeKind::kConnect, {}, error});
+  }
+  void OnSocketData(const std::uint8_t* data, std::size_t len) override {
+    Record(Notice{NoticeKind::kData, std::string(reinterpret_cast<const char*>(data), len),
+                  ConnectError::kNone});
+  }
+  void OnSocketClose() override { Record(Notice{NoticeKind::kClose, {}, ConnectError::kNone}); }
+
   void Record(Notice n) {
     std::lock_guard lock(mutex_);
     notices_.push_back(std::move(n));
     cond_.notify_all();
   }
 
-  MessageThread thread_;
-  MessageTarget wnd_;
+  EventLoop loop_;
   std::unique_ptr<CTcpSocket> socket_;
   std::mutex mutex_;
   std::condition_variable cond_;

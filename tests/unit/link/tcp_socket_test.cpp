@@ -29,7 +29,7 @@ class TcpSocketTest : public ::testing::Test {
   Peer Connect(SocketOwner& owner, LoopbackServer& server) {
     EXPECT_TRUE(owner.Call(server.address(), server.port()));
     Peer peer = server.Accept();
-    EXPECT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
+    EXPECT_TRUE(owner.WaitFor(NoticeKind::kConnect));
     return peer;
   }
 
@@ -42,17 +42,17 @@ TEST_F(TcpSocketTest, StartUpReportsAndEnds) {
   EXPECT_EQ(debug_.Text(), "WinSock2 Init\nWinSock2 Free\n");
 }
 
-TEST_F(TcpSocketTest, RefusedConnectIsReportedAndStartsNoThread) {
+TEST_F(TcpSocketTest, RefusedConnectIsReportedAndClosesTheSocket) {
   const std::uint32_t address = TestAddress();
   const std::uint16_t port = ClosedPort(address);
   SocketOwner owner;
   ASSERT_TRUE(owner.Call(address, port));
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
+  ASSERT_TRUE(owner.WaitFor(NoticeKind::kConnect));
   const std::string peer = DottedAddress(address);
   EXPECT_EQ(debug_.Text(), "Calling " + peer + "\n" + peer + " 处没有应用程序应答\n");
-  EXPECT_EQ(owner.Notices()[0].value, 0u);  // OnConnect's result
-  EXPECT_FALSE(owner.WaitFor(WM_SOCKET_CLOSE, 100));
-  EXPECT_FALSE(owner.Write("sh"));  // closed by the failed connect
+  EXPECT_EQ(owner.Notices()[0].error, ConnectError::kRefused);
+  EXPECT_EQ(owner.Notices().size(), 1u);  // no close notice follows a failed connect
+  EXPECT_FALSE(owner.Write("sh"));        // closed by the failed connect
 }
 
 TEST_F(TcpSocketTest, PortZeroMeansPhonePort) {
@@ -62,8 +62,9 @@ TEST_F(TcpSocketTest, PortZeroMeansPhonePort) {
   ASSERT_TRUE(owner.Call(server.address(), 0));
   Peer peer = server.Accept();
   ASSERT_TRUE(peer.valid());
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CONNECT));
-  EXPECT_EQ(owner.Notices()[0].value, htonl(server.address()));
+  ASSERT_TRUE(owner.WaitFor(NoticeKind::kConnect));
+  EXPECT_EQ(owner.Notices()[0].error, ConnectError::kNone);
+  owner.Run([&] { EXPECT_EQ(owner.socket().PeerAddress(), htonl(server.address())); });
   EXPECT_NE(debug_.Text().find(DottedAddress(server.address()) + " joined the meeting\n"),
             std::string::npos);
 }
@@ -73,7 +74,7 @@ TEST_F(TcpSocketTest, DataWrittenBeforeConnectGoesOutInOrder) {
   ASSERT_TRUE(server.Listen(TestAddress()));
   SocketOwner owner;
   ASSERT_TRUE(owner.Call(server.address(), server.port()));
-  // Both go in before the owner's thread has even seen the connect complete.
+  // Both go in before the loop has even seen the connect complete.
   EXPECT_TRUE(owner.Write("first,"));
   EXPECT_TRUE(owner.Write("second"));
   Peer peer = server.Accept();
@@ -134,7 +135,7 @@ TEST_P(TcpSocketVariantTest, BurstArrivesInChunksOfAtMostTheReadSize) {
   ASSERT_TRUE(WaitFor([&] { return owner_->Received().size() >= burst.size(); }));
   EXPECT_EQ(owner_->Received(), burst);
   for (const Notice& n : owner_->Notices())
-    if (n.msg == WM_SOCKET_DATA) {
+    if (n.kind == NoticeKind::kData) {
       EXPECT_LE(n.data.size(), GetParam().capacity - 1);
     }
 }
@@ -171,15 +172,14 @@ TEST_F(TcpSocketTest, FinalDataComesBeforeTheClose) {
   const std::string last(4000, 'z');  // more than one receive's worth
   ASSERT_TRUE(peer.Send(last));
   peer.Close();
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE));
+  ASSERT_TRUE(owner.WaitFor(NoticeKind::kClose));
   std::vector<Notice> notices = owner.Notices();
-  EXPECT_EQ(notices.back().msg, WM_SOCKET_CLOSE);
-  EXPECT_EQ(notices.back().value, htonl(server.address()));
+  EXPECT_EQ(notices.back().kind, NoticeKind::kClose);
   EXPECT_EQ(owner.Received(), last);
   EXPECT_FALSE(owner.Write("after"));
 }
 
-TEST_F(TcpSocketTest, HangupEndsTheThreadWhileThePeerKeepsSending) {
+TEST_F(TcpSocketTest, HangupEndsTheConnectionWhileThePeerKeepsSending) {
   LoopbackServer server;
   ASSERT_TRUE(server.Listen(TestAddress()));
   SocketOwner owner;
@@ -190,48 +190,48 @@ TEST_F(TcpSocketTest, HangupEndsTheThreadWhileThePeerKeepsSending) {
     while (!stop && peer.Send(burst)) {
     }
   });
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_DATA));
-  // The hang-up only signals an event, so it is given here; the job queued right after it
-  // marks which notices were posted before it and which after.
-  owner.socket().Hangup();
+  ASSERT_TRUE(owner.WaitFor(NoticeKind::kData));
+  // Served between two receives, not after the link has caught up with the sender (which it
+  // may never do): nothing is delivered after the hang-up.
   std::size_t seenAtHangup = 0;
-  owner.Run([&] { seenAtHangup = owner.Notices().size(); });
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE, 10000));
-  // Served at once, not after the I/O thread has caught up with the sender (which it may
-  // never do): only the chunk already on its way may follow the hang-up.
-  std::vector<Notice> notices = owner.Notices();
-  const auto chunksAfter =
-      std::count_if(notices.begin() + static_cast<long>(seenAtHangup), notices.end(),
-                    [](const Notice& n) { return n.msg == WM_SOCKET_DATA; });
-  EXPECT_LE(chunksAfter, 2);
+  owner.Run([&] {
+    owner.socket().Hangup();
+    seenAtHangup = owner.Notices().size();
+  });
+  owner.Run([] {});  // one more round of the loop
+  EXPECT_EQ(owner.Notices().size(), seenAtHangup);
+  EXPECT_TRUE(peer.SeesEnd(10000));
   stop = true;
-  owner.Run([&] { owner.socket().Close(); });  // the peer's next send then fails
   flood.join();
 }
 
 struct EndCase {
   const char* name;
   bool reset;
-  const char* text;  // what the I/O thread reports as it ends
+  const char* text;  // what the socket reports as it ends
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TcpSocketEndTest : public TcpSocketTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(TcpSocketEndTest, EndOfConnectionPostsClose) {
+TEST_P(TcpSocketEndTest, EndOfConnectionIsReported) {
   LoopbackServer server;
   ASSERT_TRUE(server.Listen(TestAddress()));
   SocketOwner owner;
   Peer peer = Connect(owner, server);
   debug_.Clear();
-  if (std::string(GetParam().name) == "Hangup")
-    owner.Run([&] { owner.socket().Hangup(); });
+  const bool hangup = std::string(GetParam().name) == "Hangup";
+  if (hangup)
+    owner.Run([&] { owner.socket().Hangup(); });  // the owner is not told of its own hang-up
   else if (GetParam().reset)
     peer.Reset();
   else
     peer.Close();
-  ASSERT_TRUE(owner.WaitFor(WM_SOCKET_CLOSE));
+  if (!hangup) {
+    ASSERT_TRUE(owner.WaitFor(NoticeKind::kClose));
+  }
   EXPECT_EQ(debug_.Text(), GetParam().text);
+  EXPECT_FALSE(owner.Write("after"));
   if (peer.valid()) {
     EXPECT_TRUE(peer.SeesEnd());
   }

@@ -67,10 +67,8 @@ class FirmwareTransferTest : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     setenv("TELVIRA_HKCU", dir_.path().c_str(), 1);
     SetLinkVariantTelvira();
-    CreateLinkEvents();
   }
   void TearDown() override {
-    CloseLinkEvents();
     SetLinkVariantTelvira();
     unsetenv("TELVIRA_HKCU");
   }

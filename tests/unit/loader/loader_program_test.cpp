@@ -67,10 +67,8 @@ class LoaderProgramTest : public ::testing::Test {
   NoTransferProgress noWindow_;
 };
 
-TEST_F(LoaderProgramTest, StartsAsLoadmuleWithTheLinkEvents) {
+TEST_F(LoaderProgramTest, StartsAsLoadmule) {
   EXPECT_EQ(Profile::Program(), "Loadmule");
-  EXPECT_NE(hLinkReply, nullptr);
-  EXPECT_NE(hLinkClosed, nullptr);
   EXPECT_TRUE(host_.boxes.empty());
 }
 

@@ -30,9 +30,6 @@ class ExchangeTest : public PushTestEnv {
  protected:
   void SetUp() override {
     PushTestEnv::SetUp();
-    if (hLinkReply == nullptr) {
-      ASSERT_TRUE(CreateLinkEvents());
-    }
     PhonesimOptions sim;
     sim.exe = PHONESIM_EXE;
     sim.phones = Addr(kHealthy) + "-" + Addr(kHealthy2);

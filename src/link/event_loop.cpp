@@ -1,0 +1,178 @@
+#include "link/event_loop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/debug_out.h"
+
+namespace {
+constexpr std::uint64_t kWakeKey = 0;
+constexpr int kMaxEventsPerWait = 256;
+}  // namespace
+
+EventLoop* EventLoop::Shared() {
+  // Never destroyed: links may still be open while the process ends.
+  static EventLoop* loop = new EventLoop;
+  return loop->Running() ? loop : nullptr;
+}
+
+EventLoop::EventLoop() {
+  epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epollFd_ < 0 || wakeFd_ < 0) {
+    DebugOut("The event loop could not be created\n");
+    return;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = kWakeKey;
+  if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev) != 0) return;
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    DebugOut("The event loop's thread could not be started\n");
+    return;
+  }
+  threadId_ = thread_.get_id();
+  running_ = true;
+}
+
+EventLoop::~EventLoop() {
+  if (thread_.joinable()) {
+    stop_ = true;
+    const std::uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) {
+      // The counter is full, so the loop is awake anyway.
+    }
+    thread_.join();
+  }
+  if (wakeFd_ >= 0) close(wakeFd_);
+  if (epollFd_ >= 0) close(epollFd_);
+}
+
+bool EventLoop::Post(Task task) {
+  if (!running_) return false;
+  {
+    std::lock_guard lock(postedLock_);
+    posted_.push_back(std::move(task));
+  }
+  // One wake-up serves every task posted until the loop reads it.
+  if (!wakePending_.exchange(true)) {
+    const std::uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) {
+      // EAGAIN only: the counter is full, so the loop is woken anyway.
+    }
+  }
+  return true;
+}
+
+bool EventLoop::Watch(int fd, std::uint32_t events, ReadyCallback callback) {
+  const std::uint64_t key = nextKey_++;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = key;
+  if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) return false;
+  watchers_[key] = Watcher{fd, std::move(callback)};
+  keyOfFd_[fd] = key;
+  return true;
+}
+
+bool EventLoop::Change(int fd, std::uint32_t events) {
+  auto it = keyOfFd_.find(fd);
+  if (it == keyOfFd_.end()) return false;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = it->second;
+  return epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &ev) == 0;
+}
+
+void EventLoop::Unwatch(int fd) {
+  auto it = keyOfFd_.find(fd);
+  if (it == keyOfFd_.end()) return;
+  epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+  // Events already reported for this key in the current round find no watcher and are skipped.
+  watchers_.erase(it->second);
+  keyOfFd_.erase(it);
+}
+
+EventLoop::TimerId EventLoop::StartTimer(int ms, Task task) {
+  const TimerId id = nextTimer_++;
+  auto deadline = deadlines_.emplace(Clock::now() + std::chrono::milliseconds(ms), id);
+  timers_.emplace(id, Timer{deadline, std::move(task)});
+  return id;
+}
+
+void EventLoop::StopTimer(TimerId id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  deadlines_.erase(it->second.deadline);
+  timers_.erase(it);
+}
+
+int EventLoop::MsToNextTimer() const {
+  if (deadlines_.empty()) return -1;
+  const auto left = deadlines_.begin()->first - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, so that a timer never fires a little early.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void EventLoop::RunPostedTasks() {
+  std::vector<Task> tasks;
+  {
+    std::lock_guard lock(postedLock_);
+    tasks.swap(posted_);
+  }
+  for (Task& task : tasks) task();
+}
+
+void EventLoop::RunDueTimers() {
+  const auto now = Clock::now();
+  while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+    const TimerId id = deadlines_.begin()->second;
+    deadlines_.erase(deadlines_.begin());
+    auto it = timers_.find(id);
+    if (it == timers_.end()) continue;
+    Task task = std::move(it->second.task);
+    timers_.erase(it);
+    task();
+  }
+}
+
+void EventLoop::Run() {
+  epoll_event events[kMaxEventsPerWait];
+  while (!stop_) {
+    const int n = epoll_wait(epollFd_, events, kMaxEventsPerWait, MsToNextTimer());
+    if (n < 0 && errno != EINTR) {
+      DebugOut("epoll_wait failed\n");
+      break;
+    }
+    bool woken = false;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t key = events[i].data.u64;
+      if (key == kWakeKey) {
+        woken = true;
+        continue;
+      }
+      auto it = watchers_.find(key);
+      if (it == watchers_.end()) continue;
+      // A copy: the callback may unwatch its own socket.
+      ReadyCallback callback = it->second.callback;
+      callback(events[i].events);
+    }
+    if (woken) {
+      std::uint64_t count = 0;
+      if (read(wakeFd_, &count, sizeof count) < 0) {
+        // EAGAIN: already read.
+      }
+      // Cleared before the tasks are taken: a task posted from now on writes again.
+      wakePending_ = false;
+      RunPostedTasks();
+    }
+    RunDueTimers();
+  }
+  running_ = false;
+}

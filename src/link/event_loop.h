@@ -1,0 +1,86 @@
+// EventLoop: one epoll loop on a thread of its own that serves every socket of the process:
+// the phone links, Loadmule's link and the discovery sockets. Each socket is watched with a
+// callback that the loop calls when the socket is ready; timers run on the loop as well. Work
+// for the loop from other threads is posted to it; the loop never holds a lock while it is in a
+// system call, and it sleeps in epoll_wait whenever nothing is ready.
+//
+// Threads: Shared, Post and InLoop from any thread; Watch, Change, Unwatch, StartTimer and
+// StopTimer on the loop's thread only (from a posted task or a callback).
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class EventLoop {
+ public:
+  using Task = std::function<void()>;
+  // Told the epoll events the socket is ready for (EPOLLIN, EPOLLOUT, EPOLLERR, ...).
+  using ReadyCallback = std::function<void(std::uint32_t events)>;
+  using TimerId = std::uint64_t;
+
+  // The process's loop, started on first use; it runs until the process ends. nullptr when the
+  // system refused the loop its epoll instance or thread.
+  static EventLoop* Shared();
+
+  EventLoop();
+  // Ends the loop's thread; tasks still queued are dropped.
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  // The loop has its epoll instance and its thread.
+  bool Running() const { return running_; }
+  // Runs task on the loop's thread, after every task posted before it. False when the loop
+  // does not run (the task is dropped).
+  bool Post(Task task);
+  bool InLoop() const { return std::this_thread::get_id() == threadId_; }
+
+  // Loop thread only. A socket is watched by one callback at a time; Unwatch before closing it.
+  bool Watch(int fd, std::uint32_t events, ReadyCallback callback);
+  bool Change(int fd, std::uint32_t events);
+  void Unwatch(int fd);
+  // Runs task once, ms milliseconds from now, unless stopped before.
+  TimerId StartTimer(int ms, Task task);
+  void StopTimer(TimerId id);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Watcher {
+    int fd = -1;
+    ReadyCallback callback;
+  };
+
+  void Run();
+  void RunPostedTasks();
+  void RunDueTimers();
+  int MsToNextTimer() const;
+
+  int epollFd_ = -1;
+  int wakeFd_ = -1;  // eventfd: a task was posted
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::thread::id threadId_;
+
+  std::mutex postedLock_;  // guards posted_ only
+  std::vector<Task> posted_;
+  std::atomic<bool> wakePending_{false};  // the eventfd has been written and not yet read
+
+  // Loop thread only.
+  std::uint64_t nextKey_ = 1;
+  std::unordered_map<std::uint64_t, Watcher> watchers_;  // by the key epoll reports
+  std::unordered_map<int, std::uint64_t> keyOfFd_;
+  TimerId nextTimer_ = 1;
+  struct Timer {
+    std::multimap<Clock::time_point, TimerId>::iterator deadline;
+    Task task;
+  };
+  std::multimap<Clock::time_point, TimerId> deadlines_;
+  std::unordered_map<TimerId, Timer> timers_;
+};
