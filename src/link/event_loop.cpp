@@ -145,34 +145,40 @@ void EventLoop::RunDueTimers() {
 void EventLoop::Run() {
   epoll_event events[kMaxEventsPerWait];
   while (!stop_) {
-    const int n = epoll_wait(epollFd_, events, kMaxEventsPerWait, MsToNextTimer());
+    const int n =
+        epoll_wait(epollFd_, events, kMaxEventsPerWait, deferred_.empty() ? MsToNextTimer() : 0);
     if (n < 0 && errno != EINTR) {
       DebugOut("epoll_wait failed\n");
       break;
     }
-    bool woken = false;
+    // Tasks first: a task posted before a socket became ready (a capture switched on before
+    // the request that its reply answers was sent) must be served before that socket is.
+    bool woken = wakePending_.load();
+    for (int i = 0; i < n && !woken; ++i) woken = events[i].data.u64 == kWakeKey;
+    if (woken) {
+      std::uint64_t count = 0;
+      if (read(wakeFd_, &count, sizeof count) < 0) {
+        // EAGAIN: nothing written yet by the poster that is about to write.
+      }
+      // Cleared before the tasks are taken: a task posted from now on writes again.
+      wakePending_ = false;
+      RunPostedTasks();
+    }
     for (int i = 0; i < n; ++i) {
       const std::uint64_t key = events[i].data.u64;
-      if (key == kWakeKey) {
-        woken = true;
-        continue;
-      }
+      if (key == kWakeKey) continue;
       auto it = watchers_.find(key);
       if (it == watchers_.end()) continue;
       // A copy: the callback may unwatch its own socket.
       ReadyCallback callback = it->second.callback;
       callback(events[i].events);
     }
-    if (woken) {
-      std::uint64_t count = 0;
-      if (read(wakeFd_, &count, sizeof count) < 0) {
-        // EAGAIN: already read.
-      }
-      // Cleared before the tasks are taken: a task posted from now on writes again.
-      wakePending_ = false;
-      RunPostedTasks();
-    }
     RunDueTimers();
+    while (!deferred_.empty()) {
+      std::vector<Task> tasks;
+      tasks.swap(deferred_);
+      for (Task& task : tasks) task();
+    }
   }
   running_ = false;
 }

@@ -5,7 +5,7 @@
 // system call, and it sleeps in epoll_wait whenever nothing is ready.
 //
 // Threads: Shared, Post and InLoop from any thread; Watch, Change, Unwatch, StartTimer and
-// StopTimer on the loop's thread only (from a posted task or a callback).
+// StopTimer, Defer on the loop's thread only (from a posted task or a callback).
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -45,6 +45,9 @@ class EventLoop {
   bool Watch(int fd, std::uint32_t events, ReadyCallback callback);
   bool Change(int fd, std::uint32_t events);
   void Unwatch(int fd);
+  // Runs task on this round of the loop once every callback of the round has returned (to free
+  // what a callback still runs in, say).
+  void Defer(Task task) { deferred_.push_back(std::move(task)); }
   // Runs task once, ms milliseconds from now, unless stopped before.
   TimerId StartTimer(int ms, Task task);
   void StopTimer(TimerId id);
@@ -76,6 +79,7 @@ class EventLoop {
   std::uint64_t nextKey_ = 1;
   std::unordered_map<std::uint64_t, Watcher> watchers_;  // by the key epoll reports
   std::unordered_map<int, std::uint64_t> keyOfFd_;
+  std::vector<Task> deferred_;
   TimerId nextTimer_ = 1;
   struct Timer {
     std::multimap<Clock::time_point, TimerId>::iterator deadline;

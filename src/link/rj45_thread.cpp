@@ -5,17 +5,43 @@
 #include <cstring>
 #include <new>
 
-CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events) {
-  EventLoop* loop = EventLoop::Shared();
-  if (loop == nullptr) return nullptr;
-  // Whatever an earlier link left pending must not count as this link's connection.
+namespace {
+
+// Whatever an earlier link left pending must not count as this link's.
+void ResetEvents(LinkEvents& events) {
   events.reply.Reset();
   events.batchDone.Reset();
   events.connectError = ConnectError::kNone;
+  events.connected = false;
   events.answered = 0;
+}
+
+}  // namespace
+
+CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events) {
+  EventLoop* loop = EventLoop::Shared();
+  if (loop == nullptr) return nullptr;
+  ResetEvents(events);
   CRj45Thread* link = new (std::nothrow) CRj45Thread(*loop, peer, events);
   if (link == nullptr) return nullptr;
   if (!loop->Post([link] { link->Connect(); })) {
+    delete link;
+    return nullptr;
+  }
+  return link;
+}
+
+CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events, LinkBatch batch) {
+  EventLoop* loop = EventLoop::Shared();
+  if (loop == nullptr) return nullptr;
+  ResetEvents(events);
+  CRj45Thread* link = new (std::nothrow) CRj45Thread(*loop, peer, events);
+  if (link == nullptr) return nullptr;
+  // One task: the loop connects and runs the batch without waking the caller in between.
+  if (!loop->Post([link, batch = std::move(batch)]() mutable {
+        link->Connect();
+        link->StartBatch(std::move(batch));
+      })) {
     delete link;
     return nullptr;
   }
@@ -55,7 +81,11 @@ void CRj45Thread::StopCapture() {
 
 void CRj45Thread::SendEach(std::vector<LinkRequest> requests, int replyMs) {
   m_loop.Post([this, requests = std::move(requests), replyMs]() mutable {
-    StartBatch(std::move(requests), replyMs);
+    LinkBatch batch;
+    batch.requests = std::move(requests);
+    batch.replyMs = replyMs;
+    batch.connectMs = 0;
+    StartBatch(std::move(batch));
   });
 }
 
@@ -72,7 +102,18 @@ void CRj45Thread::OnSocketConnect(ConnectError error) {
   // A failed connect is told at once, so that a fleet's dead phones do not each cost the
   // whole connect wait (and a rebooting phone ends the loader's probe as it refuses it).
   m_events.connectError = error;
-  m_events.reply.Set();
+  m_events.connected = error == ConnectError::kNone;
+  if (!m_batch.awaitingConnect) {
+    m_events.reply.Set();
+    return;
+  }
+  m_batch.awaitingConnect = false;
+  m_loop.StopTimer(m_batch.timer);
+  m_batch.timer = 0;
+  if (error != ConnectError::kNone)
+    EndBatch();
+  else
+    SendBatchRequest();
 }
 
 void CRj45Thread::OnSocketData(const std::uint8_t* data, std::size_t len) {
@@ -95,12 +136,27 @@ void CRj45Thread::SignalReply() {
     m_events.reply.Set();
 }
 
-void CRj45Thread::StartBatch(std::vector<LinkRequest> requests, int replyMs) {
+void CRj45Thread::StartBatch(LinkBatch batch) {
   if (m_batch.active) EndBatch();
   m_batch.active = true;
-  m_batch.requests = std::move(requests);
-  m_batch.replyMs = replyMs;
+  m_batch.hangUpAfter = batch.hangUpAfter;
+  m_batch.requests = std::move(batch.requests);
+  m_batch.replyMs = batch.replyMs;
   m_batch.answered = 0;
+  if (batch.capture != nullptr) {
+    m_pCaptureBuffer = batch.capture;
+    m_nCaptureSize = batch.captureSize;
+    m_nCaptureOffset = 0;
+    m_bCapture = true;
+  }
+  if (batch.connectMs > 0 && m_tcpSocket.Connecting()) {
+    m_batch.awaitingConnect = true;
+    m_batch.timer = m_loop.StartTimer(batch.connectMs, [this] {
+      m_batch.timer = 0;
+      EndBatch();
+    });
+    return;
+  }
   const bool pending = m_events.reply.Wait(0);
   if (m_batch.requests.empty()) {
     EndBatch();
@@ -133,12 +189,26 @@ void CRj45Thread::EndBatch() {
   if (m_batch.timer != 0) m_loop.StopTimer(m_batch.timer);
   m_batch.timer = 0;
   m_batch.active = false;
+  m_batch.awaitingConnect = false;
   m_batch.requests.clear();
   m_events.answered = m_batch.answered;
+  if (m_batch.hangUpAfter) {
+    // The caller wakes once: the link is gone by the time it sees the batch end. Freed once
+    // the socket's callback that may have ended the batch has returned.
+    m_tcpSocket.Hangup();
+    m_loop.Defer([this] {
+      LinkEvents& events = m_events;
+      delete this;
+      events.closed.Set();
+      events.batchDone.Set();
+    });
+    return;
+  }
   m_events.batchDone.Set();
 }
 
 void CRj45Thread::Close() {
+  m_batch.hangUpAfter = false;
   m_tcpSocket.Hangup();
   if (m_batch.active) EndBatch();
   LinkEvents& events = m_events;

@@ -11,6 +11,9 @@
 //   link->Send(bytes, n); events.reply.Wait(10000) ...    // one request, one reply
 //   link->SendEach(requests, 10000); events.batchDone.Wait(); events.answered ...
 //   link->Hangup(); events.closed.Wait();                 // the object is gone
+// or all of it in one go, the connect and the batch served without the caller in between:
+//   CRj45Thread::Start(peer, events, LinkBatch{requests, 10000, 2000, capture, size, true});
+//   events.batchDone.Wait(); events.closed.Wait(); events.connected, events.answered ...
 //
 // The reply event is signalled once when the connection is up, once when the connect failed
 // (with connectError set), once per 128-byte chunk while capturing (after it was copied), and
@@ -39,6 +42,9 @@ struct LinkEvents {
   Event closed{Event::kAutoReset};
   // Why the connect failed; set before reply is signalled for it. kNone while none failed.
   std::atomic<ConnectError> connectError{ConnectError::kNone};
+  // The connection came up (set before reply is signalled for it, or before a batch that waited
+  // for it goes on).
+  std::atomic<bool> connected{false};
   // A SendEach has ended; answered then tells how many of its replies came.
   Event batchDone{Event::kAutoReset};
   std::atomic<std::size_t> answered{0};
@@ -50,11 +56,28 @@ struct LinkRequest {
   std::size_t size = 0;
 };
 
+// A whole batch for Start: the requests, each reply's wait, and what comes before and after.
+struct LinkBatch {
+  std::vector<LinkRequest> requests;
+  int replyMs = 10000;
+  // The batch first waits this long for the connection, which then signals no reply of its
+  // own; a failed connect ends the batch at once (with connectError set).
+  int connectMs = 2000;
+  // Capture is on for the batch (see Capture); none: off.
+  std::uint8_t* capture = nullptr;
+  std::size_t captureSize = 0;
+  // The link hangs up once the batch has ended: closed is signalled before batchDone.
+  bool hangUpAfter = false;
+};
+
 class CRj45Thread final : private CTcpSocket::Owner {
  public:
   // Creates a link on the process's event loop and starts connecting to peer. nullptr when
   // there is no event loop (then no closed event follows).
   static CRj45Thread* Start(const LinkPeer& peer, LinkEvents& events);
+  // The same, with the whole batch handed over at once. With hangUpAfter the caller forgets
+  // the link: it is gone once batchDone is signalled.
+  static CRj45Thread* Start(const LinkPeer& peer, LinkEvents& events, LinkBatch batch);
 
   // The caller's requests, served on the loop in the order they were given.
   // Sends len bytes (at most the data buffer capacity: 1536 in Telvira, 180 in Loadmule; a
@@ -84,7 +107,7 @@ class CRj45Thread final : private CTcpSocket::Owner {
   void OnSocketData(const std::uint8_t* data, std::size_t len) override;
   void OnSocketClose() override {}
   void SignalReply();
-  void StartBatch(std::vector<LinkRequest> requests, int replyMs);
+  void StartBatch(LinkBatch batch);
   void SendBatchRequest();
   void OnBatchReply();
   void EndBatch();
@@ -92,6 +115,8 @@ class CRj45Thread final : private CTcpSocket::Owner {
 
   struct Batch {
     bool active = false;
+    bool awaitingConnect = false;
+    bool hangUpAfter = false;
     std::vector<LinkRequest> requests;
     int replyMs = 0;
     std::size_t answered = 0;

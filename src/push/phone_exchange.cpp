@@ -30,86 +30,63 @@ std::string PhoneExchange::Seconds(int ms) const {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
-bool PhoneExchange::OpenLink() {
+bool PhoneExchange::Exchange(LinkBatch batch,
+                             const std::function<std::string(std::size_t)>& missing) {
   m_strReason.clear();
-  if (m_pLinkThread != nullptr) {
-    m_strReason = "a link to the phone was still open";
-    return false;
-  }
-  m_pLinkThread = CRj45Thread::Start(m_peer, m_linkEvents);
-  // Without an event loop there is no link, and no closed event to wait for.
-  if (m_pLinkThread == nullptr) {
+  const std::size_t count = batch.requests.size();
+  batch.replyMs = m_timeouts.replyMs;
+  batch.connectMs = m_timeouts.connectMs;
+  batch.hangUpAfter = true;
+  // The loop connects, sends each request after the reply to the one before and hangs up;
+  // this thread only waits for the end. Every wait has its limit on the loop.
+  if (CRj45Thread::Start(m_peer, m_linkEvents, std::move(batch)) == nullptr) {
     m_strReason = "the link could not be started";
     return false;
   }
-  // A failed connect signals the reply event too, with its error left beside it.
-  const bool answered = m_linkEvents.reply.Wait(m_timeouts.connectMs);
-  const ConnectError error = m_linkEvents.connectError;
-  if (answered && error == ConnectError::kNone) return true;
-  CloseLink();
-  if (error == ConnectError::kRefused)
-    m_strReason = "refused by the phone";
-  else if (error == ConnectError::kUnreachable)
-    m_strReason = "the phone's address cannot be reached";
-  else
-    m_strReason = "no answer to the connection within " + Seconds(m_timeouts.connectMs);
-  return false;
-}
-
-void PhoneExchange::CloseLink() {
-  if (m_pLinkThread == nullptr) return;
-  m_pLinkThread->Hangup();
-  m_linkEvents.closed.Wait(Event::kInfinite);
-  m_pLinkThread = nullptr;
-}
-
-bool PhoneExchange::Exchange(std::vector<LinkRequest> requests,
-                             const std::function<std::string(std::size_t)>& missing) {
-  const std::size_t count = requests.size();
-  m_pLinkThread->SendEach(std::move(requests), m_timeouts.replyMs);
-  // The link ends the batch itself once a reply is overdue.
   m_linkEvents.batchDone.Wait(Event::kInfinite);
+  m_linkEvents.closed.Wait(Event::kInfinite);
+  if (!m_linkEvents.connected) {
+    const ConnectError error = m_linkEvents.connectError;
+    if (error == ConnectError::kRefused)
+      m_strReason = "refused by the phone";
+    else if (error == ConnectError::kUnreachable)
+      m_strReason = "the phone's address cannot be reached";
+    else
+      m_strReason = "no answer to the connection within " + Seconds(m_timeouts.connectMs);
+    return false;
+  }
   const std::size_t answered = m_linkEvents.answered;
   if (answered == count) return true;
   m_strReason = missing(answered) + " after " + Seconds(m_timeouts.replyMs);
   Say("tcp connection failed", MessageStyle::kPlain);
-  CloseLink();
   return false;
 }
 
 bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
-  if (!OpenLink()) return false;
+  LinkBatch batch;
+  batch.requests.assign(kConfigChunkCount, {kReadRequest, sizeof kReadRequest});
   // The link is told the buffer's size, so it can never write past the block.
-  m_pLinkThread->Capture(block, kConfigBlockSize);
-  std::vector<LinkRequest> requests(kConfigChunkCount, {kReadRequest, sizeof kReadRequest});
-  if (!Exchange(std::move(requests), [](std::size_t i) {
-        return "reply " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
-               " missing";
-      }))
-    return false;
-  m_pLinkThread->StopCapture();
-  CloseLink();
-  return true;
+  batch.capture = block;
+  batch.captureSize = kConfigBlockSize;
+  return Exchange(std::move(batch), [](std::size_t i) {
+    return "reply " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
+           " missing";
+  });
 }
 
 bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
-  if (!OpenLink()) {
-    m_strReason = "when writing: " + m_strReason;
-    return false;
-  }
-  std::vector<LinkRequest> requests;
-  requests.reserve(kConfigChunkCount + 1);
+  LinkBatch batch;
+  batch.requests.reserve(kConfigChunkCount + 1);
   for (std::size_t offset = 0; offset < kConfigBlockSize; offset += kConfigChunkSize)
-    requests.push_back({block + offset, kConfigChunkSize});
-  requests.push_back({&kCommitCommand, 1});
-  if (!Exchange(std::move(requests), [](std::size_t i) -> std::string {
-        if (i == kConfigChunkCount) return "commit not acknowledged";
-        return "chunk " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
-               " not acknowledged";
-      }))
-    return false;
-  CloseLink();
-  return true;
+    batch.requests.push_back({block + offset, kConfigChunkSize});
+  batch.requests.push_back({&kCommitCommand, 1});
+  const bool written = Exchange(std::move(batch), [](std::size_t i) -> std::string {
+    if (i == kConfigChunkCount) return "commit not acknowledged";
+    return "chunk " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
+           " not acknowledged";
+  });
+  if (!written && !m_linkEvents.connected) m_strReason = "when writing: " + m_strReason;
+  return written;
 }
 
 int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {

@@ -41,7 +41,6 @@ class PhoneExchange {
   };
   PhoneExchange() = default;
   explicit PhoneExchange(Timeouts timeouts) : m_timeouts(timeouts) {}
-  ~PhoneExchange() { CloseLink(); }
   PhoneExchange(const PhoneExchange&) = delete;
   PhoneExchange& operator=(const PhoneExchange&) = delete;
 
@@ -74,17 +73,13 @@ class PhoneExchange {
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
   bool WriteConfigBlock(const std::uint8_t* block);
-  // Starts a link to the peer and waits for its connection. Fails at once while a link exists.
-  bool OpenLink();
-  // Ends the current link, if any, and waits until it is gone.
-  void CloseLink();
 
  private:
-  // Sends the requests one by one, each after the reply to the one before; true when every
-  // reply came. Otherwise shows "tcp connection failed", closes the link and gives the reason
-  // that missing(index of the reply that did not come) words.
-  bool Exchange(std::vector<LinkRequest> requests,
-                const std::function<std::string(std::size_t)>& missing);
+  // One link: connects, sends the batch's requests one by one, each after the reply to the one
+  // before, and hangs up. True when every reply came. Otherwise gives the reason (for a missing
+  // reply the one missing(index of the reply that did not come) words, after showing "tcp
+  // connection failed").
+  bool Exchange(LinkBatch batch, const std::function<std::string(std::size_t)>& missing);
   void Say(const std::string& text, MessageStyle style);
   std::string Seconds(int ms) const;
 
@@ -95,7 +90,6 @@ class PhoneExchange {
   std::string m_strPhone;  // names the phone in its message boxes
   std::string m_strReason;
   LinkEvents m_linkEvents;
-  CRj45Thread* m_pLinkThread = nullptr;
   BlockBackup* m_pBackup = nullptr;
 };
 

@@ -189,14 +189,4 @@ TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
 }
 
-TEST_F(ExchangeTest, OneLinkAtATime) {
-  PhoneExchange& exchange = ProcessPhoneExchange();
-  exchange.SetPeer(Peer(kHealthy));
-  ASSERT_TRUE(exchange.OpenLink());
-  EXPECT_FALSE(exchange.OpenLink());
-  exchange.CloseLink();
-  EXPECT_TRUE(exchange.OpenLink());
-  exchange.CloseLink();
-}
-
 }  // namespace
