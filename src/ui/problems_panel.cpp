@@ -34,8 +34,8 @@ void CProblemsPanel::ShowProblems(const ProblemList& problems) {
     m_pList->SetItem(item, 2, MessageText(entry.message));
   }
   m_pList->Thaw();
-  m_pTitle->SetLabel(wxString::FromUTF8("Problems (" + problems.CountText() +
-                                        ") \xE2\x80\x94 double-click one to select its phone"));
+  m_pTitle->SetLabel(wxString::FromUTF8(problems.CountText() +
+                                        " \xE2\x80\x94 double-click one to select its phone"));
   Layout();
 }
 

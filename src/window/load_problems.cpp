@@ -52,5 +52,5 @@ void ProblemList::AddPhoneProblem(int row, const std::string& phone, const std::
 }
 
 std::string ProblemList::CountText() const {
-  return std::to_string(entries_.size()) + (entries_.size() == 1 ? " problem" : " problems");
+  return std::to_string(entries_.size()) + (entries_.size() == 1 ? " Problem" : " Problems");
 }

@@ -22,7 +22,7 @@ TEST(ProblemListTest, TheLoadsProblemsThenTheRunsBoxes) {
   EXPECT_EQ(list.Entries()[2].row, 2);
   EXPECT_TRUE(list.RowHasLoadProblem(2));
   EXPECT_FALSE(list.RowHasLoadProblem(0));
-  EXPECT_EQ(list.CountText(), "3 problems");
+  EXPECT_EQ(list.CountText(), "3 Problems");
 
   // A box a run went on past names its phone and keeps to one line.
   list.AddPhoneProblem(1, "00:1f:c6:00:01:05 at 192.168.1.105",
@@ -42,7 +42,7 @@ TEST(ProblemListTest, TheLoadsProblemsThenTheRunsBoxes) {
   list.SetLoad({}, {});
   EXPECT_TRUE(list.Empty());
   EXPECT_FALSE(list.RowHasLoadProblem(2));
-  EXPECT_EQ(list.CountText(), "0 problems");
+  EXPECT_EQ(list.CountText(), "0 Problems");
 }
 
 }  // namespace
