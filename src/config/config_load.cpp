@@ -17,6 +17,7 @@
 #include "config/header_scan.h"
 #include "config/insert_phone_row.h"
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "config/split_config_line.h"
 #include "config/update_log_file.h"
 #include "platform/new_file.h"
@@ -26,24 +27,34 @@
 
 namespace {
 
-// Walks the cursor past the header, counting its lines; false when the text has none.
-bool SkipHeader(LineCursor& cursor, std::int32_t& lineNumber) {
+// Walks the source past the header, counting its rows; false when it has none.
+bool SkipHeader(SheetSource& source, std::int32_t& lineNumber) {
   // The texts outlive the scan: they are built once.
   static const std::string numberLine = NumberLineText();
   static const std::string headingLine = HeadingLineText();
   HeaderScan scan(numberLine, headingLine);
-  std::string_view line;
-  while (cursor.Next(line)) {
-    ++lineNumber;
-    if (scan.Feed(line)) return true;
+  SheetRecord record;
+  while (source.Next(record)) {
+    lineNumber = record.line;
+    if (scan.Feed(record.Joined())) return true;
   }
   return false;
 }
 
-// A spreadsheet program saves a row it considers used but that holds nothing as a line of
-// commas only; like an empty line it is no phone.
-bool IsEmptyRow(std::string_view line) {
-  return line.find_first_not_of(',') == std::string_view::npos;
+// The items the phone takes as text, where a number cell of a workbook has lost what the text
+// held (Phone#, digest ID, password).
+constexpr int kTextItemColumns[] = {col::kPhoneNumber, col::kDigestId, col::kDigestPassword};
+
+std::string ItemName(int column) {
+  return std::string(kItems[column].title) + "(item" + std::to_string(column + 1) + ")";
+}
+
+// The first cell of the row's items that is a date, time or error cell, or -1.
+int FirstRefusedCell(const SheetRecord& record) {
+  for (std::size_t i = 0; i < record.kinds.size() && i < kItemCount; ++i)
+    if (record.kinds[i] == CellKind::kDateTime || record.kinds[i] == CellKind::kError)
+      return static_cast<int>(i);
+  return -1;
 }
 
 }  // namespace
@@ -72,36 +83,46 @@ void ConfigLoad::OpenPath(UiHost& ui, const std::string& path) {
 
 void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem) {
   m_outcome.path = chosen;
-  // The whole text is read now, so a file that cannot be read to its end changes nothing.
-  std::string text;
-  switch (ReadConfigFileText(chosen, text)) {
-    case ConfigFileRead::kRead:
+  // The whole file is read now, so a file that cannot be read to its end changes nothing.
+  // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
+  const std::string fileName = std::filesystem::path(chosen).filename().string();
+  SheetSource source;
+  std::string problem;
+  switch (OpenSheetFile(chosen, fileEncodingChoice, source, problem)) {
+    case SheetOpen::kRead:
       break;
-    case ConfigFileRead::kCannotOpen:
+    case SheetOpen::kCannotOpen:
       ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
       return EndEarly(ui, LoadOutcome::kOpenFailed);
-    case ConfigFileRead::kTooLarge:
-      ui.ShowMessage("File(" + std::filesystem::path(chosen).filename().string() +
-                         ") is larger than " + std::to_string(kConfigFileLimit >> 20) +
+    case SheetOpen::kTooLarge:
+      ui.ShowMessage("File(" + fileName + ") is larger than " +
+                         std::to_string(kConfigFileLimit >> 20) +
                          " MB, more than a spreadsheet holds: it was not read!",
                      MessageStyle::kError);
       return EndEarly(ui, LoadOutcome::kTooLarge);
+    case SheetOpen::kNotReadable:
+      ui.ShowMessage(NotReadableMessage(fileName, problem), MessageStyle::kError);
+      return EndEarly(ui, LoadOutcome::kOpenFailed);
+    case SheetOpen::kAmbiguous:
+      // Nothing is guessed: the user chooses, and the previous load stays as it was.
+      ui.ShowMessage(problem, MessageStyle::kError);
+      return EndEarly(ui, LoadOutcome::kEncodingUnclear);
   }
-  // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
-  const TextEncoding encoding = ConvertFileTextToCp932(text);
+  const TextEncoding encoding = source.Encoding();
 
   // From here on the previous load is gone.
   phoneTable.Clear();
-  strConfigFileName = std::filesystem::path(chosen).filename().string();
+  strConfigFileName = fileName;
   configFileEncoding = encoding;
   if (!CreateUpdateLog(ui, logStem)) return;
 
-  LineCursor cursor(text);
   std::int32_t lineNumber = 0;
-  if (!FindHeader(ui, cursor, lineNumber)) return;
-  std::vector<PhoneRecord> records = ReadDataLines(cursor, lineNumber);
-  std::string().swap(text);  // the rows need the room
+  if (!FindHeader(ui, source, lineNumber)) return;
+  NumberCellNotes numberCells;
+  std::vector<PhoneRecord> records = ReadDataLines(source, numberCells);
+  source.Release();  // the rows need the room
   ReportRejectedLines(ui, records.empty());
+  ReportNumberCells(ui, numberCells);
 
   // The message comes first, then the accepted lines become rows.
   if (!records.empty()) InsertPhoneRows(std::move(records));
@@ -146,8 +167,8 @@ bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
   return true;
 }
 
-bool ConfigLoad::FindHeader(UiHost& ui, LineCursor& cursor, std::int32_t& lineNumber) {
-  if (SkipHeader(cursor, lineNumber)) return true;
+bool ConfigLoad::FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineNumber) {
+  if (SkipHeader(source, lineNumber)) return true;
   const std::string error = "Read file(" + strConfigFileName +
                             ") head part flag error!! Please use create template function "
                             "create a new config file!";
@@ -159,18 +180,33 @@ bool ConfigLoad::FindHeader(UiHost& ui, LineCursor& cursor, std::int32_t& lineNu
   return false;
 }
 
-std::vector<PhoneRecord> ConfigLoad::ReadDataLines(LineCursor& cursor, std::int32_t& lineNumber) {
+std::vector<PhoneRecord> ConfigLoad::ReadDataLines(SheetSource& source,
+                                                   NumberCellNotes& numberCells) {
   // Each rejected line is reported under one banner with the time it was found.
   m_outcome.result = LoadOutcome::kLoaded;
   TextFileWriter& log = UpdateLogFile();
   std::vector<PhoneRecord> records;
   std::string message;
-  std::string_view line;
-  while (cursor.Next(line)) {
-    ++lineNumber;
-    if (IsEmptyRow(line)) continue;
+  SheetRecord record;
+  while (source.Next(record)) {
+    const std::int32_t lineNumber = record.line;
+    // A spreadsheet saves a row it considers used but that holds nothing as commas only, and
+    // a stray space leaves a row that looks empty: neither is a phone.
+    if (record.IsBlank()) continue;
     int item = 0;
-    if (SplitConfigLine(line, records, message, lineNumber, &item) == 0) continue;
+    const int refused = FirstRefusedCell(record);
+    if (!record.problem.empty()) {
+      message = record.problem;
+    } else if (refused >= 0) {
+      item = refused + 1;
+      message = RefusedCellMessage(record.Kind(static_cast<std::size_t>(refused)),
+                                   ItemName(refused));
+    } else if (SplitConfigCells(record.cells, records, message, lineNumber, &item) == 0) {
+      for (int column : kTextItemColumns)
+        if (record.Kind(static_cast<std::size_t>(column)) == CellKind::kNumber)
+          numberCells.Note(column, lineNumber);
+      continue;
+    }
     m_outcome.rejectedLineNumbers.push_back(lineNumber);
     m_outcome.problems.push_back({lineNumber, -1, item - 1, message});
     if (m_outcome.rejectedLines++ == 0)
@@ -189,6 +225,15 @@ void ConfigLoad::ReportRejectedLines(UiHost& ui, bool noneAccepted) {
   ui.ShowMessage("Phone config file(" + strConfigFileName +
                      ") error! \nPlease check the log file(" + strLogFileName + ")!",
                  MessageStyle::kError);
+}
+
+void ConfigLoad::ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells) {
+  if (numberCells.Empty()) return;
+  const std::string text = "File(" + strConfigFileName +
+                           ") holds numbers where text is taken:\n" + numberCells.Text(ItemName);
+  m_outcome.numberCellNotes = text;
+  UpdateLogFile().Write(text + "\n");
+  ui.ShowMessage(text, MessageStyle::kInformation);
 }
 
 void ConfigLoad::StartPass2(UiHost& ui) {
@@ -219,18 +264,17 @@ void ConfigLoad::StartPass2(UiHost& ui) {
 }
 
 std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path) {
-  std::string text;
-  if (ReadConfigFileText(path, text) != ConfigFileRead::kRead) return std::nullopt;
-  LineCursor cursor(text);
-  std::string_view line;
+  SheetSource source;
+  std::string problem;
+  if (OpenSheetFile(path, fileEncodingChoice, source, problem) != SheetOpen::kRead)
+    return std::nullopt;
   std::int32_t lineNumber = 0;
-  const bool header = SkipHeader(cursor, lineNumber);
+  const bool header = SkipHeader(source, lineNumber);
   if (!header) return std::nullopt;
   std::vector<std::int32_t> lines;
-  while (cursor.Next(line)) {
-    ++lineNumber;
-    if (!IsEmptyRow(line)) lines.push_back(lineNumber);
-  }
+  SheetRecord record;
+  while (source.Next(record))
+    if (!record.IsBlank()) lines.push_back(record.line);
   return lines;
 }
 

@@ -13,6 +13,7 @@
 
 #include "config/config_file_text.h"
 #include "config/phone_record.h"
+#include "config/sheet_file.h"
 
 class UiHost;
 
@@ -33,6 +34,7 @@ struct LoadOutcome {
     kTooLarge,    // the configuration file is larger than any fleet's (kConfigFileLimit)
     kLogFailed,   // the update log file could not be created
     kNoHeader,    // the header was not found
+    kEncodingUnclear,  // the file reads as CP932 and as UTF-8 and nothing said which it is
     kLoaded,      // the data lines were read (possibly none accepted)
   };
   Result result = kNotStarted;
@@ -46,6 +48,8 @@ struct LoadOutcome {
   std::vector<std::int32_t> rowLines;
   std::string logPath;  // the update log file this load created; empty when none
   std::string path;     // the configuration file chosen; empty when none was
+  // What the load said about number cells of a workbook in text items; empty when none.
+  std::string numberCellNotes;
 };
 
 // One load of a configuration file (command 1328). Open runs pass 1 on the calling thread (the
@@ -73,9 +77,10 @@ class ConfigLoad {
   // The steps of Open, in order; each that can end the load says so by returning false.
   std::optional<std::string> ChooseFile(UiHost& ui);
   bool CreateUpdateLog(UiHost& ui, const std::string& logStem);
-  bool FindHeader(UiHost& ui, LineCursor& cursor, std::int32_t& lineNumber);
-  std::vector<PhoneRecord> ReadDataLines(LineCursor& cursor, std::int32_t& lineNumber);
+  bool FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineNumber);
+  std::vector<PhoneRecord> ReadDataLines(SheetSource& source, NumberCellNotes& numberCells);
   void ReportRejectedLines(UiHost& ui, bool noneAccepted);
+  void ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells);
   void StartPass2(UiHost& ui);
   // A load that ends before any line was read: File > Open is given back.
   void EndEarly(UiHost& ui, LoadOutcome::Result result);

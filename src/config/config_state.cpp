@@ -1,5 +1,7 @@
 #include "config/config_state.h"
 
+#include "config/sheet_file.h"
+
 std::atomic<bool> bPass2Running{false};
 std::string strStartDir;
 PhoneTable phoneTable;
@@ -18,6 +20,7 @@ void ResetConfigState() {
   strLogFileName.clear();
   strLogFilePath.clear();
   configFileEncoding = TextEncoding::kCp932;
+  fileEncodingChoice = EncodingChoice::kAuto;
   lineNumbers.clear();
   workList.clear();
 }

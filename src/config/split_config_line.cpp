@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/item_table.h"
+#include "sheets/csv.h"
 
 namespace {
 
@@ -33,25 +34,23 @@ bool HasForbidden(std::string_view value) {
 
 int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
                     std::int32_t lineNumber, int* faultyItem) {
+  return SplitConfigCells(SplitAtCommas(line), records, message, lineNumber, faultyItem);
+}
+
+int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRecord>& records,
+                     std::string& message, std::int32_t lineNumber, int* faultyItem) {
   int unused = 0;
   int& fault = faultyItem != nullptr ? *faultyItem : unused;
   fault = 0;
-  // Items 1 to 31; items past the last comma found stay empty.
+  // Items 1 to 31; items past the last cell stay empty, and the 31st item stands for every cell
+  // after the 30th (only whether item 30 is empty counts).
   std::array<std::string_view, kMaxCommas + 1> items{};
-  std::size_t start = 0;
-  int commas = 0;
-  while (commas < kMaxCommas) {
-    std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) break;
-    items[static_cast<std::size_t>(commas)] = line.substr(start, comma - start);
-    start = comma + 1;
-    ++commas;
-  }
-  if (line.empty() || commas == 0) {
+  if (cells.size() < 2) {
     message = "ERROR:only have item1!!\n";
     return 1;
   }
-  items[static_cast<std::size_t>(commas)] = line.substr(start);
+  for (std::size_t i = 0; i < cells.size() && i <= static_cast<std::size_t>(kMaxCommas); ++i)
+    items[i] = cells[i];
 
   for (int item = 1; item <= 2; ++item) {
     std::string_view value = items[static_cast<std::size_t>(item - 1)];

@@ -10,7 +10,12 @@
 
 #include "config/phone_record.h"
 
-// line: the line without its line end. Returns 0 when a record was appended to records,
+// cells: the row's cells as the sheet reader gave them (a quoted CSV cell without its quotes);
+// cells past the 31st are never looked at. Otherwise as SplitConfigLine.
+int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRecord>& records,
+                     std::string& message, std::int32_t lineNumber, int* faultyItem = nullptr);
+
+// line: the line without its line end, split at every comma. Returns 0 when a record was appended to records,
 // non-zero when the line was rejected (message then holds the reason, records is unchanged).
 // faultyItem, when given, receives the item number (1 to 29) the reason is about, or 0 when it
 // is about the whole line.

@@ -95,6 +95,15 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsCp932(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = Cp932SequenceLength(bytes);
+    if (n == 0) return false;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
 TextEncoding DetectTextEncoding(std::string_view bytes) {
   if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
     return TextEncoding::kUtf8WithBom;

@@ -20,6 +20,10 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // U+10FFFF). The empty text and plain ASCII are UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// True when the bytes are a sequence of CP932 characters (every lead byte has its trail byte, and
+// no byte is one that starts no character: 0x80, 0xA0, 0xFD..0xFF).
+bool IsCp932(std::string_view bytes);
+
 // The whole-file test: a byte-order mark makes the text UTF-8; so does being valid UTF-8 while
 // holding a byte of 0x80 or above. Anything else, plain ASCII included, is CP932. A CP932 text
 // whose every high byte happens to form valid UTF-8 (half-width katakana pairs such as ﾃｼ,

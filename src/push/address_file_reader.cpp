@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/config_state.h"
 #include "config/file_encoding.h"
+#include "sheets/csv.h"
 #include "config/header_scan.h"
 #include "config/validators.h"
 #include "platform/time_format.h"
@@ -19,6 +21,19 @@ constexpr const char* kNote = "[NOTE: Here line number means the Excel's row!]\n
 
 constexpr std::size_t kMaxFields = 13;
 constexpr std::size_t kMaxCommas = kMaxFields - 1;
+
+// The fields that hold phone numbers (by index): the five FDB pairs' and the phone book's.
+constexpr int kNumberFields[] = {0, 2, 4, 6, 8, 12};
+
+std::string FieldName(int index) {
+  static const char* const kNames[kMaxFields] = {
+      "Phone#", "IPaddress", "Phone#", "IPaddress", "Phone#", "IPaddress", "Phone#",
+      "IPaddress", "Phone#", "IPaddress", "", "Name", "Phone#"};
+  const std::string name =
+      index >= 0 && index < static_cast<int>(kMaxFields) ? kNames[index] : "";
+  return (name.empty() ? std::string("Field") : name) + "(field" + std::to_string(index + 1) +
+         ")";
+}
 
 bool Contains(std::string_view line, std::string_view mark) {
   return line.find(mark) != std::string_view::npos;
@@ -80,11 +95,12 @@ void CAddressFileReader::SetFileNames(const std::string& addressFileName,
   m_strLogFileName = logFileName;
 }
 
-ConfigFileRead CAddressFileReader::OpenAddressFile(const std::string& fullPath, std::size_t limit) {
-  return ReadConfigFileText(fullPath, m_text, limit);
+SheetOpen CAddressFileReader::OpenAddressFile(const std::string& fullPath, std::size_t limit) {
+  m_problem.clear();
+  return OpenSheetFile(fullPath, fileEncodingChoice, m_source, m_problem, limit);
 }
 
-void CAddressFileReader::CloseAddressFile() { std::string().swap(m_text); }
+void CAddressFileReader::CloseAddressFile() { m_source.Release(); }
 
 void CAddressFileReader::WriteHeading(TextFileWriter& log) const {
   log.Write("============ Address csv file(" + m_strAddressFileName + ") error report =======\n");
@@ -99,19 +115,13 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   }
   fdbList.clear();
   phoneBookList.clear();
-  int lineNumber = 0;
-  // The whole file decides its encoding.
-  m_encoding = DetectTextEncoding(m_text);
-  log.Write(ReadAsUtf8Note(m_strAddressFileName, m_encoding));
-  LineCursor cursor(m_text);
+  // The whole file decided its encoding when it was opened.
+  if (!m_source.IsWorkbook()) log.Write(ReadAsUtf8Note(m_strAddressFileName, m_source.Encoding()));
 
-  std::string line;
+  SheetRecord record;
   bool headerFound = false;
   HeaderScan header(kFdbMark, kPhoneMark);
-  while (!headerFound && ReadLine(cursor, line, lineNumber)) {
-    ++lineNumber;
-    headerFound = header.Feed(line);
-  }
+  while (!headerFound && m_source.Next(record)) headerFound = header.Feed(record.Joined());
   const std::string formatError =
       "Read file(" + m_strAddressFileName + ") error!! Please check the file's format!";
   if (!headerFound) {
@@ -122,17 +132,37 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   }
 
   bool anyError = false;
-  while (ReadLine(cursor, line, lineNumber)) {
-    ++lineNumber;
-    if (line.empty() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
-    std::string error;
-    if (!ParseAddressLine(line, fdbList, phoneBookList, error)) continue;
+  NumberCellNotes numberCells;
+  while (m_source.Next(record)) {
+    const std::string line = record.Joined();
+    // A blank row (commas, spaces) holds no entry, as an empty line does.
+    if (record.IsBlank() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
+    std::string error = record.problem;
+    for (std::size_t i = 0; error.empty() && i < record.kinds.size() && i < kMaxFields; ++i)
+      if (record.kinds[i] == CellKind::kDateTime || record.kinds[i] == CellKind::kError)
+        error = RefusedCellMessage(record.kinds[i], FieldName(static_cast<int>(i)));
+    if (error.empty()) {
+      if (!ParseAddressCells(record.cells, fdbList, phoneBookList, error)) {
+        for (int column : kNumberFields)
+          if (record.Kind(static_cast<std::size_t>(column)) == CellKind::kNumber)
+            numberCells.Note(column, record.line);
+        continue;
+      }
+    }
+    const int lineNumber = record.line;
     if (!anyError) {
       WriteHeading(log);
       log.Write(FormatLocalTime(kReportTimeFormat) + "\n");
       anyError = true;
     }
     log.Write("Line" + std::to_string(lineNumber) + ": " + error + "\n");
+  }
+  if (!numberCells.Empty()) {
+    const std::string text = "File(" + m_strAddressFileName +
+                             ") holds numbers where text is taken:\n" +
+                             numberCells.Text(FieldName);
+    log.Write(text + "\n");
+    m_ui.ShowMessage(text, MessageStyle::kInformation);
   }
   if (!anyError) return true;
   log.Write("\n\n");
@@ -142,33 +172,18 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   return false;
 }
 
-bool CAddressFileReader::ReadLine(LineCursor& cursor, std::string& line, int lineNumber) const {
-  std::string_view text;
-  if (!cursor.Next(text)) return false;
-  line.assign(text);
-  if (m_encoding == TextEncoding::kCp932) return true;
-  // Only the first line holds the byte-order mark.
-  const TextEncoding encoding = lineNumber == 0 ? m_encoding : TextEncoding::kUtf8;
-  line = FileTextToCp932(line, encoding, kUnrepresentableCharacter);
-  return true;
-}
-
 bool CAddressFileReader::ParseAddressLine(std::string_view line, AddressList& fdbList,
                                           AddressList& phoneBookList, std::string& error) {
-  // Fields between commas; everything from the 13th comma on is ignored.
-  std::vector<std::string_view> fields;
-  std::size_t commas = 0;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos || fields.size() == kMaxFields) {
-      if (fields.size() < kMaxFields) fields.push_back(line.substr(start));
-      break;
-    }
-    ++commas;
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
-  }
+  return ParseAddressCells(SplitAtCommas(line), fdbList, phoneBookList, error);
+}
+
+bool CAddressFileReader::ParseAddressCells(const std::vector<std::string>& cells,
+                                           AddressList& fdbList, AddressList& phoneBookList,
+                                           std::string& error) {
+  // The cells as fields; everything from the 13th comma on is ignored.
+  std::vector<std::string_view> fields(cells.begin(),
+                                       cells.begin() + std::min(cells.size(), kMaxFields));
+  const std::size_t commas = cells.empty() ? 0 : cells.size() - 1;
   if (commas == 0) {
     error = "ERROR:only have item1!!\n";
     return true;

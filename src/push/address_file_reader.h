@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_file_text.h"
+#include "config/sheet_file.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
@@ -46,11 +47,12 @@ class CAddressFileReader {
 
   // The address file's name without folder and the update log file's name (for messages).
   void SetFileNames(const std::string& addressFileName, const std::string& logFileName);
-  // Reads the whole file (the load checks it twice: once for its encoding, once line by line).
-  // kTooLarge for more than limit bytes: a regular file is refused before any is read, a pipe
-  // or device that never ends is read no further than the limit.
-  ConfigFileRead OpenAddressFile(const std::string& fullPath,
-                                 std::size_t limit = kAddressFileLimit);
+  // Reads the whole file (a CSV file in the encoding chosen for the loads, or a workbook's
+  // first sheet). kTooLarge for more than limit bytes: a regular file is refused before any is
+  // read, a pipe or device that never ends is read no further than the limit. Problem() tells
+  // why for kNotReadable and kAmbiguous.
+  SheetOpen OpenAddressFile(const std::string& fullPath, std::size_t limit = kAddressFileLimit);
+  const std::string& Problem() const { return m_problem; }
   // Reads every entry line into the two lists (emptied first). On a fault it has written its
   // report into log and shown its message, and returns false; the lists are then not to be used.
   bool ReadAddressFile(AddressList& fdbList, AddressList& phoneBookList, TextFileWriter& log);
@@ -58,16 +60,18 @@ class CAddressFileReader {
   // with the error text in error; the entries of that line may then be partly appended.
   static bool ParseAddressLine(std::string_view line, AddressList& fdbList,
                                AddressList& phoneBookList, std::string& error);
+  // The same for a row's cells (a quoted CSV cell without its quotes); cells past the 13th are
+  // never looked at.
+  static bool ParseAddressCells(const std::vector<std::string>& cells, AddressList& fdbList,
+                                AddressList& phoneBookList, std::string& error);
   void CloseAddressFile();
 
  private:
   void WriteHeading(TextFileWriter& log) const;
-  // The next line as CP932; lineNumber counts the lines read before it.
-  bool ReadLine(LineCursor& cursor, std::string& line, int lineNumber) const;
 
   UiHost& m_ui;
   std::string m_strAddressFileName;
   std::string m_strLogFileName;
-  std::string m_text;  // the whole file as read
-  TextEncoding m_encoding = TextEncoding::kCp932;
+  SheetSource m_source;  // the whole file as read
+  std::string m_problem;
 };

@@ -53,7 +53,7 @@ void UpdateSettingOptions::SetPhonesAtOnce(int phones) {
 
 void UpdateSettingOptions::OnOpenAddressFile() {
   const std::string initial = Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");
-  const auto chosen = m_ui.ChooseOpenFile(initial, "CSVfile|*.csv||", "*.csv");
+  const auto chosen = m_ui.ChooseOpenFile(initial, kSheetFileFilter, "*.csv");
   if (!chosen) return;
   LoadAddressFile(*chosen);
 }
@@ -73,12 +73,20 @@ void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
   CAddressFileReader reader(m_ui);
   reader.SetFileNames(std::filesystem::path(fullPath).filename().string(), strLogFileName);
   switch (reader.OpenAddressFile(fullPath)) {
-    case ConfigFileRead::kRead:
+    case SheetOpen::kRead:
       break;
-    case ConfigFileRead::kCannotOpen:
+    case SheetOpen::kCannotOpen:
       m_ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
       return;
-    case ConfigFileRead::kTooLarge:
+    case SheetOpen::kNotReadable:
+      m_ui.ShowMessage(
+          NotReadableMessage(std::filesystem::path(fullPath).filename().string(), reader.Problem()),
+          MessageStyle::kError);
+      return;
+    case SheetOpen::kAmbiguous:
+      m_ui.ShowMessage(reader.Problem(), MessageStyle::kError);
+      return;
+    case SheetOpen::kTooLarge:
       m_ui.ShowMessage("File(" + std::filesystem::path(fullPath).filename().string() +
                            ") is larger than " + std::to_string(kAddressFileLimit >> 20) +
                            " MB, more than a spreadsheet holds: it was not read!",

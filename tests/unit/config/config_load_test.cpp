@@ -16,6 +16,7 @@
 #include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "config_test_support.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
@@ -206,7 +207,8 @@ TEST_F(LoadTest, RemembersTheChosenFile) {
   Load(file);
   ASSERT_EQ(host_.ChooserCalls().size(), 1u);
   EXPECT_EQ(host_.ChooserCalls()[0].initialPath, "Template.csv");
-  EXPECT_EQ(host_.ChooserCalls()[0].filter, "CSVfile|*.csv||");
+  EXPECT_EQ(host_.ChooserCalls()[0].filter,
+            "Spreadsheet file|*.csv;*.xlsx;*.ods|CSVfile|*.csv|Workbook|*.xlsx;*.ods||");
   EXPECT_EQ(host_.ChooserCalls()[0].defaultExtension, "*.csv");
   EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""), file);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
@@ -383,9 +385,10 @@ std::string OnePhoneFile(const std::string& start, const std::string& cell) {
 constexpr const char* kRefusedDomain =
     "Line3:\tSIP domain name(item14) include invalid character like[\\,+,=,%,!,#,@,$]!\r\n";
 
-// The same cell saved as CP932, as UTF-8 and as UTF-8 with a byte-order mark reaches the table
-// as the same CP932 bytes, and its length is counted in those bytes; a character CP932 cannot
-// hold is refused on its line by the item's character check.
+// The same cell saved as CP932, as UTF-8 (chosen with --encoding utf-8: without a mark such
+// bytes read as CP932 too) and as UTF-8 with a byte-order mark reaches the table as the same
+// CP932 bytes, and its length is counted in those bytes; a character CP932 cannot hold is
+// refused on its line by the item's character check.
 TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
   const std::string bom = "\xEF\xBB\xBF";
   std::string thirtyTwoBytes;
@@ -409,12 +412,14 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
       if (!saved.utf8 && cell.cp932 == nullptr) continue;
       SCOPED_TRACE(std::string(cell.what) + " saved as " + saved.as);
       RemoveLogs();
+      fileEncodingChoice = saved.utf8 && saved.start.empty() ? EncodingChoice::kUtf8
+                                                             : EncodingChoice::kAuto;
       const fs::path file = start_.path() / "fleet.csv";
       WriteBinaryFile(file, OnePhoneFile(saved.start, saved.utf8 ? cell.utf8 : cell.cp932));
       Load(file);
       const std::string log = LogText();
-      const bool readAsUtf8 = !saved.start.empty() ||
-                              (saved.utf8 && (cell.cp932 == nullptr || cell.utf8 != cell.cp932));
+      // Chosen or marked, UTF-8 is what the log says the file was read as.
+      const bool readAsUtf8 = saved.utf8;
       EXPECT_EQ(log.rfind(saved.start, 0), 0u) << "the log begins as the file does";
       EXPECT_EQ(log.find("Read file(fleet.csv) as UTF-8") != std::string::npos, readAsUtf8);
       if (cell.cp932 == nullptr) {
@@ -428,22 +433,51 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
     }
   }
   // One letter more is one full-width letter too many.
+  fileEncodingChoice = EncodingChoice::kUtf8;
   WriteBinaryFile(start_.path() / "long.csv", OnePhoneFile("", FullWidthA(17)));
   Load(start_.path() / "long.csv");
   EXPECT_EQ(phoneTable.RowCount(), 0);
 }
 
-// The whole file decides. A CP932 file whose only katakana "ﾃｼ" (C3 BC) are also UTF-8 "ü" reads
-// as UTF-8, so the name is refused and the log says how the file was read; one katakana more
-// that is no UTF-8 makes the whole file CP932.
-TEST_F(LoadTest, AFileValidInBothEncodingsReadsAsUtf8) {
+// An encoding is never guessed. A CP932 file whose only katakana "ﾃｼ" (C3 BC) are also UTF-8
+// "ü" stops the load under auto: the message shows the cell both ways and how to choose, and
+// the previous load stays. Chosen, each reading loads as it says; one katakana more that is no
+// UTF-8 makes the whole file CP932 under auto.
+TEST_F(LoadTest, AFileValidInBothEncodingsIsNotGuessed) {
+  WriteBinaryFile(start_.path() / "good.csv", OnePhoneFile("", "voip.lan"));
+  Load(start_.path() / "good.csv");
+  ASSERT_EQ(phoneTable.RowCount(), 1);
+  RemoveLogs();
+  host_.Clear();
+
   WriteBinaryFile(start_.path() / "both.csv", OnePhoneFile("", "\xC3\xBC"));
+  Load(start_.path() / "both.csv");
+  EXPECT_EQ(load_.Outcome().result, LoadOutcome::kEncodingUnclear);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_EQ(host_.Messages()[0].text,
+            "File(both.csv) reads as CP932 and as UTF-8, with different characters: line 3, "
+            "item 14 reads \"\xEF\xBE\x83\xEF\xBD\xBC\" as CP932 and \"\xC3\xBC\" as UTF-8.\n"
+            "Choose the encoding it was saved in: --encoding cp932 or --encoding utf-8 (in the "
+            "window: the encoding chosen with File > Open).");
+  EXPECT_EQ(phoneTable.RowCount(), 1) << "the previous load stays";
+  EXPECT_TRUE(LogFiles().empty());
+  EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
+
+  fileEncodingChoice = EncodingChoice::kCp932;
+  Load(start_.path() / "both.csv");
+  ASSERT_EQ(phoneTable.RowCount(), 1);
+  EXPECT_EQ(phoneTable.Cell(0, 13), "\xC3\xBC");
+  EXPECT_EQ(configFileEncoding, TextEncoding::kCp932);
+
+  RemoveLogs();
+  fileEncodingChoice = EncodingChoice::kUtf8;
   Load(start_.path() / "both.csv");
   EXPECT_EQ(configFileEncoding, TextEncoding::kUtf8);
   EXPECT_EQ(phoneTable.RowCount(), 0);
   EXPECT_NE(LogText().find(kRefusedDomain), std::string::npos);
   EXPECT_EQ(LogText().rfind("Read file(both.csv) as UTF-8, converted to CP932.\r\n\r\n", 0), 0u);
 
+  fileEncodingChoice = EncodingChoice::kAuto;
   RemoveLogs();
   WriteBinaryFile(start_.path() / "cp932.csv", OnePhoneFile("", "\xC3\xBC\xD4"));
   Load(start_.path() / "cp932.csv");

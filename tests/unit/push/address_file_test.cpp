@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/telvira_globals.h"
+#include "config/sheet_file.h"
 #include "platform/registry.h"
 #include "push/address_file_reader.h"
 #include "push/update_setting_options.h"
@@ -220,9 +221,9 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
   EXPECT_EQ(std::vector<std::uint8_t>(byFdbBuffer.begin(), byFdbBuffer.end()), fdb);
 
   CAddressFileReader reader(ui_);
-  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), ConfigFileRead::kTooLarge);
+  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), SheetOpen::kTooLarge);
   EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20),
-            ConfigFileRead::kRead);
+            SheetOpen::kRead);
 }
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
@@ -297,6 +298,8 @@ TEST_F(AddressFileTest, CharactersWithoutCp932BytesAreRefusedOnTheirLine) {
       {"FDB phone number", "2\xC3\xA9", "Tanaka",
        "FDB phonenumber format error! It must be sequence of [0-9]!"},
   };
+  // Saved as UTF-8 without a mark, these bytes read as CP932 too: the user says which.
+  fileEncodingChoice = EncodingChoice::kUtf8;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBinaryFile(strLogFilePath, "");

@@ -1,0 +1,142 @@
+// SheetSource: the encoding choice, the reading of both files kinds and the walk over rows.
+#include "sheets/sheet_source.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "sheets/workbook_reader.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+bool HasHighByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The first cell holding a byte of 0x80 or above, told with its row and column.
+std::string FirstDifferingCell(std::string_view bytes, const std::string& fileName) {
+  CsvReader reader(bytes);
+  SheetRecord record;
+  while (reader.Next(record)) {
+    for (std::size_t i = 0; i < record.cells.size(); ++i) {
+      const std::string& cell = record.cells[i];
+      if (!HasHighByte(cell)) continue;
+      return "File(" + fileName + ") reads as CP932 and as UTF-8, with different characters: "
+             "line " + std::to_string(record.line) + ", item " + std::to_string(i + 1) +
+             " reads \"" + Cp932ToUtf8(cell) + "\" as CP932 and \"" + cell +
+             "\" as UTF-8.\nChoose the encoding it was saved in: --encoding cp932 or "
+             "--encoding utf-8 (in the window: the encoding chosen with File > Open).";
+    }
+  }
+  return "File(" + fileName + ") reads as CP932 and as UTF-8, with different characters.";
+}
+
+}  // namespace
+
+SheetFormat SheetFormatOfName(std::string_view path) {
+  const std::string lower = Lower(path);
+  const auto endsWith = [&](std::string_view ext) {
+    return lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(),
+                                                       ext) == 0;
+  };
+  if (endsWith(".xlsx")) return SheetFormat::kXlsx;
+  if (endsWith(".ods")) return SheetFormat::kOds;
+  return SheetFormat::kCsv;
+}
+
+const char* SheetFormatName(SheetFormat format) {
+  switch (format) {
+    case SheetFormat::kCsv:
+      return "CSV";
+    case SheetFormat::kXlsx:
+      return "xlsx";
+    case SheetFormat::kOds:
+      return "ods";
+  }
+  return "CSV";
+}
+
+std::optional<EncodingChoice> ParseEncodingChoice(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (lower == "auto") return EncodingChoice::kAuto;
+  if (lower == "cp932" || lower == "shift-jis" || lower == "sjis") return EncodingChoice::kCp932;
+  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::kUtf8;
+  return std::nullopt;
+}
+
+const char* EncodingChoiceName(EncodingChoice choice) {
+  switch (choice) {
+    case EncodingChoice::kAuto:
+      return "auto";
+    case EncodingChoice::kCp932:
+      return "cp932";
+    case EncodingChoice::kUtf8:
+      return "utf-8";
+  }
+  return "auto";
+}
+
+bool SheetSource::TakeCsv(std::string bytes, EncodingChoice choice, char unrepresentable,
+                          const std::string& fileName, std::string& problem) {
+  workbook_ = false;
+  const bool bom = bytes.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0;
+  switch (choice) {
+    case EncodingChoice::kAuto:
+      encoding_ = DetectTextEncoding(bytes);
+      // Without a mark, bytes that are valid both ways are the user's to tell.
+      if (encoding_ == TextEncoding::kUtf8 && IsCp932(bytes)) {
+        problem = FirstDifferingCell(bytes, fileName);
+        return false;
+      }
+      break;
+    case EncodingChoice::kCp932:
+      encoding_ = TextEncoding::kCp932;
+      break;
+    case EncodingChoice::kUtf8:
+      encoding_ = bom ? TextEncoding::kUtf8WithBom : TextEncoding::kUtf8;
+      break;
+  }
+  if (encoding_ == TextEncoding::kCp932) {
+    text_ = std::move(bytes);
+  } else {
+    text_ = FileTextToCp932(bytes, encoding_, unrepresentable);
+    std::string().swap(bytes);
+  }
+  csv_.emplace(text_);
+  return true;
+}
+
+void SheetSource::TakeWorkbook(std::vector<SheetRecord> rows, char unrepresentable) {
+  workbook_ = true;
+  encoding_ = TextEncoding::kUtf8;
+  for (SheetRecord& row : rows)
+    for (std::string& cell : row.cells) cell = Utf8ToCp932(cell, unrepresentable);
+  rows_ = std::move(rows);
+  next_ = 0;
+}
+
+bool SheetSource::Next(SheetRecord& record) {
+  if (!workbook_) return csv_ && csv_->Next(record);
+  if (next_ >= rows_.size()) return false;
+  record = std::move(rows_[next_++]);
+  return true;
+}
+
+void SheetSource::Release() {
+  csv_.reset();
+  std::string().swap(text_);
+  std::vector<SheetRecord>().swap(rows_);
+}
+
+bool ReadWorkbookSheet(const std::string& path, SheetFormat format,
+                       std::vector<SheetRecord>& rows, std::string& error) {
+  if (format == SheetFormat::kOds) return ReadOdsSheet(path, rows, error);
+  return ReadXlsxSheet(path, rows, error);
+}
