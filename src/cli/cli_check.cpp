@@ -7,6 +7,7 @@
 #include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run_args.h"
 #include "config/command_numbers.h"
 #include "platform/text_encoding.h"
 
@@ -14,13 +15,17 @@ namespace {
 
 constexpr const char* kCommand = "check";
 constexpr const char* kUsage =
-    "usage: telvira-cli check [--print-table] [--output-dir DIR] FILE\n"
+    "usage: telvira-cli check [--print-table] [--output-dir DIR]\n"
+    "                          [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Loads FILE as File > Open does (update log file in the current directory), showing each\n"
     "message on stderr, then one summary line and the update log file on stdout.\n"
     "  --print-table     also print the phone table, one row per line, cells separated by\n"
     "                    tabs\n"
     "  --output-dir DIR  write the update log file into DIR\n"
+    "  --encoding E      how a CSV FILE is read: auto (the default: UTF-8 when marked or\n"
+    "                    valid as such, else CP932; a file that reads both ways is refused),\n"
+    "                    cp932 or utf-8\n"
     "Exit status: 0 all phones loaded and passed; 1 a line was rejected, a check failed or no\n"
     "phone was loaded; 2 FILE could not be opened, has no header, or the update log file\n"
     "could not be created; 64 usage error.\n";
@@ -52,6 +57,7 @@ int ExitStatus(const LoadOutcome& outcome) {
 int RunCheckCommand(int argc, char** argv) {
   static const option kOptions[] = {{"print-table", no_argument, nullptr, 't'},
                                     {"output-dir", required_argument, nullptr, 'o'},
+                                    kEncodingOption,
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
   bool printTable = false;
@@ -67,6 +73,10 @@ int RunCheckCommand(int argc, char** argv) {
         if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
           return UsageError(kCommand, problem, kUsage);
         outputDir = optarg;
+        break;
+      case 'e':
+        if (const std::string problem = TakeEncodingOption(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
         break;
       default:  // --help, a missing value, an unknown option
         return HelpOrOptionError(c, argv, kCommand, kUsage);

@@ -9,3 +9,4 @@ int RunRestoreCommand(int argc, char** argv);
 int RunDiscoverCommand(int argc, char** argv);
 int RunFirmwareCommand(int argc, char** argv);
 int RunPullCommand(int argc, char** argv);
+int RunConvertCommand(int argc, char** argv);

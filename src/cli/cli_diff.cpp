@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kCommand = "diff";
 constexpr const char* kUsage =
     "usage: telvira-cli diff [--parts LIST] [--address ADDRFILE] [--lines N,N,...]\n"
-    "                        [--parallel N] [--output-dir DIR] FILE\n"
+    "                        [--parallel N] [--output-dir DIR]\n"
+    "                        [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "reads each phone's configuration block over one read link, patches a copy as `push` would,\n"
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "  --lines N,N,...     only the phones on these lines of FILE\n"
     "  --parallel N        read up to N phones at once, 1 to 20 (default 1)\n"
     "  --output-dir DIR    write the update log file and the diff report into DIR\n"
+    "  --encoding E        how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
+    "                      default: UTF-8 when marked or valid as such, else CP932; a file\n"
+    "                      that reads both ways is refused), cp932 or utf-8\n"
     "Prints per phone its address, MAC and \"Same as file\" or \"Differs: N settings\", then one\n"
     "line per setting that would change (the digest password only as \"would change\"), and\n"
     "writes the same into a diff report file (Diff<time>.txt) beside the update log file.\n"
@@ -44,7 +48,7 @@ constexpr const char* kUsage =
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, RunArgs& args) {
   static const option kOptions[] = {kPartsOption,     kAddressOption, kLinesOption, kParallelOption,
-                                    kOutputDirOption, kHelpOption,    kEndOfOptions};
+                                    kOutputDirOption, kEncodingOption, kHelpOption,    kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 

@@ -38,6 +38,8 @@ constexpr const char* kUsage =
     "  --config-template FILE    write the configuration template (the four example rows when\n"
     "                            no phone answered)\n"
     "  --address-template FILE   write the address-book template\n"
+    "                            (a FILE named .xlsx or .ods is written as that workbook, its\n"
+    "                            columns formatted as text; any other name as CSV)\n"
     "  --report FILE             write the version report (not written when no phone answered)\n"
     "Exit status: 0 at least one phone answered; 1 none did; 2 a file could not be written;\n"
     "64 usage error.\n";
@@ -113,14 +115,14 @@ bool WriteFiles(const DiscoverArgs& args, const std::vector<PhoneRow>& rows) {
       std::fprintf(stderr,
                    "telvira-cli discover: no phone answered; %s holds the four example rows\n",
                    args.configTemplate.c_str());
-    if (!WriteTemplateFile(args.configTemplate, ConfigTemplateText(rows, TemplatePassword()))) {
+    if (!WriteConfigTemplate(args.configTemplate, rows, TemplatePassword())) {
       std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteFileError,
                    args.configTemplate.c_str());
       ok = false;
     }
   }
   if (!args.addressTemplate.empty() &&
-      !WriteTemplateFile(args.addressTemplate, AddressTemplateText())) {
+      !WriteAddressTemplate(args.addressTemplate)) {
     std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteFileError,
                  args.addressTemplate.c_str());
     ok = false;

@@ -35,7 +35,8 @@ namespace {
 constexpr const char* kCommand = "firmware";
 constexpr const char* kUsage =
     "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force]\n"
-    "                            [--retry RESULTS.csv] [--output-dir DIR] FILE\n"
+    "                            [--retry RESULTS.csv] [--output-dir DIR]\n"
+    "                            [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "sends the firmware IMAGE to its phones as Tools > Update FirmWare does: one Loadmule per\n"
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
     "                       as failed (matched by MAC address)\n"
     "  --output-dir DIR     write the update log file and the results table into DIR\n"
+    "  --encoding E         how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
+    "                       default: UTF-8 when marked or valid as such, else CP932; a file\n"
+    "                       that reads both ways is refused), cp932 or utf-8\n"
     "Prints one line per phone as it ends (address, MAC, result, and why a phone failed) and\n"
     "one per rejected line of FILE, then one line of counts with the update log file, and the\n"
     "results table. Message boxes go to stderr and are answered at once. On a terminal,\n"
@@ -70,7 +74,7 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
                                     kLinesOption,
                                     kForceOption,
                                     kRetryOption,
-                                    kOutputDirOption,
+                                    kOutputDirOption, kEncodingOption,
                                     kHelpOption,
                                     kEndOfOptions};
   const int status = ParseRunArgs(

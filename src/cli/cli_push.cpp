@@ -28,6 +28,7 @@ constexpr const char* kCommand = "push";
 constexpr const char* kUsage =
     "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force]\n"
     "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR]\n"
+    "                        [--encoding auto|cp932|utf-8]\n"
     "                        [--skip-unchanged] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
     "                       as failed (matched by MAC address)\n"
     "  --output-dir DIR     write the update log file and the results table into DIR\n"
+    "  --encoding E         how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
+    "                       default: UTF-8 when marked or valid as such, else CP932; a file\n"
+    "                       that reads both ways is refused), cp932 or utf-8\n"
     "  --skip-unchanged     write no phone whose block already holds what the push would\n"
     "                       write; its status reads \"Success: <parts> (unchanged)\"\n"
     "Each phone written has its block as read kept first in a folder Backup<time> beside the\n"
@@ -66,7 +70,7 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
   static const option kOptions[] = {kPartsOption,     kAddressOption,
                                     kLinesOption,     kForceOption,
                                     kParallelOption,  kRetryOption,
-                                    kOutputDirOption, {"skip-unchanged", no_argument, nullptr, 's'},
+                                    kOutputDirOption, kEncodingOption, {"skip-unchanged", no_argument, nullptr, 's'},
                                     kHelpOption,      kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args, [&args](int, const char*) {
     args.skipUnchanged = true;  // the one option of push's own

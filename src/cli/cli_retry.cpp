@@ -6,7 +6,7 @@
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "config/item_table.h"
-#include "platform/text_file.h"
+#include "config/sheet_file.h"
 
 namespace {
 
@@ -16,44 +16,55 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The two status texts of a phone in progress hold a comma of their own.
+// The two status texts of a phone in progress hold a comma of their own; a table written before
+// cells were quoted has them as two cells.
 constexpr std::string_view kStatusesWithComma[] = {"setting,updating...", "firmware,updating..."};
 
-// Splits off the status, the time and the MAC address of a results-table row.
-bool SplitRow(std::string_view line, std::string& status, std::string& mac) {
-  std::size_t at = std::string_view::npos;
-  for (std::string_view s : kStatusesWithComma)
-    if (line.substr(0, s.size()) == s && line.size() > s.size() && line[s.size()] == ',')
-      at = s.size();
-  if (at == std::string_view::npos) at = line.find(',');
-  if (at == std::string_view::npos) return false;
-  status = std::string(line.substr(0, at));
-  const std::size_t timeEnd = line.find(',', at + 1);
-  if (timeEnd == std::string_view::npos) return false;
-  const std::size_t macEnd = line.find(',', timeEnd + 1);
-  if (macEnd == std::string_view::npos) return false;
-  mac = std::string(line.substr(timeEnd + 1, macEnd - timeEnd - 1));
+// The status and the MAC address of a results-table row.
+bool SplitRow(const SheetRecord& record, std::string& status, std::string& mac) {
+  std::size_t at = 0;
+  status = record.cells.empty() ? std::string() : record.cells[0];
+  if (record.cells.size() > 1)
+    for (std::string_view s : kStatusesWithComma)
+      if (status + "," + record.cells[1] == s) {
+        status = std::string(s);
+        at = 1;
+      }
+  if (record.cells.size() < at + 3) return false;
+  mac = record.cells[at + 2];
   return true;
 }
 
 }  // namespace
 
 std::string ReadRetryTable(const std::string& path, RetryTable& table) {
-  TextFileReader reader;
-  if (!reader.Open(path)) return "cannot read the results table '" + path + "'";
-  std::string line;
-  const bool numbers = reader.ReadLine(line) == TextFileReader::kLine && line == NumberLineText();
-  const bool heading =
-      numbers && reader.ReadLine(line) == TextFileReader::kLine && line == ResultsHeadingText();
+  // Only the status and the MAC address are read, and both are ASCII: the bytes are taken as
+  // they are unless an encoding was chosen (a byte-order mark is no part of the first cell).
+  const EncodingChoice choice =
+      fileEncodingChoice == EncodingChoice::kAuto ? EncodingChoice::kCp932 : fileEncodingChoice;
+  SheetSource source;
+  std::string problem;
+  switch (OpenSheetFile(path, choice, source, problem)) {
+    case SheetOpen::kRead:
+      break;
+    case SheetOpen::kNotReadable:
+    case SheetOpen::kAmbiguous:
+      return "cannot read the results table '" + path + "': " + problem;
+    default:
+      return "cannot read the results table '" + path + "'";
+  }
+  SheetRecord record;
+  bool numbers = source.Next(record);
+  if (numbers && !record.cells.empty() && record.cells[0].rfind(kUtf8ByteOrderMark, 0) == 0)
+    record.cells[0].erase(0, kUtf8ByteOrderMark.size());
+  numbers = numbers && record.Joined() == NumberLineText();
+  const bool heading = numbers && source.Next(record) && record.Joined() == ResultsHeadingText();
   if (!heading) return "'" + path + "' is not a results table (its first two lines differ)";
-  int lineNumber = 2;
-  for (TextFileReader::Result r; (r = reader.ReadLine(line)) != TextFileReader::kEnd;) {
-    ++lineNumber;
-    if (r == TextFileReader::kError) return "cannot read the results table '" + path + "'";
-    if (line.empty()) continue;
+  while (source.Next(record)) {
+    if (record.IsBlank()) continue;
     std::string status, mac;
-    if (!SplitRow(line, status, mac))
-      return "line " + std::to_string(lineNumber) + " of '" + path + "' is not a results row";
+    if (!record.problem.empty() || !SplitRow(record, status, mac))
+      return "line " + std::to_string(record.line) + " of '" + path + "' is not a results row";
     table.macs.insert(Upper(mac));
     if (IsFailedResult(status)) table.failedMacs.insert(Upper(mac));
   }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "config/sheet_file.h"
 #include "cli/cli_run_rows.h"
 #include "firmware/firmware_options.h"
 #include "push/update_setting_options.h"
@@ -47,6 +48,10 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
       else
         args.retryTable = value;
       return true;
+    case 'e':
+      if (const std::string problem = TakeEncodingOption(value); !problem.empty())
+        status = UsageError(command, problem, usage);
+      return true;
     case 'o':
       if (const std::string problem = OutputDirProblem(value); !problem.empty())
         status = UsageError(command, problem, usage);
@@ -59,6 +64,13 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
 }
 
 }  // namespace
+
+std::string TakeEncodingOption(const char* value) {
+  const std::optional<EncodingChoice> choice = ParseEncodingChoice(value);
+  if (!choice) return std::string("bad --encoding '") + value + "' (auto, cp932 or utf-8)";
+  fileEncodingChoice = *choice;
+  return {};
+}
 
 int ParseRunArgs(int argc, char** argv, const option* options, const char* command,
                  const char* usage, RunArgs& args, const OwnOption& own) {

@@ -20,8 +20,13 @@ inline constexpr option kForceOption{"force", no_argument, nullptr, 'f'};
 inline constexpr option kParallelOption{"parallel", required_argument, nullptr, 'j'};
 inline constexpr option kRetryOption{"retry", required_argument, nullptr, 'r'};
 inline constexpr option kOutputDirOption{"output-dir", required_argument, nullptr, 'o'};
+inline constexpr option kEncodingOption{"encoding", required_argument, nullptr, 'e'};
 inline constexpr option kHelpOption{"help", no_argument, nullptr, 'h'};
 inline constexpr option kEndOfOptions{nullptr, 0, nullptr, 0};
+
+// --encoding E: sets how the loads of this run read a CSV file. Empty when E is one of auto,
+// cp932, utf-8; otherwise the problem.
+std::string TakeEncodingOption(const char* value);
 
 struct RunArgs {
   SettingParts parts;  // --parts, --address

@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "  discover                     list the phones that answer the discovery probe; write\n"
     "                               templates\n"
     "  pull --output OUT [FILE]     read the phones' settings into a configuration file\n"
+    "  convert IN OUT               a fleet file between CSV, .xlsx and .ods\n"
     "\n"
     "  telvira-cli COMMAND --help   the command's own options\n"
     "  telvira-cli --version        the version\n";
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   if (command == "discover") return RunDiscoverCommand(argc - 1, argv + 1);
   if (command == "firmware") return RunFirmwareCommand(argc - 1, argv + 1);
   if (command == "pull") return RunPullCommand(argc - 1, argv + 1);
+  if (command == "convert") return RunConvertCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "telvira-cli: unknown command '%s'; see `telvira-cli --help`\n", argv[1]);
   return 64;
 }

@@ -16,17 +16,17 @@ void PhoneListRules::OnCreateTemplateConfig() {
   if (m_listRows().empty() &&
       m_ui.ShowMessage(kNoPhoneQuestion, MessageStyle::kQuestion) != MessageAnswer::kYes)
     return;
-  const auto path = m_chooseSaveFile(kConfigTemplateName, "*.csv", "*.csv||");
+  const auto path = m_chooseSaveFile(kConfigTemplateName, "*.csv", kTemplateFileFilter);
   if (!path) return;
   // Counted again: phones may have answered while the question and the dialog were up.
-  if (!WriteTemplateFile(*path, ConfigTemplateText(m_listRows(), TemplatePassword())))
+  if (!WriteConfigTemplate(*path, m_listRows(), TemplatePassword()))
     m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
 }
 
 void PhoneListRules::OnCreateTemplateAddress() {
-  const auto path = m_chooseSaveFile(kAddressTemplateName, "*.csv", "*.csv||");
+  const auto path = m_chooseSaveFile(kAddressTemplateName, "*.csv", kTemplateFileFilter);
   if (!path) return;
-  if (!WriteTemplateFile(*path, AddressTemplateText()))
+  if (!WriteAddressTemplate(*path))
     m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
 }
 

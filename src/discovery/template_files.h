@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/fleet_workbook.h"
 #include "discovery/phone_reply.h"
 
 // The template password: item 7 of every template row, a setting of the tool.
@@ -17,9 +18,24 @@ std::string TemplatePassword();  // the profile value, or the default
 inline constexpr const char* kConfigTemplateName = "TemplateConfig.csv";
 inline constexpr const char* kAddressTemplateName = "TemplateAddress.csv";
 
-// With no rows, the four example rows.
+// The templates' rows of cells; with no phone rows, the four example rows.
+SheetRows ConfigTemplateRows(const std::vector<PhoneRow>& rows, const std::string& password);
+SheetRows AddressTemplateRows();
+// The same as CSV texts: a cell holding a comma, a quote or a line break is quoted (CsvCell).
 std::string ConfigTemplateText(const std::vector<PhoneRow>& rows, const std::string& password);
 std::string AddressTemplateText();
+
+// Writes a template in the format path's name says: CSV (WriteTemplateFile), or an .xlsx or
+// .ods workbook whose columns are all text, heading rows frozen, and, in the configuration
+// template, a list of the allowed values in each keyword item. A file of that name is replaced.
+// False when it could not be written whole.
+bool WriteConfigTemplate(const std::string& path, const std::vector<PhoneRow>& rows,
+                         const std::string& password);
+bool WriteAddressTemplate(const std::string& path);
+
+// The save chooser's filter for a template: the three formats it can be written in.
+inline constexpr const char* kTemplateFileFilter =
+    "CSV file|*.csv|Excel workbook|*.xlsx|OpenDocument spreadsheet|*.ods||";
 std::string VersionReportText(const std::vector<PhoneRow>& rows, std::time_t now);
 
 // Creates the file, or replaces one of that name, in text mode and in the encoding the loaded

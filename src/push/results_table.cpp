@@ -6,23 +6,20 @@
 #include "config/item_table.h"
 #include "platform/new_file.h"
 #include "push/push_state.h"
+#include "sheets/csv.h"
 
 std::string ResultsTableText(const std::vector<int>& rows) {
   // The heading differs from the configuration file's in four item names.
   std::string text = NumberLineText() + "\r\n" + ResultsHeadingText() + "\r\n";
   for (int index : rows) {
     const PhoneTable::Row row = phoneTable.GetRow(index);
-    for (int column = 0; column < PhoneTable::kColumns; ++column) {
-      if (column > 0) text += ',';
-      // Zone names hold commas; the table is a file anyone may read, so the password
-      // never goes into it.
-      if (column == col::kTimeZone) {
-        text += '"' + row[column] + '"';
-      } else {
-        text += ShownCellText(column, row[column]);
-      }
-    }
-    text += "\r\n";
+    // A cell is quoted only when it must be (zone names hold commas, a status may too); the
+    // table is a file anyone may read, so the password never goes into it.
+    std::vector<std::string> cells;
+    cells.reserve(PhoneTable::kColumns);
+    for (int column = 0; column < PhoneTable::kColumns; ++column)
+      cells.push_back(ShownCellText(column, row[column]));
+    text += CsvRecord(cells) + "\r\n";
   }
   return text;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The table's bytes for the given phone-table rows: the number line, the results heading and one
-// line per row in the given order, each ending "\r\n". The time zone is written in double quotes
-// (its names hold commas) and the digest password as "******".
+// line per row in the given order, each ending "\r\n". A cell holding a comma, a quote or a line
+// break is quoted (CsvCell), as a zone name always is; the digest password is "******".
 std::string ResultsTableText(const std::vector<int>& rows);
 // Writes the table, in the configuration file's encoding (file_encoding.h), into a new file
 // "<stem>.csv" in dir (or "<stem>-2.csv", ... when that name is taken; see new_file.h). Shows

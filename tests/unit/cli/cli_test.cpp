@@ -307,7 +307,8 @@ TEST_F(CliTest, UsageHelpAndVersion) {
       {{"--help"}, 0, "usage: telvira-cli COMMAND", ""},
       {{"check", "--help"},
        0,
-       "usage: telvira-cli check [--print-table] [--output-dir DIR] FILE",
+       "usage: telvira-cli check [--print-table] [--output-dir DIR]\n"
+       "                          [--encoding auto|cp932|utf-8] FILE",
        ""},
       {{"--version"}, 0, "telvira-cli 2.2\n", ""},
   };

@@ -29,6 +29,8 @@ TEST_F(ResultsTableTest, WritesTheWorkListRows) {
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT+09:00)Tokyo,Osaka,Sapporo"));
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:02", "other", "(GMT)Casablanca"));
   phoneTable.AppendRow(MakeRow("00:00:00:00:00:03", "", ""));
+  // Only a cell holding a comma or a quote is quoted: the zone names, and this domain.
+  phoneTable.SetCell(2, 13, "say \"hi\", then");
 
   EXPECT_EQ(WriteResultsTable(strStartDir, "Update26-01-02-03-04-05", {0, 2}),
             "Update26-01-02-03-04-05.csv");
