@@ -71,10 +71,10 @@ int RunConvertCommand(int argc, char** argv) {
       case 'w':
         outputEncoding = ParseOutputEncoding(optarg);
         if (!outputEncoding)
-          return UsageError(kCommand,
-                            std::string("bad --output-encoding '") + optarg +
-                                "' (cp932, utf-8 or utf-8-bom)",
-                            kUsage);
+          return UsageError(
+              kCommand,
+              std::string("bad --output-encoding '") + optarg + "' (cp932, utf-8 or utf-8-bom)",
+              kUsage);
         break;
       default:
         return HelpOrOptionError(c, argv, kCommand, kUsage);
@@ -120,9 +120,7 @@ int RunConvertCommand(int argc, char** argv) {
     rows.push_back(std::move(record.cells));
   }
   if (!numberCells.Empty())
-    std::fputs(numberCells
-                   .Text([](int c) { return "Item " + std::to_string(c + 1); })
-                   .c_str(),
+    std::fputs(numberCells.Text([](int c) { return "Item " + std::to_string(c + 1); }).c_str(),
                stderr);
 
   const TextEncoding csvEncoding =

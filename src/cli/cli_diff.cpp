@@ -47,8 +47,9 @@ constexpr const char* kUsage =
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, RunArgs& args) {
-  static const option kOptions[] = {kPartsOption,     kAddressOption, kLinesOption, kParallelOption,
-                                    kOutputDirOption, kEncodingOption, kHelpOption,    kEndOfOptions};
+  static const option kOptions[] = {kPartsOption,    kAddressOption,   kLinesOption,
+                                    kParallelOption, kOutputDirOption, kEncodingOption,
+                                    kHelpOption,     kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 

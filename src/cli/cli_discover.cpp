@@ -121,8 +121,7 @@ bool WriteFiles(const DiscoverArgs& args, const std::vector<PhoneRow>& rows) {
       ok = false;
     }
   }
-  if (!args.addressTemplate.empty() &&
-      !WriteAddressTemplate(args.addressTemplate)) {
+  if (!args.addressTemplate.empty() && !WriteAddressTemplate(args.addressTemplate)) {
     std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteFileError,
                  args.addressTemplate.c_str());
     ok = false;

@@ -74,7 +74,8 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
                                     kLinesOption,
                                     kForceOption,
                                     kRetryOption,
-                                    kOutputDirOption, kEncodingOption,
+                                    kOutputDirOption,
+                                    kEncodingOption,
                                     kHelpOption,
                                     kEndOfOptions};
   const int status = ParseRunArgs(

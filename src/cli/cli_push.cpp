@@ -67,11 +67,11 @@ struct PushArgs : RunArgs {
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
-  static const option kOptions[] = {kPartsOption,     kAddressOption,
-                                    kLinesOption,     kForceOption,
-                                    kParallelOption,  kRetryOption,
-                                    kOutputDirOption, kEncodingOption, {"skip-unchanged", no_argument, nullptr, 's'},
-                                    kHelpOption,      kEndOfOptions};
+  static const option kOptions[] = {
+      kPartsOption,     kAddressOption,  kLinesOption,
+      kForceOption,     kParallelOption, kRetryOption,
+      kOutputDirOption, kEncodingOption, {"skip-unchanged", no_argument, nullptr, 's'},
+      kHelpOption,      kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args, [&args](int, const char*) {
     args.skipUnchanged = true;  // the one option of push's own
     return -1;

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "cli/cli_options.h"
-#include "config/sheet_file.h"
 #include "cli/cli_run_rows.h"
+#include "config/sheet_file.h"
 #include "firmware/firmware_options.h"
 #include "push/update_setting_options.h"
 

@@ -133,7 +133,7 @@ void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::st
 std::optional<std::string> ConfigLoad::ChooseFile(UiHost& ui) {
   // The chooser starts from the file chosen last time.
   const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
-  std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, "CSVfile|*.csv||", "*.csv");
+  std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, kSheetFileFilter, "*.csv");
   if (!chosen) {
     m_outcome.result = LoadOutcome::kCancelled;
     return std::nullopt;
@@ -199,8 +199,8 @@ std::vector<PhoneRecord> ConfigLoad::ReadDataLines(SheetSource& source,
       message = record.problem;
     } else if (refused >= 0) {
       item = refused + 1;
-      message = RefusedCellMessage(record.Kind(static_cast<std::size_t>(refused)),
-                                   ItemName(refused));
+      message =
+          RefusedCellMessage(record.Kind(static_cast<std::size_t>(refused)), ItemName(refused));
     } else if (SplitConfigCells(record.cells, records, message, lineNumber, &item) == 0) {
       for (int column : kTextItemColumns)
         if (record.Kind(static_cast<std::size_t>(column)) == CellKind::kNumber)
@@ -229,8 +229,8 @@ void ConfigLoad::ReportRejectedLines(UiHost& ui, bool noneAccepted) {
 
 void ConfigLoad::ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells) {
   if (numberCells.Empty()) return;
-  const std::string text = "File(" + strConfigFileName +
-                           ") holds numbers where text is taken:\n" + numberCells.Text(ItemName);
+  const std::string text = "File(" + strConfigFileName + ") holds numbers where text is taken:\n" +
+                           numberCells.Text(ItemName);
   m_outcome.numberCellNotes = text;
   UpdateLogFile().Write(text + "\n");
   ui.ShowMessage(text, MessageStyle::kInformation);

@@ -28,14 +28,14 @@ struct LoadProblem {
 // How a load ended.
 struct LoadOutcome {
   enum Result {
-    kNotStarted,  // no load yet
-    kCancelled,   // the file dialog was cancelled
-    kOpenFailed,  // the configuration file could not be opened or read
-    kTooLarge,    // the configuration file is larger than any fleet's (kConfigFileLimit)
-    kLogFailed,   // the update log file could not be created
-    kNoHeader,    // the header was not found
+    kNotStarted,       // no load yet
+    kCancelled,        // the file dialog was cancelled
+    kOpenFailed,       // the configuration file could not be opened or read
+    kTooLarge,         // the configuration file is larger than any fleet's (kConfigFileLimit)
+    kLogFailed,        // the update log file could not be created
+    kNoHeader,         // the header was not found
     kEncodingUnclear,  // the file reads as CP932 and as UTF-8 and nothing said which it is
-    kLoaded,      // the data lines were read (possibly none accepted)
+    kLoaded,           // the data lines were read (possibly none accepted)
   };
   Result result = kNotStarted;
   int acceptedLines = 0;

@@ -80,9 +80,8 @@ std::string FleetCsvText(const SheetRows& rows, TextEncoding encoding) {
   return text;
 }
 
-bool WriteFleetFile(const std::string& path, const SheetRows& rows, int headingRows,
-                    bool withLists, TextEncoding csvEncoding, PlaceFile place,
-                    std::string& error) {
+bool WriteFleetFile(const std::string& path, const SheetRows& rows, int headingRows, bool withLists,
+                    TextEncoding csvEncoding, PlaceFile place, std::string& error) {
   const SheetFormat format = SheetFormatOfName(path);
   if (format == SheetFormat::kCsv) {
     // Beside the target under another name first, so no cut file ever stands under its name.

@@ -28,9 +28,8 @@ std::string FleetCsvText(const SheetRows& rows, TextEncoding encoding);
 
 // Writes the rows to path in the format its name says (CSV in the encoding given). Templates
 // replace a file of that name; a conversion never does (place). False with the reason.
-bool WriteFleetFile(const std::string& path, const SheetRows& rows, int headingRows,
-                    bool withLists, TextEncoding csvEncoding, PlaceFile place,
-                    std::string& error);
+bool WriteFleetFile(const std::string& path, const SheetRows& rows, int headingRows, bool withLists,
+                    TextEncoding csvEncoding, PlaceFile place, std::string& error);
 
 // The row after which a configuration file's header ends (1 for the number line alone ...), or
 // 0 when the rows are no configuration file.

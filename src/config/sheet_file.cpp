@@ -48,8 +48,9 @@ std::string NotReadableMessage(const std::string& fileName, const std::string& p
 std::string RefusedCellMessage(CellKind kind, const std::string& what) {
   switch (kind) {
     case CellKind::kDateTime:
-      return what + " is a date or time cell, not text! Format the column as text and type "
-                    "the value again!";
+      return what +
+             " is a date or time cell, not text! Format the column as text and type "
+             "the value again!";
     case CellKind::kError:
       return what + " is a formula cell with an error, not text!";
     default:

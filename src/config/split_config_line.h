@@ -15,9 +15,9 @@
 int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRecord>& records,
                      std::string& message, std::int32_t lineNumber, int* faultyItem = nullptr);
 
-// line: the line without its line end, split at every comma. Returns 0 when a record was appended to records,
-// non-zero when the line was rejected (message then holds the reason, records is unchanged).
-// faultyItem, when given, receives the item number (1 to 29) the reason is about, or 0 when it
-// is about the whole line.
+// line: the line without its line end, split at every comma. Returns 0 when a record was appended
+// to records, non-zero when the line was rejected (message then holds the reason, records is
+// unchanged). faultyItem, when given, receives the item number (1 to 29) the reason is about, or 0
+// when it is about the whole line.
 int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
                     std::int32_t lineNumber, int* faultyItem = nullptr);

@@ -26,8 +26,7 @@ void PhoneListRules::OnCreateTemplateConfig() {
 void PhoneListRules::OnCreateTemplateAddress() {
   const auto path = m_chooseSaveFile(kAddressTemplateName, "*.csv", kTemplateFileFilter);
   if (!path) return;
-  if (!WriteAddressTemplate(*path))
-    m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
+  if (!WriteAddressTemplate(*path)) m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
 }
 
 void PhoneListRules::OnSaveAllInfo() {

@@ -7,28 +7,28 @@
 
 #include "config/file_encoding.h"
 #include "config/item_table.h"
-#include "sheets/csv.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
+#include "sheets/csv.h"
 
 namespace {
 
 // Items 8 to 29 of every template row.
 const std::vector<std::string>& FixedItems() {
   static const std::vector<std::string> items = {
-      "255.255.255.0", "192.168.1.0", "192.168.1.1", "192.168.1.2", "enable", "192.168.1.20",
-      "null",          "Pass Through", "5060",      "5060",        "5000",   "0",
-      "Tone1",         "G.711u",       "23",        "11",          "disable", "enable",
-      "0.0.0.0",       "61",           "no",        "yes"};
+      "255.255.255.0", "192.168.1.0",  "192.168.1.1", "192.168.1.2", "enable",  "192.168.1.20",
+      "null",          "Pass Through", "5060",        "5060",        "5000",    "0",
+      "Tone1",         "G.711u",       "23",          "11",          "disable", "enable",
+      "0.0.0.0",       "61",           "no",          "yes"};
   return items;
 }
 
 std::vector<std::string> TemplateRow(const std::string& mac, const std::string& ip,
                                      const std::string& number, int digestId,
                                      const std::string& password) {
-  std::vector<std::string> row = {"-",    "-",    mac, ip, number, std::to_string(digestId) + ".qelm4",
-                                  password};
+  std::vector<std::string> row = {
+      "-", "-", mac, ip, number, std::to_string(digestId) + ".qelm4", password};
   row.insert(row.end(), FixedItems().begin(), FixedItems().end());
   return row;
 }

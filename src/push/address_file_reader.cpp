@@ -6,12 +6,12 @@
 
 #include "config/config_state.h"
 #include "config/file_encoding.h"
-#include "sheets/csv.h"
 #include "config/header_scan.h"
 #include "config/validators.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
 #include "push/config_block.h"
+#include "sheets/csv.h"
 
 namespace {
 
@@ -27,12 +27,10 @@ constexpr int kNumberFields[] = {0, 2, 4, 6, 8, 12};
 
 std::string FieldName(int index) {
   static const char* const kNames[kMaxFields] = {
-      "Phone#", "IPaddress", "Phone#", "IPaddress", "Phone#", "IPaddress", "Phone#",
-      "IPaddress", "Phone#", "IPaddress", "", "Name", "Phone#"};
-  const std::string name =
-      index >= 0 && index < static_cast<int>(kMaxFields) ? kNames[index] : "";
-  return (name.empty() ? std::string("Field") : name) + "(field" + std::to_string(index + 1) +
-         ")";
+      "Phone#",    "IPaddress", "Phone#",    "IPaddress", "Phone#", "IPaddress", "Phone#",
+      "IPaddress", "Phone#",    "IPaddress", "",          "Name",   "Phone#"};
+  const std::string name = index >= 0 && index < static_cast<int>(kMaxFields) ? kNames[index] : "";
+  return (name.empty() ? std::string("Field") : name) + "(field" + std::to_string(index + 1) + ")";
 }
 
 bool Contains(std::string_view line, std::string_view mark) {
@@ -159,8 +157,7 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
   }
   if (!numberCells.Empty()) {
     const std::string text = "File(" + m_strAddressFileName +
-                             ") holds numbers where text is taken:\n" +
-                             numberCells.Text(FieldName);
+                             ") holds numbers where text is taken:\n" + numberCells.Text(FieldName);
     log.Write(text + "\n");
     m_ui.ShowMessage(text, MessageStyle::kInformation);
   }

@@ -8,8 +8,7 @@ std::string_view TakeLine(std::string_view& rest) {
   const std::size_t lf = rest.find('\n');
   std::string_view line = rest.substr(0, lf);
   rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
-  if (!line.empty() && line.back() == '\r' && lf != std::string_view::npos)
-    line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r' && lf != std::string_view::npos) line.remove_suffix(1);
   return line;
 }
 

@@ -41,8 +41,8 @@ class ContentReader : public XmlHandler {
       if (paragraphs_++ > 0) text_ += '\n';
       inParagraph_ = true;
     } else if (inParagraph_ && name == "s") {
-      text_.append(static_cast<std::size_t>(std::min<std::int64_t>(Repeats(attributes, "c"),
-                                                                   kMaxSheetColumns)),
+      text_.append(static_cast<std::size_t>(
+                       std::min<std::int64_t>(Repeats(attributes, "c"), kMaxSheetColumns)),
                    ' ');
     } else if (inParagraph_ && name == "tab") {
       text_ += '\t';
@@ -112,8 +112,8 @@ class ContentReader : public XmlHandler {
 
   void EndCell() {
     inCell_ = false;
-    std::string text = kind_ == CellKind::kNumber && !value_.empty() ? NumberCellText(value_)
-                                                                      : std::move(text_);
+    std::string text =
+        kind_ == CellKind::kNumber && !value_.empty() ? NumberCellText(value_) : std::move(text_);
     if (!text.empty() || kind_ != CellKind::kText)
       rowCells_.push_back(Cell{column_, cellRepeats_, std::move(text), kind_});
     column_ += cellRepeats_;

@@ -30,11 +30,20 @@ constexpr const char* kNamespaces =
 void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -84,13 +93,14 @@ bool ContentXml(const WorkbookLayout& layout, std::string& xml, std::string& err
   xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") +
         kNamespaces + "><office:automatic-styles>";
   xml += "<number:text-style style:name=\"N100\"><number:text-content/></number:text-style>";
-  xml += "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
-         "style:parent-style-name=\"Default\" style:data-style-name=\"N100\"/>";
+  xml +=
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
+      "style:parent-style-name=\"Default\" style:data-style-name=\"N100\"/>";
   for (std::size_t c = 0; c < widths.size(); ++c)
     xml += "<style:style style:name=\"co" + std::to_string(c + 1) +
            "\" style:family=\"table-column\"><style:table-column-properties "
-           "style:column-width=\"" + std::to_string(widths[c] * 21 / 10 + 2) +
-           "mm\"/></style:style>";
+           "style:column-width=\"" +
+           std::to_string(widths[c] * 21 / 10 + 2) + "mm\"/></style:style>";
   xml += "</office:automatic-styles><office:body><office:spreadsheet>";
 
   std::vector<bool> listed(widths.size(), false);
@@ -98,12 +108,13 @@ bool ContentXml(const WorkbookLayout& layout, std::string& xml, std::string& err
   for (std::size_t c = 0; c < layout.columnLists.size() && c < widths.size(); ++c) {
     if (layout.columnLists[c].empty()) continue;
     listed[c] = true;
-    validations += "<table:content-validation table:name=\"" + ValidationName(c) +
-                   "\" table:condition=\"";
+    validations +=
+        "<table:content-validation table:name=\"" + ValidationName(c) + "\" table:condition=\"";
     AppendEscaped(validations, ListCondition(layout.columnLists[c]));
-    validations += "\" table:allow-empty-cell=\"true\" table:display-list=\"unsorted\">"
-                   "<table:error-message table:message-type=\"warning\" table:display=\"true\"/>"
-                   "</table:content-validation>";
+    validations +=
+        "\" table:allow-empty-cell=\"true\" table:display-list=\"unsorted\">"
+        "<table:error-message table:message-type=\"warning\" table:display=\"true\"/>"
+        "</table:content-validation>";
   }
   if (!validations.empty())
     xml += "<table:content-validations>" + validations + "</table:content-validations>";
@@ -160,11 +171,12 @@ std::string StylesXml() {
 std::string SettingsXml(int headingRows) {
   const std::string rows = std::to_string(headingRows);
   const auto item = [](const char* name, const char* type, const std::string& value) {
-    return std::string("<config:config-item config:name=\"") + name + "\" config:type=\"" +
-           type + "\">" + value + "</config:config-item>";
+    return std::string("<config:config-item config:name=\"") + name + "\" config:type=\"" + type +
+           "\">" + value + "</config:config-item>";
   };
-  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<office:document-settings") +
+  std::string xml = std::string(
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<office:document-settings") +
                     kNamespaces +
                     "><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
                     "<config:config-item-map-indexed config:name=\"Views\">"
@@ -173,12 +185,13 @@ std::string SettingsXml(int headingRows) {
                     "<config:config-item-map-named config:name=\"Tables\">"
                     "<config:config-item-map-entry config:name=\"Sheet1\">";
   if (headingRows > 0)
-    xml += item("VerticalSplitMode", "short", "2") +
-           item("VerticalSplitPosition", "int", rows) + item("ActiveSplitRange", "short", "2") +
-           item("PositionTop", "int", "0") + item("PositionBottom", "int", rows);
-  xml += "</config:config-item-map-entry></config:config-item-map-named>"
-         "</config:config-item-map-entry></config:config-item-map-indexed>"
-         "</config:config-item-set></office:settings></office:document-settings>\n";
+    xml += item("VerticalSplitMode", "short", "2") + item("VerticalSplitPosition", "int", rows) +
+           item("ActiveSplitRange", "short", "2") + item("PositionTop", "int", "0") +
+           item("PositionBottom", "int", rows);
+  xml +=
+      "</config:config-item-map-entry></config:config-item-map-named>"
+      "</config:config-item-map-entry></config:config-item-map-indexed>"
+      "</config:config-item-set></office:settings></office:document-settings>\n";
   return xml;
 }
 
@@ -188,9 +201,11 @@ std::string ManifestXml() {
          " manifest:version=\"1.2\">"
          "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
          "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-         "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+         "<manifest:file-entry manifest:full-path=\"content.xml\" "
+         "manifest:media-type=\"text/xml\"/>"
          "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-         "<manifest:file-entry manifest:full-path=\"settings.xml\" manifest:media-type=\"text/xml\"/>"
+         "<manifest:file-entry manifest:full-path=\"settings.xml\" "
+         "manifest:media-type=\"text/xml\"/>"
          "</manifest:manifest>\n";
 }
 
@@ -208,8 +223,8 @@ bool AddPart(zip_t* archive, const std::string& name, const std::string& bytes, 
     return false;
   }
   // The mimetype part comes first and unpacked, so a program can tell the file by its start.
-  if (stored && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                         ZIP_CM_STORE, 0) != 0)
+  if (stored &&
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
     return false;
   return true;
 }

@@ -28,9 +28,11 @@ std::string FirstDifferingCell(std::string_view bytes, const std::string& fileNa
     for (std::size_t i = 0; i < record.cells.size(); ++i) {
       const std::string& cell = record.cells[i];
       if (!HasHighByte(cell)) continue;
-      return "File(" + fileName + ") reads as CP932 and as UTF-8, with different characters: "
-             "line " + std::to_string(record.line) + ", item " + std::to_string(i + 1) +
-             " reads \"" + Cp932ToUtf8(cell) + "\" as CP932 and \"" + cell +
+      return "File(" + fileName +
+             ") reads as CP932 and as UTF-8, with different characters: "
+             "line " +
+             std::to_string(record.line) + ", item " + std::to_string(i + 1) + " reads \"" +
+             Cp932ToUtf8(cell) + "\" as CP932 and \"" + cell +
              "\" as UTF-8.\nChoose the encoding it was saved in: --encoding cp932 or "
              "--encoding utf-8 (in the window: the encoding chosen with File > Open).";
     }
@@ -43,8 +45,8 @@ std::string FirstDifferingCell(std::string_view bytes, const std::string& fileNa
 SheetFormat SheetFormatOfName(std::string_view path) {
   const std::string lower = Lower(path);
   const auto endsWith = [&](std::string_view ext) {
-    return lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(),
-                                                       ext) == 0;
+    return lower.size() >= ext.size() &&
+           lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0;
   };
   if (endsWith(".xlsx")) return SheetFormat::kXlsx;
   if (endsWith(".ods")) return SheetFormat::kOds;
@@ -135,8 +137,8 @@ void SheetSource::Release() {
   std::vector<SheetRecord>().swap(rows_);
 }
 
-bool ReadWorkbookSheet(const std::string& path, SheetFormat format,
-                       std::vector<SheetRecord>& rows, std::string& error) {
+bool ReadWorkbookSheet(const std::string& path, SheetFormat format, std::vector<SheetRecord>& rows,
+                       std::string& error) {
   if (format == SheetFormat::kOds) return ReadOdsSheet(path, rows, error);
   return ReadXlsxSheet(path, rows, error);
 }

@@ -57,5 +57,5 @@ class SheetSource {
 };
 
 // Reads a workbook's first sheet by its format (kXlsx or kOds).
-bool ReadWorkbookSheet(const std::string& path, SheetFormat format,
-                       std::vector<SheetRecord>& rows, std::string& error);
+bool ReadWorkbookSheet(const std::string& path, SheetFormat format, std::vector<SheetRecord>& rows,
+                       std::string& error);

@@ -31,8 +31,8 @@ bool WriteXlsxFile(const std::string& path, const WorkbookLayout& layout, PlaceF
   for (std::size_t r = 0; r < layout.rows.size() && result == LXW_NO_ERROR; ++r) {
     const std::vector<std::string>& row = layout.rows[r];
     for (std::size_t c = 0; c < row.size() && result == LXW_NO_ERROR; ++c)
-      result = worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
-                                      static_cast<lxw_col_t>(c), row[c].c_str(), text);
+      result = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                      row[c].c_str(), text);
   }
   if (result == LXW_NO_ERROR && layout.headingRows > 0)
     worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(layout.headingRows), 0);
@@ -48,9 +48,9 @@ bool WriteXlsxFile(const std::string& path, const WorkbookLayout& layout, PlaceF
     validation.value_list = const_cast<char**>(list.data());
     // A value of another case or spelling that the checks take is not refused while typing.
     validation.error_type = LXW_VALIDATION_ERROR_TYPE_WARNING;
-    result = worksheet_data_validation_range(
-        sheet, static_cast<lxw_row_t>(layout.headingRows), static_cast<lxw_col_t>(c),
-        LXW_ROW_MAX - 1, static_cast<lxw_col_t>(c), &validation);
+    result = worksheet_data_validation_range(sheet, static_cast<lxw_row_t>(layout.headingRows),
+                                             static_cast<lxw_col_t>(c), LXW_ROW_MAX - 1,
+                                             static_cast<lxw_col_t>(c), &validation);
   }
   const lxw_error closed = workbook_close(workbook);
   if (result == LXW_NO_ERROR) result = closed;

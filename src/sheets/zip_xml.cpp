@@ -79,8 +79,8 @@ bool ZipPackage::Has(const std::string& name) const {
 }
 
 bool ZipPackage::Parse(const std::string& name, XmlHandler& handler, std::string& error) const {
-  std::unique_ptr<zip_file_t, ZipFileClose> file(
-      archive_ ? zip_fopen(archive_, name.c_str(), 0) : nullptr);
+  std::unique_ptr<zip_file_t, ZipFileClose> file(archive_ ? zip_fopen(archive_, name.c_str(), 0)
+                                                          : nullptr);
   if (!file) {
     error = "its part " + name + " is missing or cannot be unpacked";
     return false;
@@ -106,8 +106,8 @@ bool ZipPackage::Parse(const std::string& name, XmlHandler& handler, std::string
     }
     total += static_cast<std::uint64_t>(n);
     if (total > kMaxPartBytes) {
-      error = "its part " + name + " unpacks to more than " +
-              std::to_string(kMaxPartBytes >> 20) + " MB";
+      error = "its part " + name + " unpacks to more than " + std::to_string(kMaxPartBytes >> 20) +
+              " MB";
       return false;
     }
     const bool last = n == 0;

@@ -162,7 +162,9 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   EXPECT_TRUE(script.Messages().empty()) << script.Messages()[0].text;
   ASSERT_EQ(script.ChooserCalls().size(), 1u);
   EXPECT_EQ(script.ChooserCalls()[0].initialPath, "Template.csv");
-  EXPECT_EQ(script.ChooserCalls()[0].filter, "CSVfile (*.csv)|*.csv");
+  EXPECT_EQ(script.ChooserCalls()[0].filter,
+            "Spreadsheet file (*.csv;*.xlsx;*.ods)|*.csv;*.xlsx;*.ods|CSVfile (*.csv)|*.csv|"
+            "Workbook (*.xlsx;*.ods)|*.xlsx;*.ods");
 
   ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
   EXPECT_EQ(Shown(0, 0), "-");

@@ -73,7 +73,9 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     EXPECT_EQ(script.Messages()[1].text, "Note:\n\nFdb record count: 3\nPhonebook record count: 3");
     EXPECT_EQ(script.Messages()[1].style, MessageStyle::kInformation);
     EXPECT_EQ(script.ChooserCalls().back().initialPath, "TemplateAddress.csv");
-    EXPECT_EQ(script.ChooserCalls().back().filter, "CSVfile (*.csv)|*.csv");
+    EXPECT_EQ(script.ChooserCalls().back().filter,
+              "Spreadsheet file (*.csv;*.xlsx;*.ods)|*.csv;*.xlsx;*.ods|CSVfile (*.csv)|*.csv|"
+              "Workbook (*.xlsx;*.ods)|*.xlsx;*.ods");
 
     config->SetValue(true);
     SaveScreenshot(dialog, "update-setting-dialog.png");

@@ -412,8 +412,8 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
       if (!saved.utf8 && cell.cp932 == nullptr) continue;
       SCOPED_TRACE(std::string(cell.what) + " saved as " + saved.as);
       RemoveLogs();
-      fileEncodingChoice = saved.utf8 && saved.start.empty() ? EncodingChoice::kUtf8
-                                                             : EncodingChoice::kAuto;
+      fileEncodingChoice =
+          saved.utf8 && saved.start.empty() ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
       const fs::path file = start_.path() / "fleet.csv";
       WriteBinaryFile(file, OnePhoneFile(saved.start, saved.utf8 ? cell.utf8 : cell.cp932));
       Load(file);

@@ -61,7 +61,8 @@ TEST_F(PhoneListRulesTest, EmptyListAsksFirstAndNoWritesNothing) {
   ASSERT_EQ(saves_.size(), 1u);
   EXPECT_EQ(saves_[0].proposed, "TemplateConfig.csv");
   EXPECT_EQ(saves_[0].extension, "*.csv");
-  EXPECT_EQ(saves_[0].filter, "CSV file|*.csv|Excel workbook|*.xlsx|OpenDocument spreadsheet|*.ods||");
+  EXPECT_EQ(saves_[0].filter,
+            "CSV file|*.csv|Excel workbook|*.xlsx|OpenDocument spreadsheet|*.ods||");
   EXPECT_TRUE(Exists(*nextPath_));
 }
 

@@ -222,8 +222,7 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
 
   CAddressFileReader reader(ui_);
   EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), SheetOpen::kTooLarge);
-  EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20),
-            SheetOpen::kRead);
+  EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20), SheetOpen::kRead);
 }
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
