@@ -105,7 +105,8 @@ Block CurrentBlock(const std::string& address) {
 std::string TableLine(int row) {
   PhoneTable::Row cells = phoneTable.GetRow(row);
   cells[6] = "******";
-  cells[26] = "\"" + cells[26] + "\"";
+  // A zone name with a comma in it is quoted, as any such cell is.
+  if (cells[26].find(',') != std::string::npos) cells[26] = "\"" + cells[26] + "\"";
   std::string line;
   for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
   return line;

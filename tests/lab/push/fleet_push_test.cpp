@@ -260,7 +260,8 @@ TEST_F(FleetPush, ResultsTableHoldsEveryRow) {
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
     PhoneTable::Row row = phoneTable.GetRow(static_cast<int>(i));
     row[6] = "******";
-    row[26] = "\"" + row[26] + "\"";
+    // A zone name with a comma in it is quoted, as any such cell is.
+    if (row[26].find(',') != std::string::npos) row[26] = "\"" + row[26] + "\"";
     std::string want;
     for (const std::string& cell : row) want += (want.empty() ? "" : ",") + cell;
     EXPECT_EQ(lines[i + 2], want);
