@@ -15,6 +15,8 @@
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
 
+RestoreRun::~RestoreRun() { JoinThread(); }
+
 bool RestoreRun::Start(const std::filesystem::path& folder, const std::set<int>& lines) {
   if (bBusy || Started()) return false;
   const std::optional<BackupIndex> index = LoadBackupFolder(folder, m_strProblem);
@@ -22,9 +24,13 @@ bool RestoreRun::Start(const std::filesystem::path& folder, const std::set<int>&
     m_folder = folder;
     m_targets.clear();
     for (const BackupEntry& e : index->entries) m_targets.push_back({e, ""});
-    for (const RefusedEntry& r : index->refused)
-      m_targets.push_back({{r.mac, r.address, "", "", r.line},
-                           "line " + std::to_string(r.line) + " of the index: " + r.reason});
+    for (const RefusedEntry& r : index->refused) {
+      BackupEntry entry;
+      entry.mac = r.mac;
+      entry.address = r.address;
+      entry.line = r.line;
+      m_targets.push_back({entry, "line " + std::to_string(r.line) + " of the index: " + r.reason});
+    }
     std::sort(m_targets.begin(), m_targets.end(),
               [](const Target& a, const Target& b) { return a.entry.line < b.entry.line; });
     if (!lines.empty()) {
@@ -74,18 +80,37 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
       phone.status = kRestoreFailed;
       phone.reason = "its block could not be read: " + exchange.FailureReason();
       log = stamp + "\nERROR: " + name + " TCP/IP connect error!\n\n";
-    } else if (BlockMacText(current.data()) != phone.mac) {
-      // Another phone now answers at the address: its block must not be replaced.
-      refuse("the phone at " + phone.address + " holds the MAC address " +
-             BlockMacText(current.data()) + ", the backup is of " + phone.mac);
-    } else if (!exchange.WriteConfigBlock(stored.data())) {
-      phone.status = kRestoreFailed;
-      phone.reason = "the stored block could not be written: " + exchange.FailureReason();
-      log = stamp + "\nERROR: " + name + " TCP/IP write error!\n\n";
     } else {
-      phone.status = kRestoreSuccess;
-      phone.success = true;
-      log = stamp + "\n" + name + " restore from backup success!\n\n";
+      const std::string holds = BlockSha256(current.data());
+      KeptBlock kept;
+      std::string problem;
+      if (holds == target.entry.sha256Read) {
+        phone.status = kRestoreUnchanged;
+        phone.success = true;
+        log = stamp + "\n" + name + " already holds its block of the backup, not written!\n\n";
+      } else if (holds != target.entry.sha256Written && !m_bForce) {
+        // Someone wrote the phone after the run, or another phone answers at the address: its
+        // block is not the run's to take back.
+        refuse(
+            "the phone's block has changed since the run (it is neither the block the run "
+            "wrote nor the one it replaced)");
+      } else if (!m_pUndo->Keep(current.data(), stored.data(), target.entry.row, phone.mac,
+                                phone.address, kept, problem)) {
+        phone.status = kRestoreFailed;
+        phone.reason = "the block it holds could not be kept first: " + problem;
+        log = stamp + "\nERROR: " + name + " backup error, not written!\n\n";
+      } else if (!exchange.WriteConfigBlock(stored.data())) {
+        m_pUndo->Finish(kept,
+                        exchange.CommitSent() ? kBackupCommitUnacknowledged : kBackupNotWritten);
+        phone.status = kRestoreFailed;
+        phone.reason = "the stored block could not be written: " + exchange.FailureReason();
+        log = stamp + "\nERROR: " + name + " TCP/IP write error!\n\n";
+      } else {
+        m_pUndo->Finish(kept, kBackupWritten);
+        phone.status = kRestoreSuccess;
+        phone.success = true;
+        log = stamp + "\n" + name + " restore from backup success!\n\n";
+      }
     }
   }
   phone.time = FormatLocalTime(kReportTimeFormat);
@@ -111,6 +136,7 @@ void RestoreRun::RestoreProc() {
       m_folder.string() + "\n");
   log.Close();
 
+  m_pUndo = std::make_unique<BlockBackup>(strStartDir, FormatLocalTime(kFileTimeFormat));
   m_result.phones.resize(m_targets.size());
   ForEachPhone(m_targets.size(), m_nPhonesAtOnce, m_host,
                [&](std::size_t i, PhoneExchange& exchange) {
@@ -133,6 +159,7 @@ void RestoreRun::RestoreProc() {
                  m_result.phones[i] = phone;
                  m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
                });
+  m_result.backupPath = m_pUndo->Folder();
   std::vector<int> lines;
   for (std::size_t i = 0; i < m_result.phones.size(); ++i) {
     const PhoneOutcome& phone = m_result.phones[i];

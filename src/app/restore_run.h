@@ -1,27 +1,31 @@
-// RestoreRun: puts the blocks of a backup folder back on their phones. For each phone of the
-// index it checks the stored block (file there, 8192 bytes, SHA-256, MAC), reads the phone's
-// block at the address the index names to check that the phone holds the same MAC, and then
-// writes and commits the stored block as the exchange does. A phone that fails a check is
-// refused with its reason and receives nothing. The run writes an update log and a results
-// table of its own in the start directory. Start on the UI thread; events, Finish and Result as
-// for every run (a phone's row is -1: it need not be in the phone table).
+// RestoreRun: puts the blocks of a backup folder back on their phones. For each row of the
+// index it checks the stored block (file there, 8192 bytes, SHA-256), reads the phone's block
+// at the address the index names, and writes and commits the stored block as the exchange does
+// only when the phone still holds the block that run wrote; a phone that already holds the
+// stored block is left alone, any other is refused as changed since the run (unless forced).
+// Every block it overwrites is kept in a backup folder of its own first, so a restore can be
+// undone. A phone that fails a check is refused with its reason and receives nothing. The run
+// writes an update log and a results table of its own in the start directory. Start on the UI
+// thread; events, Finish and Result as for every run (a phone's row is -1: it need not be in the
+// phone table).
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/run_base.h"
-#include "push/backup_index.h"
+#include "push/block_backup.h"
 
 class PhoneExchange;
 
 class RestoreRun : public RunBase {
  public:
   explicit RestoreRun(UiHost& host) : RunBase(host) {}
-  ~RestoreRun() override { JoinThread(); }
+  ~RestoreRun() override;
   const char* DoneText() const override { return "restored"; }
 
   // UI thread. Reads the folder's index and starts the run over the phones on the given lines
@@ -35,6 +39,8 @@ class RestoreRun : public RunBase {
   using Confirm = std::function<bool(const std::vector<std::pair<std::string, std::string>>& phones,
                                      const std::filesystem::path& folder)>;
   void SetConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+  // Before Start: also write phones whose block changed since the run.
+  void SetForce(bool force) { m_bForce = force; }
   const std::string& Problem() const { return m_strProblem; }
   // The phones the started run covers.
   std::size_t Phones() const { return m_targets.size(); }
@@ -51,12 +57,15 @@ class RestoreRun : public RunBase {
   std::filesystem::path m_folder;
   std::vector<Target> m_targets;
   int m_nPhonesAtOnce = 1;
+  bool m_bForce = false;
+  std::unique_ptr<BlockBackup> m_pUndo;  // what this restore overwrites
   std::string m_strProblem;
   Confirm m_confirm;
 };
 
 // Status texts of a restore.
 inline constexpr const char* kRestoreSuccess = "Success: Restore";
+inline constexpr const char* kRestoreUnchanged = "Success: Restore (unchanged)";
 inline constexpr const char* kRestoreFailed = "Fail: Restore";
 inline constexpr const char* kRestoreRefused = "Fail: Restore refused";
 

@@ -17,15 +17,19 @@ namespace {
 
 constexpr const char* kCommand = "restore";
 constexpr const char* kUsage =
-    "usage: telvira-cli restore [--lines N,N,...] [--parallel N] [--output-dir DIR] BACKUPDIR\n"
+    "usage: telvira-cli restore [--lines N,N,...] [--parallel N] [--force] [--output-dir DIR]\n"
+    "                           BACKUPDIR\n"
     "\n"
     "Writes each block that the backup folder BACKUPDIR holds (a Backup<time> folder that a\n"
     "push left beside its update log file) back to the phone at the address its index names,\n"
     "with write and commit as push does. A block is written only when its file matches the\n"
-    "index (8192 bytes, SHA-256, MAC address) and the phone answers with the same MAC address\n"
-    "in its block; otherwise the phone is refused with the reason and receives nothing.\n"
+    "index (8192 bytes, SHA-256) and the phone still holds the block that push wrote; a phone\n"
+    "that already holds the stored block is left alone, any other is refused as changed since\n"
+    "the run and receives nothing. Each block a restore overwrites is kept first in a\n"
+    "Backup<time> folder of its own, so a restore can be undone the same way.\n"
     "  --lines N,N,...  only the phones on these lines of BACKUPDIR/index.txt\n"
     "  --parallel N     restore up to N phones at once, 1 to 20 (default 1)\n"
+    "  --force          also write phones whose block changed since the run\n"
     "  --output-dir DIR write the update log file and the results table into DIR\n"
     "Prints one line per phone as it finishes (address, MAC, status, reason), then the counts,\n"
     "the update log file and the results table (Restore<time>.csv) it wrote in the current\n"
@@ -36,8 +40,8 @@ constexpr const char* kUsage =
 // -1 when the arguments are good; otherwise the exit status (0 after --help). The backup
 // folder is the one argument.
 int ParseArgs(int argc, char** argv, RunArgs& args) {
-  static const option kOptions[] = {kLinesOption, kParallelOption, kOutputDirOption, kHelpOption,
-                                    kEndOfOptions};
+  static const option kOptions[] = {kLinesOption,     kParallelOption, kForceOption,
+                                    kOutputDirOption, kHelpOption,     kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 
@@ -52,6 +56,7 @@ int RunRestoreCommand(int argc, char** argv) {
   if (!session.Started()) return 2;
   RestoreRun run(host);
   run.SetPhonesAtOnce(args.parallel);
+  run.SetForce(args.force);
   const std::set<int> lines(args.lines.begin(), args.lines.end());
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   if (!run.Start(args.file, lines)) return 2;  // the box has said why
@@ -64,6 +69,7 @@ int RunRestoreCommand(int argc, char** argv) {
               result.logPath.c_str());
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
+  if (!result.backupPath.empty()) std::printf("Backup: %s\n", result.backupPath.c_str());
   std::fflush(stdout);
   return result.failures == 0 ? 0 : 1;
 }

@@ -1,32 +1,37 @@
-// The index's lines: "MAC,IP,time,SHA-256", each field checked before any restore uses it.
+// The index's lines: "row,MAC,IP,time,SHA-256 read,SHA-256 written,state", each field checked
+// before any restore uses it.
 #include "push/backup_index.h"
 
 #include <cctype>
-#include <set>
+#include <charconv>
+#include <map>
 
 #include "config/validators.h"
 
 namespace {
 
-bool IsHex(char c, bool upper) {
-  return std::isdigit(static_cast<unsigned char>(c)) ||
-         (upper ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f'));
-}
-
-// Six upper-case hexadecimal pairs joined by ":", as BlockMacText writes them.
-bool IsMacText(std::string_view text) {
-  if (text.size() != 17) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i % 3 == 2 ? text[i] != ':' : !IsHex(text[i], true)) return false;
-  }
-  return true;
-}
+// A backup of more rows than a spreadsheet holds is not one.
+constexpr int kMaxRow = 1 << 20;
 
 bool IsDigestText(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text)
-    if (!IsHex(c, false)) return false;
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
   return true;
+}
+
+bool IsState(std::string_view text) {
+  return text == kBackupSending || text == kBackupWritten || text == kBackupCommitUnacknowledged ||
+         text == kBackupNotWritten;
+}
+
+std::optional<int> ParseRow(std::string_view text) {
+  int row = 0;
+  if (text.empty() || text.size() > 7 || text[0] == '0') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
+  if (error != std::errc() || end != text.data() + text.size() || row < 1 || row > kMaxRow)
+    return std::nullopt;
+  return row;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -51,13 +56,20 @@ std::vector<std::string> SplitFields(const std::string& line) {
   return fields;
 }
 
-// Why the line's fields name no phone to restore; empty when they do.
+// Why the line's fields name no row to restore; empty when they do.
 std::string EntryProblem(const std::vector<std::string>& fields) {
-  if (fields.size() != 4) return "not an index line (MAC address,IP address,Time,SHA-256)";
-  if (!IsMacText(fields[0])) return "the MAC address is not of the form 00:1A:6C:01:01:65";
-  if (!ParseDottedQuad(fields[1])) return "the IP address is not a dotted quad";
-  if (!IsDigestText(fields[3])) return "the SHA-256 is not 64 hexadecimal digits";
+  if (fields.size() != 7) return std::string("not an index line (") + kBackupIndexHeading + ")";
+  if (!ParseRow(fields[0])) return "the row is not a number from 1 to " + std::to_string(kMaxRow);
+  if (!ParseDottedQuad(fields[2])) return "the IP address is not a dotted quad";
+  if (!IsDigestText(fields[4]) || !IsDigestText(fields[5]))
+    return "a SHA-256 is not 64 hexadecimal digits";
+  if (!IsState(fields[6])) return "the state is not one a backup writes";
   return {};
+}
+
+bool SameBlocks(const BackupEntry& a, const BackupEntry& b) {
+  return a.mac == b.mac && a.address == b.address && a.sha256Read == b.sha256Read &&
+         a.sha256Written == b.sha256Written;
 }
 
 }  // namespace
@@ -67,38 +79,60 @@ std::string BackupIndexHeader() {
 }
 
 std::string BackupIndexLine(const BackupEntry& e) {
-  return e.mac + "," + e.address + "," + e.time + "," + e.sha256 + "\n";
+  std::string mac = e.mac;
+  for (char& c : mac)
+    if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return std::to_string(e.row) + "," + mac + "," + e.address + "," + e.time + "," + e.sha256Read +
+         "," + e.sha256Written + "," + e.state + "\n";
 }
 
-std::string BackupFileName(const std::string& mac) {
-  std::string name = mac;
-  for (char& c : name)
-    if (c == ':') c = '-';
-  return name + ".bin";
-}
+std::string BackupFileName(int row) { return "row-" + std::to_string(row) + ".bin"; }
 
-std::optional<BackupIndex> ParseBackupIndex(std::string_view text) {
+std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* why) {
   const std::vector<std::string> lines = SplitLines(text);
-  if (lines.size() < 2 || lines[0] != kBackupIndexTitle || lines[1] != kBackupIndexHeading)
+  if (lines.size() < 2 || lines[0] != kBackupIndexTitle || lines[1] != kBackupIndexHeading) {
+    if (why != nullptr) {
+      *why = !lines.empty() && lines[0] == kBackupIndexTitleV1
+                 ? "is a backup of an earlier version, kept by the blocks' first bytes; it is "
+                   "not restored (its files hold the blocks as they were)"
+                 : "";
+    }
     return std::nullopt;
+  }
   BackupIndex index;
-  std::set<std::string> macs;
+  std::map<int, std::size_t> rows;  // row -> its entry
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const int line = static_cast<int>(i) + 1;
     if (lines[i].empty()) continue;
     const std::vector<std::string> fields = SplitFields(lines[i]);
     std::string problem = EntryProblem(fields);
-    const std::string mac = !fields.empty() && IsMacText(fields[0]) ? fields[0] : "";
     // Only checked fields of a refused line go into its report.
-    const std::string address = fields.size() > 1 && ParseDottedQuad(fields[1]) ? fields[1] : "";
-    // A backup lists each MAC once; a second line of it names a file the first already claims.
-    if (problem.empty() && !macs.insert(mac).second)
-      problem = "the MAC address " + mac + " is listed twice";
+    const std::string address = fields.size() > 2 && ParseDottedQuad(fields[2]) ? fields[2] : "";
     if (!problem.empty()) {
-      index.refused.push_back({line, mac, address, problem});
+      index.refused.push_back({line, "", address, problem});
       continue;
     }
-    index.entries.push_back({fields[0], fields[1], fields[2], fields[3], line});
+    BackupEntry entry{*ParseRow(fields[0]),
+                      fields[1],
+                      fields[2],
+                      fields[3],
+                      fields[4],
+                      fields[5],
+                      fields[6],
+                      line};
+    const auto [at, first] = rows.emplace(entry.row, index.entries.size());
+    if (first) {
+      index.entries.push_back(std::move(entry));
+      continue;
+    }
+    // A row's later line tells what became of its write; it may change nothing else.
+    BackupEntry& known = index.entries[at->second];
+    if (!SameBlocks(known, entry)) {
+      index.refused.push_back(
+          {line, entry.mac, address, "row " + fields[0] + " is listed again with other blocks"});
+      continue;
+    }
+    known.state = entry.state;
   }
   return index;
 }

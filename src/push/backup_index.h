@@ -1,7 +1,11 @@
-// The index of a backup folder: which phone's block each file holds, where the phone was
-// reached, when the block was read and the SHA-256 of its bytes. One line per phone under two
-// fixed header lines; the file of a phone is named after its MAC address, never by the index,
-// so no index can point a restore at another file. Pure functions; any thread.
+// The index of a backup folder: for each row of the run that reached the write, the row's own
+// key (its row, its MAC address item, the address it was reached at), when its block was read,
+// the SHA-256 of the block read and of the block written, and what became of the write. The
+// file of a row's block is named after the row, never after bytes of the block, so two phones
+// whose blocks look alike never share a file, and no index can point a restore at another
+// file. Lines are appended: a row's first line ("sending") is on disk before its write link
+// opens, a second line gives the outcome; the last line of a row counts. Pure functions; any
+// thread.
 #pragma once
 #include <optional>
 #include <string>
@@ -9,23 +13,38 @@
 #include <vector>
 
 inline constexpr const char* kBackupIndexName = "index.txt";
-inline constexpr const char* kBackupIndexTitle = "Telvira configuration backup 1";
-inline constexpr const char* kBackupIndexHeading = "MAC address,IP address,Time,SHA-256";
+inline constexpr const char* kBackupIndexTitle = "Telvira configuration backup 2";
+// The title of the first format, keyed by the block's first bytes: not restored any more.
+inline constexpr const char* kBackupIndexTitleV1 = "Telvira configuration backup 1";
+inline constexpr const char* kBackupIndexHeading =
+    "Row,MAC address,IP address,Time,SHA-256 read,SHA-256 written,State";
+
+// What became of a row's write.
+inline constexpr const char* kBackupSending = "sending";  // on disk before the write link opens
+inline constexpr const char* kBackupWritten = "written";  // written and committed
+// Every chunk and the commit were sent, the commit was not acknowledged: the phone may well hold
+// the new block.
+inline constexpr const char* kBackupCommitUnacknowledged = "commit unacknowledged";
+inline constexpr const char* kBackupNotWritten = "not written";  // the write stopped short
 
 struct BackupEntry {
-  std::string mac;      // "00:1A:6C:01:01:65", as the block holds it in bytes 0-5
-  std::string address;  // the IP address the block was read from
-  std::string time;     // when it was read, "%y.%m.%d %H:%M:%S"
-  std::string sha256;   // 64 lower-case hexadecimal digits
-  int line = 0;         // the entry's line in the index (the title is line 1)
+  int row = 0;                // the run's row, counted from 1
+  std::string mac;            // the row's MAC address item (may name no real phone)
+  std::string address;        // the IP address the block was read from and written to
+  std::string time;           // when it was read, "%y.%m.%d %H:%M:%S"
+  std::string sha256Read;     // 64 lower-case hexadecimal digits: the block kept in the file
+  std::string sha256Written;  // the block the run sent
+  std::string state;          // one of the states above
+  int line = 0;               // the row's first line in the index (the title is line 1)
 };
 
 // The index's first lines, each ending "\n".
 std::string BackupIndexHeader();
-// One entry's line, ending "\n".
+// One line of the entry as it stands, ending "\n". A MAC item's comma or control character is
+// written as "?", so no item can add a field or a line.
 std::string BackupIndexLine(const BackupEntry& entry);
-// The file that holds the block of this MAC: "00-1A-6C-01-01-65.bin".
-std::string BackupFileName(const std::string& mac);
+// The file that holds the block of a row: "row-12.bin".
+std::string BackupFileName(int row);
 
 // A line of the index that names no phone that could be restored, and why.
 struct RefusedEntry {
@@ -36,10 +55,10 @@ struct RefusedEntry {
 };
 
 struct BackupIndex {
-  std::vector<BackupEntry> entries;  // in the order of the index
+  std::vector<BackupEntry> entries;  // in the order of their first lines
   std::vector<RefusedEntry> refused;
 };
 
 // Reads an index's text (LF or CR LF). Nothing when the text does not begin with the title and
-// the heading: then it is no backup's index.
-std::optional<BackupIndex> ParseBackupIndex(std::string_view text);
+// the heading, with why: then it is no backup's index, or one of the first format.
+std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* why = nullptr);

@@ -1,5 +1,5 @@
-// The backup folder: created on first use, files created exclusively with mode 0600, the index
-// appended one whole line at a time under the run's lock.
+// The backup folder: created on first use, files created exclusively in the folder as it was
+// made, with mode 0600, the index appended one whole line at a time under the run's lock.
 #include "push/block_backup.h"
 
 #include <fcntl.h>
@@ -12,25 +12,29 @@
 #include "platform/new_file.h"
 #include "platform/sha256.h"
 #include "platform/time_format.h"
-#include "push/block_diff.h"
 #include "push/config_block.h"
 
 namespace {
 
-// Writes a file of mode 0600; false (errno set) when it cannot be written (or, with O_EXCL,
-// exists). The bytes are in the system's hands before the phone is written, which outlives a
-// kill of this program; no fsync: it would cost a push a quarter of its time, for the rare
-// case of the machine itself failing within seconds of a push.
-bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes, int flags) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
-  if (fd < 0) return false;
-  // The mode is the owner's alone, whatever the umask took away.
-  const bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, bytes);
-  return ::close(fd) == 0 && written;
-}
-
 std::string_view AsBytes(const std::uint8_t* block) {
   return {reinterpret_cast<const char*>(block), kConfigBlockSize};
+}
+
+std::string Why() { return std::strerror(errno); }
+
+// A new file of mode 0600 in the folder dirFd, never through a link; its descriptor, or -1
+// (errno set).
+int CreatePrivateFile(int dirFd, const std::string& name, int flags) {
+  const int fd = ::openat(dirFd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | flags, 0600);
+  // The mode is the owner's alone, whatever the umask took away.
+  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 // At most limit bytes of a regular file; a FIFO or a device is never opened for reading.
@@ -54,65 +58,106 @@ bool ReadSmallFile(const std::filesystem::path& path, std::size_t limit, std::st
 
 }  // namespace
 
+std::string BlockSha256(const std::uint8_t* block) { return Sha256Hex(AsBytes(block)); }
+
 BlockBackup::BlockBackup(std::filesystem::path parent, std::string stamp)
     : m_parent(std::move(parent)), m_stamp(std::move(stamp)) {}
+
+BlockBackup::~BlockBackup() {
+  if (m_indexFd >= 0) ::close(m_indexFd);
+  if (m_folderFd >= 0) ::close(m_folderFd);
+}
 
 std::string BlockBackup::Folder() const {
   std::lock_guard lock(m_mutex);
   return m_folder.string();
 }
 
+std::string BlockBackup::Problem() const {
+  std::lock_guard lock(m_mutex);
+  return m_strProblem;
+}
+
 bool BlockBackup::MakeFolder(std::string& reason) {
   if (!m_folder.empty()) return true;
   for (int n = 1; n <= kMaxFileNumber; ++n) {
     const std::filesystem::path folder = m_parent / NumberedFileName("Backup" + m_stamp, "", n);
-    if (::mkdir(folder.c_str(), 0700) == 0) {
-      if (::chmod(folder.c_str(), 0700) != 0 ||
-          !WritePrivateFile(folder / kBackupIndexName, BackupIndexHeader(), O_EXCL))
-        break;
-      m_folder = folder;
-      return true;
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    // The folder just made, held open: a name swapped for a link later leads nowhere.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) break;
+    const int indexFd =
+        ::fchmod(dirFd, 0700) == 0 ? CreatePrivateFile(dirFd, kBackupIndexName, O_APPEND) : -1;
+    if (indexFd < 0 || !WriteAllBytes(indexFd, BackupIndexHeader())) {
+      reason = "the backup index could not be written in " + folder.string() + " (" + Why() + ")";
+      if (indexFd >= 0) ::close(indexFd);
+      ::close(dirFd);
+      return false;
+    }
+    m_folderFd = dirFd;
+    m_indexFd = indexFd;
+    m_folder = folder;
+    return true;
   }
-  reason = "the backup folder could not be created in " + m_parent.string() + " (" +
-           std::strerror(errno) + ")";
+  reason = "the backup folder could not be created in " + m_parent.string() + " (" + Why() + ")";
   return false;
 }
 
-bool BlockBackup::Keep(const std::uint8_t* block, const std::string& address, KeptBlock& kept,
+bool BlockBackup::AppendIndexLine(const std::string& line, bool sync, std::string& reason) {
+  if (WriteAllBytes(m_indexFd, line) && (!sync || ::fsync(m_indexFd) == 0)) return true;
+  reason = "the backup index " + (m_folder / kBackupIndexName).string() +
+           " could not be written (" + Why() + ")";
+  return false;
+}
+
+bool BlockBackup::Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int row,
+                       const std::string& mac, const std::string& address, KeptBlock& kept,
                        std::string& reason) {
   kept = {};
-  kept.entry.mac = BlockMacText(block);
-  kept.entry.address = address;
-  kept.entry.time = FormatLocalTime(kReportTimeFormat);
-  kept.entry.sha256 = Sha256Hex(AsBytes(block));
+  BackupEntry& e = kept.entry;
+  e.row = row;
+  e.mac = mac;
+  e.address = address;
+  e.time = FormatLocalTime(kReportTimeFormat);
+  e.sha256Read = BlockSha256(asRead);
+  e.sha256Written = BlockSha256(toWrite);
+  e.state = kBackupSending;
   std::lock_guard lock(m_mutex);
   if (!MakeFolder(reason)) return false;
-  // Two rows that reach one phone: the first read is the block from before the run.
-  if (m_macs.count(kept.entry.mac) != 0) return true;
-  const std::filesystem::path file = m_folder / BackupFileName(kept.entry.mac);
-  if (!WritePrivateFile(file, AsBytes(block), O_EXCL)) {
-    reason = "its block could not be kept in " + file.string() + " (" + std::strerror(errno) + ")";
-    ::unlink(file.c_str());
+  const std::string name = BackupFileName(row);
+  const int fd = CreatePrivateFile(m_folderFd, name, 0);
+  // The block, its line and the folder's entry for it are on disk before the phone is touched:
+  // a machine that fails during the write still finds the way back.
+  bool stored = fd >= 0 && WriteAllBytes(fd, AsBytes(asRead)) && ::fsync(fd) == 0;
+  if (fd >= 0 && ::close(fd) != 0) stored = false;
+  if (!stored) {
+    reason = "its block could not be kept in " + (m_folder / name).string() + " (" + Why() + ")";
+    if (fd >= 0 || errno != EEXIST) ::unlinkat(m_folderFd, name.c_str(), 0);
     return false;
   }
-  m_macs.insert(kept.entry.mac);
-  kept.ownsFile = true;
+  if (!AppendIndexLine(BackupIndexLine(e), true, reason)) return false;
+  if (::fsync(m_folderFd) != 0) {
+    reason = "the backup folder " + m_folder.string() + " could not be flushed (" + Why() + ")";
+    return false;
+  }
+  kept.kept = true;
   return true;
 }
 
-void BlockBackup::Written(const KeptBlock& kept) {
-  if (!kept.ownsFile) return;
+bool BlockBackup::Finish(const KeptBlock& kept, const char* state) {
+  if (!kept.kept) return true;
+  BackupEntry e = kept.entry;
+  e.state = state;
   std::lock_guard lock(m_mutex);
-  WritePrivateFile(m_folder / kBackupIndexName, BackupIndexLine(kept.entry), O_APPEND);
-}
-
-void BlockBackup::NotWritten(const KeptBlock& kept) {
-  if (!kept.ownsFile) return;
-  std::lock_guard lock(m_mutex);
-  ::unlink((m_folder / BackupFileName(kept.entry.mac)).c_str());
-  m_macs.erase(kept.entry.mac);
+  // Not flushed: a lost outcome line leaves "sending", and a restore goes by what the phone
+  // holds, which the digests of that line already tell.
+  std::string reason;
+  if (AppendIndexLine(BackupIndexLine(e), false, reason)) return true;
+  if (m_strProblem.empty()) m_strProblem = reason;
+  return false;
 }
 
 std::optional<BackupIndex> LoadBackupFolder(const std::filesystem::path& folder,
@@ -130,8 +175,11 @@ std::optional<BackupIndex> LoadBackupFolder(const std::filesystem::path& folder,
     return std::nullopt;
   }
   std::optional<BackupIndex> index;
-  if (text.size() <= kIndexLimit) index = ParseBackupIndex(text);
-  if (!index) {
+  std::string why;
+  if (text.size() <= kIndexLimit) index = ParseBackupIndex(text, &why);
+  if (!index && !why.empty()) {
+    reason = folder.string() + " " + why;
+  } else if (!index) {
     reason = folder.string() + " is not a backup folder (its " + kBackupIndexName +
              " is not a backup index)";
   }
@@ -140,7 +188,7 @@ std::optional<BackupIndex> LoadBackupFolder(const std::filesystem::path& folder,
 
 bool LoadStoredBlock(const std::filesystem::path& folder, const BackupEntry& entry,
                      std::vector<std::uint8_t>& block, std::string& reason) {
-  const std::string name = BackupFileName(entry.mac);
+  const std::string name = BackupFileName(entry.row);
   std::string bytes;
   if (!ReadSmallFile(folder / name, kConfigBlockSize, bytes)) {
     reason = "the backup file " + name + " is missing or cannot be read";
@@ -150,15 +198,10 @@ bool LoadStoredBlock(const std::filesystem::path& folder, const BackupEntry& ent
     reason = "the backup file " + name + " is not 8192 bytes long";
     return false;
   }
-  if (Sha256Hex(bytes) != entry.sha256) {
+  if (Sha256Hex(bytes) != entry.sha256Read) {
     reason = "the backup file " + name + " does not match its SHA-256 in the index";
     return false;
   }
   block.assign(bytes.begin(), bytes.end());
-  if (BlockMacText(block.data()) != entry.mac) {
-    reason = "the backup file " + name + " holds the block of " + BlockMacText(block.data()) +
-             ", not of " + entry.mac;
-    return false;
-  }
   return true;
 }

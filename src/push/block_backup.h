@@ -1,23 +1,21 @@
-// A backup folder "Backup<yy-mm-dd-HH-MM-SS>/" beside the update log: the block of every phone
-// a setting run wrote, as it was read before patching, one file per phone named by its MAC
-// address, and the index. The blocks hold the digest password: the folder is 0700 and every
-// file 0600. BlockBackup is what a run writes (any of its threads); LoadBackupFolder and
-// LoadStoredBlock are what a restore reads.
+// A backup folder "Backup<yy-mm-dd-HH-MM-SS>/" beside the update log: the block of every row a
+// run was about to write, as read before patching, one file per row, and the index. The blocks
+// hold the digest password: the folder is 0700 and every file 0600. BlockBackup is what a run
+// writes (any of its threads); LoadBackupFolder and LoadStoredBlock are what a restore reads.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "push/backup_index.h"
 
-// What Keep kept of one phone's block, for Written or NotWritten after the write.
+// What Keep kept of one row's block, for Finish after the write.
 struct KeptBlock {
   BackupEntry entry;
-  bool ownsFile = false;  // false: an earlier phone of the run already kept this MAC's block
+  bool kept = false;
 };
 
 class BlockBackup {
@@ -25,27 +23,39 @@ class BlockBackup {
   // The folder is made in parent when the first block is kept, named after stamp (the run's
   // start, "%y-%m-%d-%H-%M-%S"), with "-2", ... when that name is taken.
   BlockBackup(std::filesystem::path parent, std::string stamp);
+  ~BlockBackup();
+  BlockBackup(const BlockBackup&) = delete;
+  BlockBackup& operator=(const BlockBackup&) = delete;
 
-  // Before the write: stores the 8192-byte block as read from the phone at address. False,
-  // with the reason, when it could not be stored; the phone must then not be written.
-  bool Keep(const std::uint8_t* block, const std::string& address, KeptBlock& kept,
+  // Before the write link opens: stores asRead (8192 bytes, as read from the phone) in the
+  // row's file and its "sending" line with the digests of asRead and toWrite in the index, and
+  // has the file, the index and the folder on disk. row counts from 1; mac is the row's MAC
+  // item. False, with the reason, when it could not be kept whole; the phone must then not be
+  // written.
+  bool Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int row,
+            const std::string& mac, const std::string& address, KeptBlock& kept,
             std::string& reason);
-  // After the write and commit succeeded: the block goes into the index.
-  void Written(const KeptBlock& kept);
-  // The write failed: the phone kept its block, so the kept file goes again.
-  void NotWritten(const KeptBlock& kept);
+  // After the write: the row's outcome line (kBackupWritten, kBackupCommitUnacknowledged,
+  // kBackupNotWritten). The kept file stays whatever the outcome: a phone that was sent a block
+  // may hold it. False, with the reason also in Problem(), when the line could not be written.
+  bool Finish(const KeptBlock& kept, const char* state);
 
   // The folder's full path; empty while no block has been kept.
   std::string Folder() const;
+  // Why a line of the index could not be written; empty while every line was.
+  std::string Problem() const;
 
  private:
   bool MakeFolder(std::string& reason);
+  bool AppendIndexLine(const std::string& line, bool sync, std::string& reason);
 
   mutable std::mutex m_mutex;
   std::filesystem::path m_parent;
   std::string m_stamp;
   std::filesystem::path m_folder;
-  std::set<std::string> m_macs;  // the MACs whose files this run made
+  int m_folderFd = -1;  // the folder as made: files go into it, never into a name's new target
+  int m_indexFd = -1;   // the index as created, appended through this descriptor only
+  std::string m_strProblem;
 };
 
 // A backup folder as a restore reads it: its index entries and refused lines. Nothing, with the
@@ -53,7 +63,10 @@ class BlockBackup {
 std::optional<BackupIndex> LoadBackupFolder(const std::filesystem::path& folder,
                                             std::string& reason);
 
-// The stored block of one entry, checked: the file is there, is 8192 bytes, matches the
-// SHA-256 of the index and holds the entry's MAC address. False with the reason otherwise.
+// The stored block of one entry, checked: the file is there, is 8192 bytes and matches the
+// SHA-256 read of the index. False with the reason otherwise.
 bool LoadStoredBlock(const std::filesystem::path& folder, const BackupEntry& entry,
                      std::vector<std::uint8_t>& block, std::string& reason);
+
+// The lower-case SHA-256 of an 8192-byte block.
+std::string BlockSha256(const std::uint8_t* block);

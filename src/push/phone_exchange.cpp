@@ -86,6 +86,8 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
            " not acknowledged";
   });
   if (!written && !m_linkEvents.connected) m_strReason = "when writing: " + m_strReason;
+  // Every chunk acknowledged: the commit went out, whatever became of its acknowledgement.
+  m_bCommitSent = m_linkEvents.connected && m_linkEvents.answered >= kConfigChunkCount;
   return written;
 }
 
@@ -134,23 +136,26 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     AppendWhole(log, entries);
     return kExchangeUnchanged;
   }
-  // The block as it was goes into the run's backup before the phone is changed; without it
-  // there would be no way back, so the phone is not written then.
+  // The block as it was goes into the run's backup, on disk, before the phone is changed;
+  // without it there would be no way back, so the phone is not written then.
   KeptBlock kept;
   std::string backupProblem;
   if (m_pBackup != nullptr &&
-      !m_pBackup->Keep(asRead.data(), phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
+      !m_pBackup->Keep(asRead.data(), block.data(), row + 1, phoneTable.Cell(row, col::kMac),
+                       phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
     m_strReason = "the backup of its block failed: " + backupProblem;
     AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
     return kExchangeBackupError;
   }
 
   if (!WriteConfigBlock(block.data())) {
-    if (m_pBackup != nullptr) m_pBackup->NotWritten(kept);
+    // A phone that was sent the whole block and the commit may hold it: its backup stays.
+    if (m_pBackup != nullptr)
+      m_pBackup->Finish(kept, m_bCommitSent ? kBackupCommitUnacknowledged : kBackupNotWritten);
     AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
-  if (m_pBackup != nullptr) m_pBackup->Written(kept);
+  if (m_pBackup != nullptr) m_pBackup->Finish(kept, kBackupWritten);
   std::string entries;
   if (bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
   if (bUpdatePhoneBook)

@@ -73,6 +73,9 @@ class PhoneExchange {
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
   bool WriteConfigBlock(const std::uint8_t* block);
+  // After a failed WriteConfigBlock: whether every chunk was acknowledged and the commit sent
+  // (then the phone may hold the block).
+  bool CommitSent() const { return m_bCommitSent; }
 
  private:
   // One link: connects, sends the batch's requests one by one, each after the reply to the one
@@ -91,6 +94,7 @@ class PhoneExchange {
   std::string m_strReason;
   LinkEvents m_linkEvents;
   BlockBackup* m_pBackup = nullptr;
+  bool m_bCommitSent = false;
 };
 
 // The exchange for callers that update one phone at a time.

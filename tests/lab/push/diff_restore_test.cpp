@@ -270,13 +270,9 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   std::vector<Block> pushed;
   for (int i = 0; i < 5; ++i) pushed.push_back(Stored(i));
 
-  // Phone 0: its file flipped; 1: its file gone; 2: its file cut short; 3: its index line
-  // points at phone 4's address; 4 stays good.
-  const auto file = [&](int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "00-1A-6C-A8-01-%02X.bin", 101 + i);
-    return backup / name;
-  };
+  // Phone 0: its file flipped; 1: its file gone; 2: its file cut short; 3: its index lines
+  // point at phone 4's address, which does not hold the block row 4 wrote; 4 stays good.
+  const auto file = [&](int i) { return backup / ("row-" + std::to_string(i + 1) + ".bin"); };
   std::string flipped = ReadWholeFile(file(0));
   flipped[700] ^= 0x40;
   WriteBinaryFile(file(0), flipped);
@@ -284,7 +280,7 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   WriteBinaryFile(file(2), ReadWholeFile(file(2)).substr(0, 8000));
   std::string index = ReadWholeFile(backup / "index.txt");
   const std::string wrongAddress = std::regex_replace(
-      index, std::regex("(00:1A:6C:A8:01:68),192\\.168\\.1\\.104,"), "$1,192.168.1.105,");
+      index, std::regex("(\n4,[^,]*),192\\.168\\.1\\.104,"), "$1,192.168.1.105,");
   ASSERT_NE(wrongAddress, index);
   WriteBinaryFile(backup / "index.txt", wrongAddress);
 
@@ -293,9 +289,7 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   EXPECT_EQ(restore.status, 1) << restore.out << Err();
   const std::vector<std::string> reasons = {
       "does not match its SHA-256 in the index", "is missing or cannot be read",
-      "is not 8192 bytes long",
-      "the phone at 192.168.1.105 holds the MAC address 00:1A:6C:A8:01:69, the backup is of "
-      "00:1A:6C:A8:01:68"};
+      "is not 8192 bytes long", "the phone's block has changed since the run"};
   for (const std::string& reason : reasons)
     EXPECT_NE(restore.out.find(reason), std::string::npos) << reason << "\nin\n" << restore.out;
   // Phones 0-3 received nothing: the first three not even a read, the fourth's address a read.

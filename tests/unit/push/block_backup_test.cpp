@@ -1,5 +1,5 @@
-// The backup folder and its index: what a run keeps (private folder and files, only written
-// phones indexed), the index's lines, and every way a folder or a stored block is refused.
+// The backup folder and its index: what a run keeps (private folder and files, every row before
+// its write, then its outcome), the index's lines, and every way a folder or a block is refused.
 #include "push/block_backup.h"
 
 #include <gtest/gtest.h>
@@ -41,84 +41,110 @@ unsigned Mode(const std::filesystem::path& path) {
 const std::string kDigest(64, 'a');
 
 TEST(BackupIndex, Lines) {
-  const std::string good = "00:1A:6C:01:01:65,192.168.1.101,26.12.22 11:20:58," + kDigest;
+  const std::string digests = kDigest + "," + std::string(64, 'b');
+  const std::string first = "3,00:1A:6C:01:01:65,192.168.1.101,26.12.22 11:20:58," + digests;
   const std::string header = BackupIndexHeader();
-  const std::optional<BackupIndex> index =
-      ParseBackupIndex(header + good + "\r\n\n" +  // line 3, line 4 empty
-                       "00:1a:6c:01:01:65,192.168.1.101,t," + kDigest + "\n" +  // 5: lower-case MAC
-                       "00:1A:6C:01:01:66,phone.example,t," + kDigest + "\n" +  // 6: not a quad
-                       "00:1A:6C:01:01:67,192.168.1.103,t,abc\n" +              // 7: short digest
-                       "../../etc/passwd,192.168.1.104,t," + kDigest + "\n" +   // 8: no MAC
-                       "00:1A:6C:01:01:68,192.168.1.105\n" +                    // 9: too few fields
-                       good + "\n");                                            // 10: listed twice
+  std::string why;
+  const std::optional<BackupIndex> index = ParseBackupIndex(
+      header + first + ",sending\r\n\n" +                                    // line 3, line 4 empty
+          "4,,192.168.1.102,t," + digests + ",commit unacknowledged\n" +     // 5: no MAC item
+          "5,00:1A:6C:01:01:66,phone.example,t," + digests + ",written\n" +  // 6: not a quad
+          "6,00:1A:6C:01:01:67,192.168.1.103,t,abc," + kDigest + ",written\n" +  // 7: short
+          "../../etc/passwd,x,192.168.1.104,t," + digests + ",written\n" +       // 8: no row
+          "7,00:1A:6C:01:01:68,192.168.1.105\n" +                                // 9: too few
+          "8,m,192.168.1.106,t," + digests + ",done\n" +                         // 10: state
+          first + ",written\n" +                                            // 11: row 3's outcome
+          "3,00:1A:6C:01:01:65,192.168.1.109,t," + digests + ",written\n",  // 12: row 3 again
+      &why);
   ASSERT_TRUE(index);
-  ASSERT_EQ(index->entries.size(), 1u);
+  ASSERT_EQ(index->entries.size(), 2u);
   const BackupEntry& e = index->entries[0];
+  EXPECT_EQ(e.row, 3);
   EXPECT_EQ(e.mac, "00:1A:6C:01:01:65");
   EXPECT_EQ(e.address, "192.168.1.101");
   EXPECT_EQ(e.time, "26.12.22 11:20:58");
-  EXPECT_EQ(e.sha256, kDigest);
+  EXPECT_EQ(e.sha256Read, kDigest);
+  EXPECT_EQ(e.sha256Written, std::string(64, 'b'));
+  EXPECT_EQ(e.state, kBackupWritten);  // the row's last line counts
   EXPECT_EQ(e.line, 3);
-  EXPECT_EQ(BackupIndexLine(e), good + "\n");
-  EXPECT_EQ(BackupFileName(e.mac), "00-1A-6C-01-01-65.bin");
+  EXPECT_EQ(index->entries[1].state, kBackupCommitUnacknowledged);
+  EXPECT_EQ(index->entries[1].mac, "");
+  EXPECT_EQ(BackupIndexLine(e), first + ",written\n");
+  EXPECT_EQ(BackupFileName(e.row), "row-3.bin");
+  // A MAC item can add neither a field nor a line.
+  BackupEntry odd = e;
+  odd.mac = "a,b\nc";
+  EXPECT_EQ(BackupIndexLine(odd).substr(0, 8), "3,a?b?c,");
 
   std::vector<int> refusedLines;
   for (const RefusedEntry& r : index->refused) {
     refusedLines.push_back(r.line);
     EXPECT_FALSE(r.reason.empty());
   }
-  EXPECT_EQ(refusedLines, (std::vector<int>{5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(index->refused.back().reason, "the MAC address 00:1A:6C:01:01:65 is listed twice");
+  EXPECT_EQ(refusedLines, (std::vector<int>{6, 7, 8, 9, 10, 12}));
+  EXPECT_EQ(index->refused.back().reason, "row 3 is listed again with other blocks");
 
-  for (const char* text : {"", "Telvira configuration backup 1\n", "MAC address,IP address\n",
-                           "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23\n"})
-    EXPECT_FALSE(ParseBackupIndex(text)) << text;
+  for (const char* text : {"", "MAC address,IP address\n",
+                           "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23\n"}) {
+    EXPECT_FALSE(ParseBackupIndex(text, &why)) << text;
+    EXPECT_EQ(why, "");
+  }
+  // A backup of the first format is told apart from a file that is no backup.
+  EXPECT_FALSE(
+      ParseBackupIndex("Telvira configuration backup 1\nMAC address,IP address,Time,"
+                       "SHA-256\n",
+                       &why));
+  EXPECT_NE(why.find("earlier version"), std::string::npos) << why;
 }
 
-TEST(BlockBackup, KeepsWrittenPhonesPrivately) {
+TEST(BlockBackup, KeepsEveryRowPrivatelyBeforeItsWrite) {
   TempDir dir("telvira-backup");
   // A umask that would leave the folder unwritable and the files readable by all.
   const mode_t umaskBefore = ::umask(0222);
   BlockBackup backup(dir.path(), "26-12-22-11-20-58");
   EXPECT_EQ(backup.Folder(), "");  // nothing kept: no folder
 
-  const Block written = PhoneBlock(0x65), failed = PhoneBlock(0x66);
-  KeptBlock a, b, again;
+  const Block a = PhoneBlock(0x65), patched = PhoneBlock(0x70), b = PhoneBlock(0x66);
+  KeptBlock keptA, keptB;
   std::string reason;
-  ASSERT_TRUE(backup.Keep(written.data(), "192.168.1.101", a, reason)) << reason;
-  ASSERT_TRUE(backup.Keep(failed.data(), "192.168.1.102", b, reason)) << reason;
-  backup.Written(a);
-  backup.NotWritten(b);
-  // A second row of the same phone keeps nothing over the block from before the run.
-  const Block patched = PhoneBlock(0x65);
-  ASSERT_TRUE(backup.Keep(patched.data(), "192.168.1.101", again, reason));
-  EXPECT_FALSE(again.ownsFile);
-  backup.Written(again);
+  ASSERT_TRUE(
+      backup.Keep(a.data(), patched.data(), 1, "00:1A:6C:01:01:65", "192.168.1.101", keptA, reason))
+      << reason;
+  ASSERT_TRUE(
+      backup.Keep(b.data(), patched.data(), 2, "00:1A:6C:01:01:66", "192.168.1.102", keptB, reason))
+      << reason;
+  const std::filesystem::path folder = dir.path() / "Backup26-12-22-11-20-58";
+  // Before any outcome both rows are in the index, as sent.
+  std::string why;
+  std::optional<BackupIndex> index = LoadBackupFolder(folder, why);
+  ASSERT_TRUE(index) << why;
+  ASSERT_EQ(index->entries.size(), 2u);
+  EXPECT_EQ(index->entries[1].state, kBackupSending);
+  EXPECT_TRUE(backup.Finish(keptA, kBackupWritten));
+  EXPECT_TRUE(backup.Finish(keptB, kBackupNotWritten));
 
   ::umask(umaskBefore);
-  const std::filesystem::path folder = dir.path() / "Backup26-12-22-11-20-58";
   EXPECT_EQ(backup.Folder(), folder.string());
   EXPECT_EQ(Mode(folder), 0700u);
   EXPECT_EQ(Mode(folder / "index.txt"), 0600u);
-  EXPECT_EQ(Mode(folder / "00-1A-6C-01-01-65.bin"), 0600u);
-  EXPECT_FALSE(std::filesystem::exists(folder / "00-1A-6C-01-01-66.bin"));
-  EXPECT_EQ(Read(folder / "00-1A-6C-01-01-65.bin"), std::string(written.begin(), written.end()));
+  EXPECT_EQ(Mode(folder / "row-1.bin"), 0600u);
+  EXPECT_EQ(Read(folder / "row-2.bin"), std::string(b.begin(), b.end()));
 
-  std::string why;
-  const std::optional<BackupIndex> index = LoadBackupFolder(folder, why);
+  index = LoadBackupFolder(folder, why);
   ASSERT_TRUE(index) << why;
-  ASSERT_EQ(index->entries.size(), 1u);
-  EXPECT_EQ(index->entries[0].mac, "00:1A:6C:01:01:65");
+  ASSERT_EQ(index->entries.size(), 2u);
   EXPECT_EQ(index->entries[0].address, "192.168.1.101");
-  EXPECT_EQ(index->entries[0].sha256,
-            Sha256Hex({reinterpret_cast<const char*>(written.data()), written.size()}));
+  EXPECT_EQ(index->entries[0].state, kBackupWritten);
+  EXPECT_EQ(index->entries[1].state, kBackupNotWritten);
+  EXPECT_EQ(index->entries[0].sha256Read, BlockSha256(a.data()));
+  EXPECT_EQ(index->entries[0].sha256Written, BlockSha256(patched.data()));
   Block stored;
   ASSERT_TRUE(LoadStoredBlock(folder, index->entries[0], stored, why)) << why;
-  EXPECT_EQ(stored, written);
+  EXPECT_EQ(stored, a);
 
   // A second run of the same second gets a folder of its own.
   BlockBackup second(dir.path(), "26-12-22-11-20-58");
-  ASSERT_TRUE(second.Keep(written.data(), "192.168.1.101", a, reason));
+  ASSERT_TRUE(second.Keep(a.data(), a.data(), 1, "", "192.168.1.101", keptA, reason));
   EXPECT_EQ(second.Folder(), (dir.path() / "Backup26-12-22-11-20-58-2").string());
 }
 
@@ -139,28 +165,27 @@ TEST(BlockBackup, RefusedFoldersAndBlocks) {
 
   const Block good = PhoneBlock(0x65);
   const std::string bytes(good.begin(), good.end());
-  const BackupEntry entry{"00:1A:6C:01:01:65", "192.168.1.101", "t", Sha256Hex(bytes), 3};
-  const std::string file = "00-1A-6C-01-01-65.bin";
-  Block other = PhoneBlock(0x66);
+  BackupEntry entry;
+  entry.row = 3;
+  entry.mac = "00:1A:6C:01:01:65";
+  entry.address = "192.168.1.101";
+  entry.sha256Read = entry.sha256Written = Sha256Hex(bytes);
+  const std::string file = "row-3.bin";
   struct Case {
     std::string stored;  // the file's bytes; none: no file
     BackupEntry entry;
     std::string reason;
   };
-  BackupEntry otherMac = entry;
-  otherMac.sha256 = Sha256Hex(std::string(other.begin(), other.end()));
   std::string flipped = bytes;
   flipped[500] ^= 1;
   const std::string shorter = bytes.substr(0, 8191);
   BackupEntry shorterEntry = entry;
-  shorterEntry.sha256 = Sha256Hex(shorter);
+  shorterEntry.sha256Read = Sha256Hex(shorter);
   const Case cases[] = {
       {"", entry, "the backup file " + file + " is missing or cannot be read"},
       {shorter, shorterEntry, "the backup file " + file + " is not 8192 bytes long"},
       {bytes + "x", entry, "the backup file " + file + " is not 8192 bytes long"},
       {flipped, entry, "the backup file " + file + " does not match its SHA-256 in the index"},
-      {std::string(other.begin(), other.end()), otherMac,
-       "the backup file " + file + " holds the block of 00:1A:6C:01:01:66, not of " + entry.mac},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder / file);
