@@ -107,23 +107,13 @@ std::string VersionReportText(const std::vector<PhoneRow>& rows, std::time_t now
 }
 
 bool WriteTemplateFile(const std::string& path, const std::string& text) {
-  // Written beside the target under another name and then renamed over it, so that a full
-  // disk never leaves a cut file where the administrator's old one was.
-  const std::string temp = path + ".tmp-" + std::to_string(getpid());
-  TextFileWriter file;
-  if (!file.Open(temp, TextFileWriter::kCreate)) return false;
   // In the encoding the loaded configuration file came in, so the spreadsheet that saved the
-  // fleet opens the templates the same way.
-  const bool written = file.Write(FileToWrite(text));
-  if (!file.Close() || !written) {
-    std::remove(temp.c_str());
-    return false;
+  // fleet opens the templates the same way; text mode, so every line ends CR LF.
+  std::string bytes;
+  for (char c : FileToWrite(text)) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
   }
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  if (error) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // The old file stays until the new one is on disk whole.
+  return ReplaceFileWhole(path, bytes);
 }

@@ -6,47 +6,148 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <random>
+
+#include "platform/new_file.h"
+
+namespace {
+
+// Writes every byte or none: a write the disk cut short is taken back, so the file ends where it
+// ended before. False (errno set) when the bytes could not be written whole.
+bool WriteWholeOrNothing(int fd, std::string_view bytes) {
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n == 0 ? EIO : errno;
+      if (sized && rest.size() != bytes.size()) (void)::ftruncate(fd, st.st_size);
+      errno = error;
+      return false;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The files this process created with kCreateNew (the update logs), by path: later appends go
+// through the descriptor of the creation, never through whatever the name leads to by then.
+struct CreatedFile {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+std::mutex createdMutex;
+std::map<std::string, CreatedFile>& CreatedFiles() {
+  static std::map<std::string, CreatedFile> files;
+  return files;
+}
+// A window open for days makes a log per load; the oldest descriptors go.
+constexpr std::size_t kMaxCreatedFiles = 64;
+
+std::string Key(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+void RememberCreated(const std::filesystem::path& path, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) return;
+  std::lock_guard lock(createdMutex);
+  auto& files = CreatedFiles();
+  if (files.size() >= kMaxCreatedFiles) {
+    ::close(files.begin()->second.fd);
+    files.erase(files.begin());
+  }
+  auto [at, added] = files.try_emplace(Key(path));
+  if (!added) ::close(at->second.fd);
+  at->second = {kept, st.st_dev, st.st_ino};
+}
+
+// A descriptor for appending to a file this process created; -2 when it created none at path,
+// -1 (errno set) when the name no longer leads to it.
+int OpenCreated(const std::filesystem::path& path) {
+  std::lock_guard lock(createdMutex);
+  const auto at = CreatedFiles().find(Key(path));
+  if (at == CreatedFiles().end()) return -2;
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) != 0) return -1;
+  if (!S_ISREG(now.st_mode) || now.st_dev != at->second.device || now.st_ino != at->second.inode) {
+    errno = ESTALE;
+    return -1;
+  }
+  const int fd = ::fcntl(at->second.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
 bool TextFileWriter::Open(const std::filesystem::path& path, Mode mode) {
   Close();
-  int flags = O_WRONLY | O_CLOEXEC;
-  if (mode == kCreate) flags |= O_CREAT | O_TRUNC;
-  if (mode == kCreateNew) flags |= O_CREAT | O_EXCL;
-  if (mode == kAppendExisting) flags |= O_APPEND;
-  int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
+  error_ = 0;
+  int fd = -1;
+  if (mode == kAppendExisting) fd = OpenCreated(path);
+  if (fd == -1 && mode == kAppendExisting) return false;
+  if (fd < 0) {
+    // O_NONBLOCK: a FIFO planted under the name must not hang the open.
+    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (mode == kCreate) flags |= O_CREAT | O_TRUNC;
+    if (mode == kCreateNew) flags |= O_CREAT | O_EXCL;
+    if (mode == kAppendExisting) flags |= O_APPEND;
+    fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (mode == kCreateNew) RememberCreated(path, fd);
   }
-  file_ = fdopen(fd, mode == kAppendExisting ? "a" : "w");
-  if (!file_) {
-    ::close(fd);
-    return false;
-  }
+  fd_ = fd;
   return true;
 }
 
+bool TextFileWriter::Flush() {
+  if (buffer_.empty()) return error_ == 0;
+  const bool written = error_ == 0 && WriteWholeOrNothing(fd_, buffer_);
+  if (!written && error_ == 0) error_ = errno;
+  buffer_.clear();
+  return written;
+}
+
 bool TextFileWriter::Write(std::string_view text) {
-  if (!file_) return false;
-  pending_.clear();
-  pending_.reserve(text.size() + text.size() / 16);
+  if (fd_ < 0) return false;
+  buffer_.reserve(buffer_.size() + text.size() + text.size() / 16);
   for (char c : text) {
-    if (c == '\n') pending_.push_back('\r');
-    pending_.push_back(c);
+    if (c == '\n') buffer_.push_back('\r');
+    buffer_.push_back(c);
   }
-  return std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+  constexpr std::size_t kFlushSize = 1 << 16;
+  if (buffer_.size() >= kFlushSize) Flush();
+  return error_ == 0;
 }
 
 bool TextFileWriter::Close() {
-  if (!file_) return true;
-  bool ok = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return ok;
+  if (fd_ < 0) return true;
+  Flush();
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  buffer_.clear();
+  if (error_ != 0) errno = error_;
+  return error_ == 0;
 }
 
 namespace {
@@ -146,7 +247,7 @@ void TextFileReader::Close() {
 }
 
 bool WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -159,4 +260,45 @@ bool WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes) 
     done += static_cast<std::size_t>(n);
   }
   return ::close(fd) == 0;
+}
+
+namespace {
+
+// The process's umask, read without changing it (umask() would, for every thread at once).
+mode_t CurrentUmask() {
+  TextFileReader status;
+  std::string line;
+  if (status.Open("/proc/self/status")) {
+    while (status.ReadLine(line) == TextFileReader::kLine) {
+      if (line.rfind("Umask:", 0) == 0)
+        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+  }
+  return 022;
+}
+
+}  // namespace
+
+bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  // mkstemp creates the name exclusively (O_EXCL), so no planted name or link is ever opened.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written =
+      ::fchmod(fd, 0644 & ~CurrentUmask()) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+  int error = written ? 0 : errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    errno = error;
+  }
+  return written;
 }

@@ -11,7 +11,7 @@
 class TextFileWriter {
  public:
   enum Mode {
-    kCreate,          // create the file, or empty it when it exists
+    kCreate,          // create the file, or empty it when it exists (never through a link)
     kAppendExisting,  // open an existing file at its end; never creates one
     kCreateNew,       // create the file; fails (errno EEXIST) when it is already there
   };
@@ -20,19 +20,29 @@ class TextFileWriter {
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
+  // No mode follows a link at path, and none opens a FIFO or a device. A file this process
+  // created with kCreateNew is appended to through the descriptor it was created with, and only
+  // while path still names it (errno ENOENT when the name is gone, ESTALE when it names another
+  // file now): a name swapped mid-run never takes the run's entries.
   bool Open(const std::filesystem::path& path, Mode mode);
-  bool IsOpen() const { return file_ != nullptr; }
-  bool Write(std::string_view text);  // false when not open or the write failed
-  bool Close();                       // false when flushing failed
+  bool IsOpen() const { return fd_ >= 0; }
+  // False when not open or this or an earlier write failed. The text may stay buffered until
+  // the buffer fills or Close; a buffer that cannot be written whole leaves no part of it.
+  bool Write(std::string_view text);
+  bool Close();  // false when any write or the close failed
+  // errno of the first failure since Open; 0 while every write succeeded.
+  int Error() const { return error_; }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string pending_;
+  bool Flush();
+  int fd_ = -1;
+  std::string buffer_;
+  int error_ = 0;
 };
-
 // Writes text to the file that writer has open and closes it, as one piece: appends made
 // through these two never mix, whichever threads of the process make them (phones side by side
-// writing one update log). False when the file is not open or the write failed.
+// writing one update log), and a disk that fills leaves none of the text, never a cut line.
+// False (errno set) when the file is not open or the text could not be written whole.
 bool AppendWhole(TextFileWriter& writer, std::string_view text);
 // The same for the existing file at path (never created); false also when it cannot be opened.
 bool AppendWhole(const std::filesystem::path& path, std::string_view text);
@@ -64,3 +74,9 @@ class TextFileReader {
 
 // Writes bytes as given (no line-end translation), creating or emptying the file.
 bool WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Replaces the file at path with bytes as one piece: they go to a new file of a random name in
+// the same folder (never through a link), to disk, and are then renamed over path, so a reader,
+// a kill or a full disk leaves the old file or the new one, never a part. The new file's mode
+// is 0644 less the umask. False (errno set) when it could not be written whole.
+bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -99,6 +101,23 @@ TEST_F(TemplateFilesTest, ReplacesAnOldFileAndFailsInAMissingFolder) {
 
   EXPECT_FALSE(WriteTemplateFile(dir_.File("no-such-folder/TemplateConfig.csv"), "x\n"));
   EXPECT_FALSE(WriteTemplateFile(dir_.path().string(), "x\n"));  // a folder is not a file
+}
+
+// In a shared folder anyone may plant links under the names a writer might pick for its
+// temporary file: the template (and the template password in it) never goes through them.
+TEST_F(TemplateFilesTest, LinksPlantedBesideTheTargetAreNeverFollowed) {
+  const std::string path = dir_.File("TemplateConfig.csv");
+  const std::string victim = dir_.File("victim.txt");
+  std::ofstream(victim) << "keep";
+  for (const std::string& name :
+       {path + ".tmp-" + std::to_string(::getpid()), path + ".tmp", path + "~"})
+    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0) << name;
+  ASSERT_TRUE(WriteTemplateFile(path, "secret\n"));
+  EXPECT_EQ(FileBytes(victim), "keep");
+  EXPECT_EQ(FileBytes(path), "secret\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 // Templates follow the encoding the configuration file came in: CP932 bytes as they are, or

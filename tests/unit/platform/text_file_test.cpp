@@ -3,6 +3,9 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/new_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -154,6 +158,60 @@ TEST(WriteBinaryFile, WritesBytesAsGiven) {
   ASSERT_TRUE(WriteBinaryFile(path, bytes));
   EXPECT_EQ(ReadBytes(path), bytes);
   EXPECT_FALSE(WriteBinaryFile(dir.path(), bytes));
+}
+
+// The update log lives in a folder others may write to. Appends go to the file this process
+// created, through the descriptor it was created with: a name swapped for a link, or for
+// another file, mid-run gets none of the run's entries.
+TEST(AppendWhole, GoesOnlyToTheFileThisProcessCreated) {
+  TempDir dir("telvira-append");
+  TextFileWriter writer;
+  const auto name = CreateNewTextFile(writer, dir.path(), "Log", ".txt");
+  ASSERT_TRUE(name);
+  ASSERT_TRUE(writer.Write("load\n"));
+  ASSERT_TRUE(writer.Close());
+  const std::filesystem::path log = dir.path() / *name, victim = dir.path() / "victim.txt";
+  std::ofstream(victim) << "keep";
+
+  EXPECT_TRUE(AppendWhole(log, "one\n"));
+  // The log renamed away and a link planted under its name.
+  std::filesystem::rename(log, dir.path() / "moved.txt");
+  std::filesystem::create_symlink(victim, log);
+  EXPECT_FALSE(AppendWhole(log, "two\n"));
+  // Another file under its name.
+  std::filesystem::remove(log);
+  std::ofstream(log) << "other";
+  EXPECT_FALSE(AppendWhole(log, "three\n"));
+  EXPECT_EQ(ReadBytes(victim), "keep");
+  EXPECT_EQ(ReadBytes(log), "other");
+  EXPECT_EQ(ReadBytes(dir.path() / "moved.txt"), "load\r\none\r\n");
+
+  // A file this process did not create is never reached through a link either.
+  const std::filesystem::path planted = dir.path() / "planted.txt";
+  std::filesystem::create_symlink(victim, planted);
+  EXPECT_FALSE(AppendWhole(planted, "four\n"));
+  EXPECT_EQ(ReadBytes(victim), "keep");
+}
+
+// A disk that fills mid-append (modelled by the file size limit) leaves the file as it was, not
+// a cut line, and the append says it failed.
+TEST(AppendWhole, AFileThatCannotTakeTheWholeBlockKeepsNoPartOfIt) {
+  TempDir dir("telvira-append");
+  const std::filesystem::path path = dir.path() / "log.txt";
+  WriteBinaryFile(path, std::string(1000, 'a'));
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 1500;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool whole = AppendWhole(path, std::string(400, 'b') + "\n");
+  const bool cut = AppendWhole(path, std::string(400, 'c') + "\n");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(whole);
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(ReadBytes(path), std::string(1000, 'a') + std::string(400, 'b') + "\r\n");
 }
 
 }  // namespace
