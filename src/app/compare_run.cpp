@@ -102,7 +102,13 @@ void CompareRun::CompareProc() {
   if (const auto name = CreateNewTextFile(report, dir, stem, ".txt")) {
     const std::string text =
         CompareReportText(m_result.phones, m_compares, strConfigFileName, label);
-    if (report.Write(TextToWrite(text)) && report.Close()) m_strReportPath = (dir / *name).string();
+    const bool written = report.Write(TextToWrite(text));
+    if (report.Close() && written)
+      m_strReportPath = (dir / *name).string();
+    else
+      NoteFileProblem(FileProblem("The diff report", (dir / *name).string()));
+  } else {
+    NoteFileProblem(FileProblem("The diff report", (dir / (stem + ".txt")).string()));
   }
   std::string summary = CompareSummary(m_compares);
   if (!m_strReportPath.empty())

@@ -15,6 +15,7 @@
 #include "firmware/firmware_texts.h"
 #include "firmware/loader_process.h"
 #include "loader/state_log.h"
+#include "platform/new_file.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -80,7 +81,8 @@ void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
                                              : FirmwareFailureReason(status);
   // The phone is in the update log before anyone hears it ended: a run that is killed later
   // has lost none of the phones it finished. One entry is one append, whole.
-  AppendWhole(strLogFilePath, FirmwarePhoneEntry(row));
+  if (!AppendWhole(strLogFilePath, FirmwarePhoneEntry(row)))
+    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
   // Each position is written by its own worker only; the run's thread reads them after the
   // dispatcher has joined every worker.
   m_result.phones[position] = phone;
@@ -132,12 +134,14 @@ void FirmwareRun::FirmwareProc() {
   const std::string tableStem = FormatLocalTime("Firmware%y-%m-%d-%H-%M-%S");
   if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))
     m_result.resultsTablePath = strStartDir + *name;
+  else
+    NoteFileProblem(FileProblem("The results table", strStartDir + tableStem + ".csv"));
 
   TextFileWriter log;
   if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     log.Write(FirmwareReportText(m_rows, FormatLocalTime(kReportTimeFormat)));
     if (m_result.stopped) log.Write(RunStoppedEntry(handled, static_cast<int>(m_rows.size())));
-    log.Close();
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", strLogFilePath));
   } else {
     m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
   }

@@ -134,7 +134,12 @@ void RestoreRun::RestoreProc() {
       "========================= Restore Report =========================\n"
       "Backup folder: " +
       m_folder.string() + "\n");
-  log.Close();
+  if (!log.Close()) {
+    NoteFileProblem(FileProblem("The update log file", m_result.logPath));
+    m_result.reachedPhones = false;
+    PushRunEnded();
+    return;
+  }
 
   m_pUndo = std::make_unique<BlockBackup>(strStartDir, FormatLocalTime(kFileTimeFormat));
   m_result.phones.resize(m_targets.size());
@@ -155,7 +160,8 @@ void RestoreRun::RestoreProc() {
                  std::string entries;
                  PhoneOutcome phone = RestoreOnePhone(exchange, m_targets[i], entries);
                  // Each phone's entries as one block, so phones side by side never mix.
-                 AppendWhole(m_result.logPath, entries);
+                 if (!AppendWhole(m_result.logPath, entries))
+                   NoteFileProblem(FileProblem("The update log file", m_result.logPath));
                  m_result.phones[i] = phone;
                  m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
                });
@@ -171,6 +177,9 @@ void RestoreRun::RestoreProc() {
   if (const auto name =
           WriteNewBinaryFile(strStartDir, stem, ".csv", RestoreTableText(m_result.phones, lines)))
     m_result.resultsTablePath = strStartDir + *name;
+  else
+    NoteFileProblem(FileProblem("The results table", strStartDir + stem + ".csv"));
+  if (!m_pUndo->Problem().empty()) NoteFileProblem(m_pUndo->Problem());
 
   const std::string summary =
       RestoreSummary(static_cast<int>(m_targets.size()), m_result.successes);
@@ -183,7 +192,7 @@ void RestoreRun::RestoreProc() {
       log.Write(RunStoppedEntry(total - static_cast<int>(notReached), total));
     }
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
-    log.Close();
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", m_result.logPath));
   }
   m_host.ShowMessage(summary, MessageStyle::kInformation);
   PushRunEnded();

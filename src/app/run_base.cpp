@@ -70,6 +70,27 @@ void RunBase::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
   }
 }
 
+void RunBase::NoteFileProblem(const std::string& problem) {
+  std::lock_guard lock(m_problemMutex);
+  // A disk that is full fails every phone's append the same way: once is enough.
+  for (const std::string& known : m_fileProblems)
+    if (known == problem) return;
+  m_fileProblems.push_back(problem);
+}
+
+void RunBase::PushRunEnded() {
+  {
+    std::lock_guard lock(m_problemMutex);
+    m_result.fileProblems = m_fileProblems;
+  }
+  if (!m_result.fileProblems.empty()) {
+    std::string text = "Not every file of this run could be written:";
+    for (const std::string& problem : m_result.fileProblems) text += "\n" + problem;
+    m_host.ShowMessage(text + "\n", MessageStyle::kError);
+  }
+  m_events.Push({RunEvent::Kind::kRunEnded, -1, {}});
+}
+
 std::vector<int> WorkListRows() {
   const int count = workList.empty() ? 0 : workList[0];
   std::vector<int> rows;

@@ -7,6 +7,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +52,12 @@ class RunBase {
   // UI thread: sets bBusy, grays the six commands and runs body on the run's thread. body must
   // end with PushRunEnded().
   void BeginThread(std::function<void()> body);
-  void PushRunEnded() { m_events.Push({RunEvent::Kind::kRunEnded, -1, {}}); }
+  // The run's last act: an error box names each file it could not write whole (the result
+  // keeps them), then kRunEnded.
+  void PushRunEnded();
+  // Any thread of the run: a file that could not be written whole ("the update log file ...
+  // could not be written whole (No space left on device)").
+  void NoteFileProblem(const std::string& problem);
   // Each kind's destructor calls this first: the thread uses that kind's members.
   void JoinThread();
 
@@ -59,6 +65,8 @@ class RunBase {
   RunEventQueue m_events;
   std::atomic<bool> m_stop{false};
   RunResult m_result;  // written by the run's thread until its last event
+  std::mutex m_problemMutex;
+  std::vector<std::string> m_fileProblems;
 
  private:
   bool m_finished = false;

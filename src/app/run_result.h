@@ -26,4 +26,7 @@ struct RunResult {
   std::string logPath;           // the update log file the run appended to
   std::string resultsTablePath;  // empty when no table could be written
   std::string backupPath;        // the folder of the blocks written, as read; empty: none
+  // Each file the run could not write whole (log, table, backup, report), with why; a run with
+  // any is a failure whatever its phones did.
+  std::vector<std::string> fileProblems;
 };

@@ -6,6 +6,7 @@
 #include "app/phone_workers.h"
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
+#include "platform/new_file.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
@@ -89,7 +90,8 @@ PhoneOutcome SettingRun::NotReached(int row, const std::string& time) {
 void SettingRun::WriteStopEntry(std::size_t reached) {
   const std::string entry =
       RunStoppedEntry(static_cast<int>(reached), static_cast<int>(m_rows.size()));
-  AppendWhole(strLogFilePath, entry);
+  if (!AppendWhole(strLogFilePath, entry))
+    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
 }
 
 void SettingRun::UpdateSettingProc() {
@@ -102,7 +104,13 @@ void SettingRun::UpdateSettingProc() {
     return;
   }
   log.Write("========================= Update Report =========================\n");
-  log.Close();
+  if (!log.Close()) {
+    // A log that takes no entries would leave every phone's outcome unrecorded: none is
+    // contacted.
+    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+    PushRunEnded();
+    return;
+  }
   m_result.reachedPhones = true;
   Profile::WriteInt("Peer", "Port", kPhonePort);
   // Beside the update log; made when the first phone is about to be written.
@@ -123,6 +131,7 @@ void SettingRun::UpdateSettingProc() {
       ++reached;
       exchange.SetBackup(m_pBackup.get());
       phone = UpdateOnePhone(exchange, index, m_rows[i], label);
+      if (!exchange.FileProblem().empty()) NoteFileProblem(exchange.FileProblem());
     }
     outcomes[i] = phone;  // each position is written by the worker that took it only
     m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
@@ -140,12 +149,14 @@ void SettingRun::UpdateSettingProc() {
   const std::string tableStem = FormatLocalTime("Update%y-%m-%d-%H-%M-%S");
   if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))
     m_result.resultsTablePath = strStartDir + *name;
+  else
+    NoteFileProblem(FileProblem("The results table", strStartDir + tableStem + ".csv"));
 
   const std::string summary =
       SettingRunSummary(static_cast<int>(m_rows.size()), m_result.successes);
   if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
-    log.Close();
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", strLogFilePath));
   } else {
     m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
   }

@@ -47,7 +47,7 @@ void PrintTable() {
 }
 
 int ExitStatus(const LoadOutcome& outcome) {
-  if (outcome.result != LoadOutcome::kLoaded) return 2;
+  if (outcome.result != LoadOutcome::kLoaded || !outcome.logProblem.empty()) return 2;
   if (outcome.acceptedLines == 0 || outcome.rejectedLines > 0 || outcome.checksFailed) return 1;
   return 0;
 }

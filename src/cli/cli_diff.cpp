@@ -68,7 +68,7 @@ void PrintCompares(const CompareRun& run) {
 }
 
 int DiffLoaded(const RunArgs& args, CliUiHost& host, const LoadOutcome& load) {
-  if (load.result != LoadOutcome::kLoaded) return 2;
+  if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
   const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
                                         "", "no phone to compare", nullptr, ""},
@@ -92,7 +92,7 @@ int DiffLoaded(const RunArgs& args, CliUiHost& host, const LoadOutcome& load) {
   std::printf("%s\n", CompareSummary(run.Compares()).c_str());
   if (!run.ReportPath().empty()) std::printf("Diff report: %s\n", run.ReportPath().c_str());
   std::fflush(stdout);
-  if (result.failures > 0 || chosen.rejected > 0) return 2;
+  if (result.failures > 0 || chosen.rejected > 0 || !result.fileProblems.empty()) return 2;
   return run.DifferingRows().empty() ? 0 : 1;
 }
 

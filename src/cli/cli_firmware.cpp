@@ -112,7 +112,7 @@ std::string ImageProblem(const std::string& path) {
 int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
              CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
-  if (load.result != LoadOutcome::kLoaded) return 2;
+  if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
       {kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
        "no firmware was sent (--force sends anyway)", "no phone to update", retry, args.retryTable},
@@ -151,6 +151,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   if (!result.resultsTablePath.empty())
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   std::fflush(stdout);
+  if (!result.fileProblems.empty()) return 2;
   return failed == 0 && rejected == 0 && !result.stopped ? 0 : 1;
 }
 

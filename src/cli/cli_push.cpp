@@ -82,7 +82,7 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
 // run's counts (which name the update log file) were printed.
 int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
                const LoadOutcome& load, bool& ran) {
-  if (load.result != LoadOutcome::kLoaded) return 2;
+  if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
       {kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
        "nothing was pushed (--force pushes anyway)", "no phone to push", retry, args.retryTable},
@@ -106,7 +106,8 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
   const RunResult& result = run.Result();
   // A run that could not open the update log file contacted no phone and wrote no table.
   if (!result.reachedPhones)
-    return Fail(kCommand, 1, "the setting run stopped before the first phone");
+    return Fail(kCommand, result.fileProblems.empty() ? 1 : 2,
+                "the setting run stopped before the first phone");
   ran = true;
   // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
   // where to look for the reasons, so a terminal does not show the summary twice.
@@ -118,6 +119,8 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   if (!result.backupPath.empty()) std::printf("Backup: %s\n", result.backupPath.c_str());
   std::fflush(stdout);
+  // A file it promised is cut or missing (the error box has said which): never a success.
+  if (!result.fileProblems.empty()) return 2;
   return result.failures == 0 && rejected == 0 ? 0 : 1;
 }
 

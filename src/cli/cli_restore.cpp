@@ -71,5 +71,6 @@ int RunRestoreCommand(int argc, char** argv) {
     std::printf("Results table: %s\n", result.resultsTablePath.c_str());
   if (!result.backupPath.empty()) std::printf("Backup: %s\n", result.backupPath.c_str());
   std::fflush(stdout);
+  if (!result.fileProblems.empty()) return 2;
   return result.failures == 0 ? 0 : 1;
 }

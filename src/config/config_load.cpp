@@ -2,6 +2,7 @@
 #include "config/config_load.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -146,7 +147,16 @@ std::optional<std::string> ConfigLoad::ChooseFile(UiHost& ui) {
 void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
   m_outcome.result = result;
   ui.EnableCommand(cmd::kOpen, true);
-  TellLoadEnded();
+  TellLoadEnded(ui);
+}
+
+void ConfigLoad::TellLoadEnded(UiHost& ui) {
+  if (!m_outcome.logPath.empty() && UpdateLogFile().Error() != 0) {
+    errno = UpdateLogFile().Error();
+    m_outcome.logProblem = FileProblem("The update log file", m_outcome.logPath);
+    ui.ShowMessage(m_outcome.logProblem + "!", MessageStyle::kError);
+  }
+  if (m_loadEnded) m_loadEnded();
 }
 
 bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
@@ -243,7 +253,7 @@ void ConfigLoad::StartPass2(UiHost& ui) {
     ui.EnableCommand(cmd::kOpen, true);
     ui.EnableCommand(cmd::kUpdateSetting, false);
     ui.EnableCommand(cmd::kUpdateFirmware, false);
-    TellLoadEnded();
+    TellLoadEnded(ui);
     return;
   }
   // No run may start while pass 2 runs: it is the log's only writer until it closes it.
@@ -259,7 +269,7 @@ void ConfigLoad::StartPass2(UiHost& ui) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const LoadProblem& a, const LoadProblem& b) { return a.line < b.line; });
     m_outcome.problems.insert(m_outcome.problems.end(), problems.begin(), problems.end());
-    TellLoadEnded();
+    TellLoadEnded(ui);
   });
 }
 

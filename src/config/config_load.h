@@ -50,6 +50,9 @@ struct LoadOutcome {
   std::string path;     // the configuration file chosen; empty when none was
   // What the load said about number cells of a workbook in text items; empty when none.
   std::string numberCellNotes;
+  // Why the update log could not be written whole; empty when it was. A load with one is a
+  // failure: the log it promised is cut or empty.
+  std::string logProblem;
 };
 
 // One load of a configuration file (command 1328). Open runs pass 1 on the calling thread (the
@@ -86,9 +89,9 @@ class ConfigLoad {
   void EndEarly(UiHost& ui, LoadOutcome::Result result);
 
   void OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem);
-  void TellLoadEnded() {
-    if (m_loadEnded) m_loadEnded();
-  }
+  // The load's last act: a log that could not be written whole is said (and kept in the
+  // outcome), then the load's end is told.
+  void TellLoadEnded(UiHost& ui);
 
   LoadOutcome m_outcome;  // written by pass 1, then by pass 2 until it ends
   std::function<void()> m_loadEnded;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -16,6 +17,10 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+std::string FileProblem(const std::string& what, const std::string& path) {
+  return what + " " + path + " could not be written whole (" + std::strerror(errno) + ")";
 }
 
 std::string NumberedFileName(const std::string& stem, const std::string& ext, int n) {

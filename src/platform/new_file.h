@@ -30,6 +30,10 @@ std::optional<std::string> WriteNewBinaryFile(const std::filesystem::path& dir,
                                               const std::string& stem, const std::string& ext,
                                               std::string_view bytes);
 
+// What a user reads when a file could not be written whole, from errno: what + " " + path +
+// " could not be written whole (No space left on device)".
+std::string FileProblem(const std::string& what, const std::string& path);
+
 // Writes all of bytes to fd, going on after a short write or EINTR; false (errno set) when the
 // write fails.
 bool WriteAllBytes(int fd, std::string_view bytes);

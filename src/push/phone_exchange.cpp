@@ -8,6 +8,7 @@
 #include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
+#include "platform/new_file.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -91,9 +92,20 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
   return written;
 }
 
+void PhoneExchange::AppendEntries(TextFileWriter& log, const std::string& entries) {
+  if (!AppendWhole(log, entries))
+    m_strFileProblem = ::FileProblem("The update log file", strLogFilePath);
+}
+
+void PhoneExchange::FinishBackup(const KeptBlock& kept, const char* state) {
+  if (m_pBackup != nullptr && !m_pBackup->Finish(kept, state))
+    m_strFileProblem = m_pBackup->Problem();
+}
+
 int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
   m_strReason.clear();
+  m_strFileProblem.clear();
   m_strPhone = phoneTable.Cell(row, col::kMac) + " at " + phoneTable.Cell(row, col::kIpAddress);
   // The phone's name as the update log is written (the configuration file's encoding).
   const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));
@@ -109,7 +121,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     return kExchangeLogError;
   }
   if (!ReadConfigBlock(block.data())) {
-    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;
   }
   if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
@@ -120,7 +132,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   int refused = -1;
   if (!PatchConfigBlock(block.data(), row, ChosenParts(), &refused)) {
     m_strReason = EncoderRefusalReason(refused);
-    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
 
@@ -133,7 +145,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
           stamp + "\nPhone(" + name + ") internal phonebook already in line, not written!\n\n";
     if (bUpdateFdb)
       entries += stamp + "\nPhone(" + name + ") FDB already in line, not written!\n\n";
-    AppendWhole(log, entries);
+    AppendEntries(log, entries);
     return kExchangeUnchanged;
   }
   // The block as it was goes into the run's backup, on disk, before the phone is changed;
@@ -144,24 +156,23 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
       !m_pBackup->Keep(asRead.data(), block.data(), row + 1, phoneTable.Cell(row, col::kMac),
                        phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
     m_strReason = "the backup of its block failed: " + backupProblem;
-    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
     return kExchangeBackupError;
   }
 
   if (!WriteConfigBlock(block.data())) {
     // A phone that was sent the whole block and the commit may hold it: its backup stays.
-    if (m_pBackup != nullptr)
-      m_pBackup->Finish(kept, m_bCommitSent ? kBackupCommitUnacknowledged : kBackupNotWritten);
-    AppendWhole(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
+    FinishBackup(kept, m_bCommitSent ? kBackupCommitUnacknowledged : kBackupNotWritten);
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
-  if (m_pBackup != nullptr) m_pBackup->Finish(kept, kBackupWritten);
+  FinishBackup(kept, kBackupWritten);
   std::string entries;
   if (bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
   if (bUpdatePhoneBook)
     entries += stamp + "\nPhone(" + name + ") internal phonebook update success!\n\n";
   if (bUpdateFdb) entries += stamp + "\nPhone(" + name + ") FDB update success!\n\n";
-  AppendWhole(log, entries);
+  AppendEntries(log, entries);
   return kExchangeSuccess;
 }
 

@@ -15,6 +15,8 @@
 #include "platform/ui_host.h"
 
 class BlockBackup;
+class TextFileWriter;
+struct KeptBlock;
 class UiHost;
 
 // Results of UpdatePhoneSetting.
@@ -54,6 +56,9 @@ class PhoneExchange {
   // Why the last exchange (or read, write) failed, in words a user can act on ("reply 3 of 64
   // missing after 10 s"); empty after a success.
   const std::string& FailureReason() const { return m_strReason; }
+  // The file the last exchange could not write whole (its update-log entries, its backup
+  // line), with why; empty when every write went in.
+  const std::string& FileProblem() const { return m_strFileProblem; }
 
   // Where the run keeps each block it writes, as read, before the write; none: no backup.
   void SetBackup(BlockBackup* backup) { m_pBackup = backup; }
@@ -84,6 +89,8 @@ class PhoneExchange {
   // connection failed").
   bool Exchange(LinkBatch batch, const std::function<std::string(std::size_t)>& missing);
   void Say(const std::string& text, MessageStyle style);
+  void AppendEntries(TextFileWriter& log, const std::string& entries);
+  void FinishBackup(const KeptBlock& kept, const char* state);
   std::string Seconds(int ms) const;
 
   Timeouts m_timeouts;
@@ -92,6 +99,7 @@ class PhoneExchange {
   bool m_bSeveralAtOnce = false;
   std::string m_strPhone;  // names the phone in its message boxes
   std::string m_strReason;
+  std::string m_strFileProblem;
   LinkEvents m_linkEvents;
   BlockBackup* m_pBackup = nullptr;
   bool m_bCommitSent = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,12 @@ class CliTest : public ::testing::Test {
       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+      if (fileSizeLimit_ > 0) {
+        // A disk that fills: no file grows past the limit, and a write that would fails.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit_, fileSizeLimit_};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+      }
       std::vector<char*> argv{const_cast<char*>(TELVIRA_CLI)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -78,6 +85,7 @@ class CliTest : public ::testing::Test {
   }
 
   TempDir cwd_, hive_, io_, inputs_;
+  rlim_t fileSizeLimit_ = 0;  // 0: none
 };
 
 std::string Asset(const char* name) { return ConfigAsset(name).string(); }
@@ -162,6 +170,19 @@ TEST_F(CliTest, RemembersTheAbsolutePathAndLogsInTheCurrentDirectory) {
   for (std::size_t at; (at = golden.find("duplicates.csv")) != std::string::npos;)
     golden.replace(at, 14, "fleet.csv");
   EXPECT_EQ(log, golden);
+}
+
+// An update log the disk cannot take whole is a failure the run names, never an exit 0 (or a
+// plain 1) beside an empty or cut log.
+TEST_F(CliTest, ALogTheDiskCannotTakeWholeIsAFailure) {
+  fs::copy_file(ConfigAsset("bad-values.csv"), cwd_.path() / "fleet.csv");
+  fileSizeLimit_ = 1024;  // the log of this file is about 2 KB
+  CliRun run = Cli({"check", "fleet.csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("could not be written whole (File too large)"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("The update log file " + cwd_.path().string() + "/Log"), std::string::npos)
+      << run.err;
 }
 
 // The commands whose help names --output-dir take it: the update log of the load goes there and

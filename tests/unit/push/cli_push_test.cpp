@@ -240,4 +240,29 @@ TEST_F(CliPushTest, RejectedLineIsAPhoneNotUpdated) {
   EXPECT_EQ(LogPath(), logsBefore);  // no load was started: no new update log
 }
 
+// A disk that fills during a run: a small file system of the test's own (root only, in a mount
+// namespace of its own) with room for the log, the two backups and their index but not the
+// results table. The run names the table and fails, never an exit 0 without it. The healthy
+// phones only, so that nothing else would fail the run.
+TEST_F(CliPushTest, AResultsTableTheDiskCannotTakeFailsThePush) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file system of the test's own needs root";
+  const std::filesystem::path full = dir_ / "full";
+  std::filesystem::create_directory(full);
+  const std::string err = (dir_ / "err.txt").string();
+  // Pages: the log 1, each backup 2, the index 1.
+  const std::string inside =
+      "mount -t tmpfs -o size=256k tmpfs '" + full.string() + "' && cp fleet.csv book.csv '" +
+      full.string() + "' && cd '" + full.string() +
+      "' && fallocate -l \\$(( (\\$(stat -f -c %a .) - 6) * \\$(stat -f -c %S .) )) filler && '" +
+      TELVIRA_CLI_EXE "' push --force --parts phonebook --address book.csv --lines 3,5 fleet.csv";
+  const ShellRun run =
+      RunShell("cd '" + dir_.string() + "' && unshare -m sh -c \"" + inside + "\" 2>'" + err + "'");
+  const std::string said = ReadFile(err);
+  EXPECT_EQ(run.status, 2) << run.out << said;
+  EXPECT_EQ(run.out.find("Results table:"), std::string::npos) << run.out;
+  EXPECT_NE(said.find("The results table " + full.string() + "/Update"), std::string::npos) << said;
+  EXPECT_NE(said.find("could not be written whole (No space left on device)"), std::string::npos)
+      << said;
+}
+
 }  // namespace
