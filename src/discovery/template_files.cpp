@@ -7,6 +7,7 @@
 
 #include "config/file_encoding.h"
 #include "config/item_table.h"
+#include "platform/new_file.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 
 #include "platform/new_file.h"
 
@@ -260,45 +259,4 @@ bool WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes) 
     done += static_cast<std::size_t>(n);
   }
   return ::close(fd) == 0;
-}
-
-namespace {
-
-// The process's umask, read without changing it (umask() would, for every thread at once).
-mode_t CurrentUmask() {
-  TextFileReader status;
-  std::string line;
-  if (status.Open("/proc/self/status")) {
-    while (status.ReadLine(line) == TextFileReader::kLine) {
-      if (line.rfind("Umask:", 0) == 0)
-        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-  }
-  return 022;
-}
-
-}  // namespace
-
-bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  // mkstemp creates the name exclusively (O_EXCL), so no planted name or link is ever opened.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool written =
-      ::fchmod(fd, 0644 & ~CurrentUmask()) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
-  int error = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    errno = error;
-  }
-  return written;
 }

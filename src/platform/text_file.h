@@ -74,9 +74,3 @@ class TextFileReader {
 
 // Writes bytes as given (no line-end translation), creating or emptying the file.
 bool WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes);
-
-// Replaces the file at path with bytes as one piece: they go to a new file of a random name in
-// the same folder (never through a link), to disk, and are then renamed over path, so a reader,
-// a kill or a full disk leaves the old file or the new one, never a part. The new file's mode
-// is 0644 less the umask. False (errno set) when it could not be written whole.
-bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes);
