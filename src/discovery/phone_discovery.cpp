@@ -1,49 +1,39 @@
 #include "discovery/phone_discovery.h"
 
 #include <cstring>
-#include <thread>
 
+#include "link/event_loop.h"
 #include "link/udp_socket.h"
 #include "platform/event.h"
 
 namespace {
-constexpr UINT WM_DISCOVERY_RUN = 0x7101;  // lParam: std::function<void()>*, owned
 constexpr std::size_t kProbeBufferSize = 32;
 }  // namespace
 
-PhoneDiscovery::PhoneDiscovery() {
-  m_window.OnMessage(WM_UDP_DATA, [this](WPARAM w, LPARAM l) {
-    OnPhoneReply(w, l);
-    return LRESULT{0};
-  });
-}
+PhoneDiscovery::PhoneDiscovery() = default;
 
 PhoneDiscovery::~PhoneDiscovery() { Stop(); }
 
-void PhoneDiscovery::RunHere(std::function<void()> job) {
-  Event done(Event::kManualReset);
-  auto wrapped = std::make_unique<std::function<void()>>([&] {
+void PhoneDiscovery::RunHere(const std::function<void()>& job) {
+  if (m_pLoop->InLoop()) {
     job();
-    done.Set();
-  });
-  std::function<void()>* raw = wrapped.get();
-  if (!m_pThread->PostThreadMessage(WM_DISCOVERY_RUN, 0, reinterpret_cast<LPARAM>(raw),
-                                    MakeOwnedParam(std::move(wrapped))))
+    return;
+  }
+  Event done(Event::kManualReset);
+  if (!m_pLoop->Post([&] {
+        job();
+        done.Set();
+      }))
     return;
   done.Wait();
 }
 
 bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
-  if (m_pThread) return false;
-  auto thread = std::make_unique<MessageThread>();
-  thread->OnThreadMessage(WM_DISCOVERY_RUN, [](WPARAM, LPARAM l) {
-    (*reinterpret_cast<std::function<void()>*>(l))();
-    return LRESULT{0};
-  });
-  if (!thread->StartLoop()) return false;
-  m_pThread = std::move(thread);
+  if (m_pLoop) return false;
+  m_pLoop = EventLoop::Shared();
+  if (!m_pLoop) return false;
+  // The listener is bound and has joined before the probe leaves, so no early reply is lost.
   RunHere([this, localAddress] {
-    m_window.Create();
     EnterListener(localAddress);
     SendProbe();
   });
@@ -51,7 +41,7 @@ bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
 }
 
 void PhoneDiscovery::Refresh(std::optional<std::uint32_t> localAddress) {
-  if (!m_pThread) return;
+  if (!m_pLoop) return;
   RunHere([this, localAddress] {
     {
       std::lock_guard lock(m_mutex);
@@ -64,14 +54,13 @@ void PhoneDiscovery::Refresh(std::optional<std::uint32_t> localAddress) {
 }
 
 void PhoneDiscovery::Stop() {
-  if (!m_pThread) return;
+  if (!m_pLoop) return;
+  // Replies not yet taken off the socket are dropped with it.
   RunHere([this] {
     if (m_pListener) m_pListener->Leave();
     m_pListener.reset();
-    m_window.Destroy();
-    m_pThread->Quit();
   });
-  m_pThread.reset();  // waits for the thread; replies still queued are dropped and freed
+  m_pLoop = nullptr;
 }
 
 void PhoneDiscovery::EnterListener(std::optional<std::uint32_t> localAddress) {
@@ -80,8 +69,9 @@ void PhoneDiscovery::EnterListener(std::optional<std::uint32_t> localAddress) {
   if (localAddress) m_pListener->SetLocalAddress(*localAddress);
   // Enter returns with the listener bound and its buffer sized, so the replies to the probe
   // that follows find it ready however soon they come.
-  m_pListener->Enter(m_window.Handle(), WM_UDP_DATA, kListenerRemote, kReplyPort,
-                     kReplyReceiveSize);
+  m_pListener->Enter([this](std::uint32_t sender, const std::uint8_t* data,
+                            std::size_t len) { OnPhoneReply(sender, data, len); },
+                     kListenerRemote, kReplyPort, kReplyReceiveSize);
   m_localAddress = m_pListener->LocalAddress();
 }
 
@@ -90,7 +80,7 @@ void PhoneDiscovery::SendProbe() {
   // and what reaches it is discarded.
   CUdpSocket probe;
   probe.SetLocalAddress(m_localAddress);
-  probe.Enter(0, 0, kDiscoveryGroup, kProbePort, kReplyReceiveSize);
+  probe.Enter(nullptr, kDiscoveryGroup, kProbePort, kReplyReceiveSize);
   auto buffer = std::make_unique<char[]>(kProbeBufferSize);
   std::memcpy(buffer.get(), kDiscoveryProbe.data(), kDiscoveryProbe.size());
   {
@@ -98,15 +88,14 @@ void PhoneDiscovery::SendProbe() {
     m_probeSentAt = std::chrono::steady_clock::now();
   }
   probe.Write(std::move(buffer), static_cast<std::uint32_t>(kDiscoveryProbe.size()));
-  std::this_thread::yield();
-  // The socket's thread serves writing before its stop, so the probe goes out first.
+  // On the loop the probe went out as it was written (or waits for the socket to take it,
+  // which Leave tries once more).
   probe.Leave();
 }
 
-void PhoneDiscovery::OnPhoneReply(WPARAM sender, LPARAM lParam) {
-  const auto* datagram = reinterpret_cast<const WSABUF*>(lParam);
-  const std::optional<PhoneRow> row =
-      DecodePhoneReply(datagram->buf.get(), datagram->len, static_cast<std::uint32_t>(sender));
+void PhoneDiscovery::OnPhoneReply(std::uint32_t sender, const std::uint8_t* data, std::size_t len) {
+  const std::optional<PhoneRow> row = DecodePhoneReply(reinterpret_cast<const char*>(data),
+                                                       static_cast<std::uint32_t>(len), sender);
   if (!row) return;
   int index = -1;
   {

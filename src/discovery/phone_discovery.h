@@ -1,9 +1,9 @@
-// PhoneDiscovery: the Phone List's discovery as an object. It owns a thread of its own, which
-// plays the window's part: the listener on UDP port 1030 posts each reply to it, it decodes
-// the reply, keeps the rows (one per IP address, in arrival order) and streams what changed as
-// DiscoveryEvents; SendProbe and Refresh run there too, so the rows and the events stay in one
-// order. The front end drains the events in one place (the window on its UI thread, the CLI on
-// its main thread).
+// PhoneDiscovery: the Phone List's discovery as an object. It runs on the process's event loop:
+// the listener on UDP port 1030 hands each reply to it there, it decodes the reply, keeps the
+// rows (one per IP address, in arrival order) and streams what changed as DiscoveryEvents;
+// SendProbe and Refresh run on the loop too, so the rows and the events stay in one order. The
+// front end drains the events in one place (the window on its UI thread, the CLI on its main
+// thread).
 //
 // Threads: Start, Refresh, Stop, the destructor from the front end's thread; TakeEvents,
 // WaitForEvent, Rows from any thread.
@@ -21,10 +21,9 @@
 
 #include "discovery/phone_reply.h"
 #include "discovery/phone_rows.h"
-#include "platform/message_target.h"
-#include "platform/message_thread.h"
 
 class CUdpSocket;
+class EventLoop;
 
 struct DiscoveryEvent {
   enum class Kind { kListCleared, kPhoneListed };
@@ -41,17 +40,17 @@ class PhoneDiscovery {
   PhoneDiscovery(const PhoneDiscovery&) = delete;
   PhoneDiscovery& operator=(const PhoneDiscovery&) = delete;
 
-  // Called on the discovery thread after each event is queued, when the queue was empty
+  // Called on the event loop after each event is queued, when the queue was empty
   // before: the window asks its UI thread to drain. Set before Start.
   void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
 
   // Enters the listener on localAddress (network order; nothing: the default choice) and sends
-  // the first probe. Returns once both are done. False when the thread could not be started.
+  // the first probe. Returns once both are done. False when there is no event loop.
   bool Start(std::optional<std::uint32_t> localAddress = std::nullopt);
   // Deletes every row, then probes again. With a new local address, the listener is moved to
   // it first. Returns once the probe has gone.
   void Refresh(std::optional<std::uint32_t> localAddress = std::nullopt);
-  // Leaves the listener and ends the thread; nothing more is listed.
+  // Leaves the listener; nothing more is listed.
   void Stop();
 
   std::vector<DiscoveryEvent> TakeEvents();
@@ -64,15 +63,15 @@ class PhoneDiscovery {
   std::chrono::steady_clock::time_point ProbeSentAt() const;
 
  private:
-  // On the discovery thread.
-  void RunHere(std::function<void()> job);
+  // Runs job on the event loop and waits for it.
+  void RunHere(const std::function<void()>& job);
+  // On the event loop.
   void EnterListener(std::optional<std::uint32_t> localAddress);
   void SendProbe();
-  void OnPhoneReply(WPARAM sender, LPARAM lParam);
+  void OnPhoneReply(std::uint32_t sender, const std::uint8_t* data, std::size_t len);
   void Push(DiscoveryEvent event);
 
-  std::unique_ptr<MessageThread> m_pThread;
-  MessageTarget m_window;
+  EventLoop* m_pLoop = nullptr;  // set while started
   std::unique_ptr<CUdpSocket> m_pListener;
   std::atomic<std::uint32_t> m_localAddress{0};
 

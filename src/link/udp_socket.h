@@ -1,37 +1,31 @@
-// CUdpSocket: a UDP socket with an I/O thread of its own, in broadcast, multicast or unicast
-// mode as the remote address chooses. Every datagram it receives from another computer is
-// posted to the owner under the owner's message number (wParam: the sender's address in network
-// order; lParam: a WSABUF that the message owns). Datagrams to send are queued by the owner and
-// go out from the I/O thread. The I/O thread polls the socket, the output event and the stop
-// event in that order, so reading and writing are served before the stop.
+// CUdpSocket: a UDP socket served by the process's event loop, in broadcast, multicast or
+// unicast mode as the remote address chooses. Every datagram it receives from another computer
+// goes to its receiver; datagrams to send go out at once when the socket can take them, else
+// wait in order until it is writable.
 //
-// Threads: Enter and Leave on the owner's thread; Write from any thread; everything else on the
-// I/O thread.
+// Threads: Enter and Leave from any one thread at a time (the loop's own included); Write from
+// any thread; the receiver is called on the loop's thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <vector>
 
-#include "link/wsabuf.h"
-#include "platform/event.h"
-#include "platform/message_target.h"
-#include "platform/pooled_thread.h"
-#include "platform/wait_events.h"
-
-// The Phone List window's notice of one received datagram.
-inline constexpr UINT WM_UDP_DATA = 0x60A;
+class EventLoop;
 
 class CUdpSocket {
  public:
   enum class Mode { kBroadcast, kMulticast, kUnicast };
-  static constexpr int kLeaveWaitMs = 3000;
+  // Told each datagram: the sender's address (network order) and its bytes, valid during the
+  // call only.
+  using Receiver =
+      std::function<void(std::uint32_t sender, const std::uint8_t* data, std::size_t len)>;
 
   CUdpSocket() = default;
-  // Releases the queue's own storage only: the owner calls Leave first.
-  virtual ~CUdpSocket();
+  virtual ~CUdpSocket();  // Leave
   CUdpSocket(const CUdpSocket&) = delete;
   CUdpSocket& operator=(const CUdpSocket&) = delete;
 
@@ -42,61 +36,50 @@ class CUdpSocket {
   // it Enter takes the discovery default (DiscoveryLocalAddress).
   void SetLocalAddress(std::uint32_t networkOrder) { m_localAddress = networkOrder; }
 
-  // Starts the I/O thread and returns once it has set the socket up: bound, its receive buffer
-  // sized and its group joined, so a datagram that arrives from then on is received (a reply
-  // to a probe sent right after). owner 0: what arrives is discarded. True when the thread was
-  // started; a failing set-up is only written to the debug output.
-  bool Enter(TargetHandle owner, UINT message, std::uint32_t remoteAddress, std::uint16_t port,
+  // Sets the socket up (bound, and joined in multicast mode, by the time Enter returns) and
+  // starts serving it. receiver none: what arrives is discarded. False when there is no event
+  // loop; a failing set-up is only written to the debug output (and nothing arrives).
+  bool Enter(Receiver receiver, std::uint32_t remoteAddress, std::uint16_t port,
              std::uint32_t receiveSize);
-  // Queues one datagram; the queue owns data from then on. Works before the socket exists: the
-  // datagram waits for the socket to become writable.
+  // Sends one datagram, or queues it (also before Enter). True when taken.
   bool Write(std::unique_ptr<char[]> data, std::uint32_t len);
-  // Signals the stop and waits for the I/O thread at most 3000 ms; a thread still busy then is
-  // told to end after the event it is serving. Releases events and queue.
+  // Sends what is queued if the socket can take it now, then closes the socket and drops the
+  // rest. A second Leave finds nothing to do.
   void Leave();
 
   // Network order; valid once Enter has returned.
   std::uint32_t LocalAddress() const { return m_localAddress.value_or(0); }
-  // The I/O thread's socket is set up and its loop runs ("UDP IO thread starting").
+  // The socket is set up and served ("UDP IO thread starting").
   bool Running() const { return m_bRunning; }
 
  private:
-  struct NetworkEvents {
-    unsigned events = 0;
-    int readError = 0;
-    int writeError = 0;
+  struct Datagram {
+    std::unique_ptr<char[]> data;
+    std::uint32_t len = 0;
   };
 
-  bool Prepare();
-  void ReleaseEvents();
-  void IoThreadMain();
+  // Runs job on the loop and waits for it (at once when already there).
+  void OnLoop(const std::function<void()>& job);
+  // On the loop.
   bool SetUpSocket();
-  void CloseSocket();
-  bool EnumNetworkEvents(short revents, NetworkEvents* out);
-  bool HandleNetworkEvent(short revents);
+  void OnReady(std::uint32_t events);
   bool ReadData();
-  bool HandleOutputEvent();
-  void ArmWriteEvent(bool armed);
+  bool Flush();
+  void WatchWritable(bool writable);
+  void End();
 
+  EventLoop* m_pLoop = nullptr;
   int m_fd = -1;
-  TargetHandle m_hOwner = 0;
-  UINT m_nMessage = 0;
+  Receiver m_receiver;
   std::uint32_t m_remoteAddress = 0;            // host order
   std::optional<std::uint32_t> m_localAddress;  // network order
   std::uint16_t m_nPort = 0;
   std::uint32_t m_nReceiveSize = 0;
   Mode m_mode = Mode::kUnicast;
   std::uint32_t m_destination = 0;  // network order: where every send goes
-  PooledThread m_ioThread;
-  std::unique_ptr<PollEvent> m_pOutputEvent;  // auto-reset
-  std::unique_ptr<PollEvent> m_pStopEvent;    // manual-reset
-  Event m_setUpDone{Event::kManualReset};  // SetUpSocket has returned, either way
-  Event m_threadEnded{Event::kManualReset};
-  std::atomic<bool> m_bForceEnd{false};  // Leave's wait ran out: end after the current event
   std::atomic<bool> m_bRunning{false};
-  WaitList m_waitList;  // socket (the network event), output event, stop event
-  bool m_bWriteArmed = false;
-  bool m_bCanSend = false;  // I/O thread only
-  std::deque<std::unique_ptr<WSABUF>> m_outputQueue;
-  std::mutex m_queueLock;  // guards m_outputQueue and the existence of m_pOutputEvent
+  bool m_bEntered = false;
+  bool m_bWatchingWritable = false;
+  std::vector<std::uint8_t> m_readBuffer;
+  std::deque<Datagram> m_outputQueue;  // on the loop once entered
 };

@@ -1,6 +1,7 @@
 // CUdpSocket on loopback: the mode a remote address selects, what reaches the owner (and what
-// does not: its own datagrams, empty ones, oversized ones), the output queue that still goes
-// out when Leave follows at once, set-up failures, and the join error texts. Multicast itself
+// does not: its own datagrams, empty ones, oversized ones), datagrams written before and right
+// after Enter that still go out when Leave follows at once, set-up failures, and the join
+// error texts. Multicast itself
 // crosses the network lab (tests/lab/discovery).
 #include "link/udp_socket.h"
 
@@ -19,8 +20,6 @@
 
 #include "link/udp_join_errors.h"
 #include "platform/debug_out.h"
-#include "platform/message_target.h"
-#include "platform/message_thread.h"
 #include "support/loopback_addresses.h"
 #include "support/wait_for.h"
 
@@ -31,48 +30,21 @@ struct Received {
   std::string bytes;
 };
 
-// The owner window: a MessageTarget on a thread of its own that records every datagram.
+// The owner: records every datagram the socket hands it (on the event loop).
 class UdpOwner {
  public:
-  UdpOwner() {
-    wnd_.OnMessage(WM_UDP_DATA, [this](WPARAM w, LPARAM l) {
-      const auto* b = reinterpret_cast<const WSABUF*>(l);
+  CUdpSocket::Receiver Receiver() {
+    return [this](std::uint32_t sender, const std::uint8_t* data, std::size_t len) {
       std::lock_guard lock(mutex_);
-      received_.push_back({static_cast<std::uint32_t>(w), std::string(b->buf.get(), b->len)});
-      return LRESULT{0};
-    });
-    thread_.OnThreadMessage(kRun, [](WPARAM, LPARAM l) {
-      (*reinterpret_cast<std::function<void()>*>(l))();
-      return LRESULT{0};
-    });
-    thread_.StartLoop();
-    Run([this] { wnd_.Create(); });
+      received_.push_back({sender, std::string(reinterpret_cast<const char*>(data), len)});
+    };
   }
-  ~UdpOwner() {
-    Run([this] { wnd_.Destroy(); });
-  }
-  TargetHandle Handle() const { return wnd_.Handle(); }
   std::vector<Received> Datagrams() {
     std::lock_guard lock(mutex_);
     return received_;
   }
 
  private:
-  static constexpr UINT kRun = 0x7002;
-  void Run(std::function<void()> f) {
-    Event done;
-    auto job = std::make_unique<std::function<void()>>([&] {
-      f();
-      done.Set();
-    });
-    std::function<void()>* raw = job.get();
-    thread_.PostThreadMessage(kRun, 0, reinterpret_cast<LPARAM>(raw),
-                              MakeOwnedParam(std::move(job)));
-    done.Wait();
-  }
-
-  MessageThread thread_;
-  MessageTarget wnd_;
   std::mutex mutex_;
   std::vector<Received> received_;
 };
@@ -146,7 +118,7 @@ TEST(UdpSocketTest, PostsDatagramsFromOthersAndSkipsOwnEmptyAndOversized) {
   UdpOwner owner;
   CUdpSocket listener;
   listener.SetLocalAddress(htonl(local));
-  ASSERT_TRUE(listener.Enter(owner.Handle(), WM_UDP_DATA, 0xC0A80101, port, 1400));
+  ASSERT_TRUE(listener.Enter(owner.Receiver(), 0xC0A80101, port, 1400));
   // Bound as Enter returns: a datagram sent at once is received (a phone answers a probe
   // within a millisecond).
   EXPECT_TRUE(listener.Running());
@@ -187,7 +159,7 @@ TEST(UdpSocketTest, DatagramWrittenRightAfterEnterGoesOutBeforeTheStop) {
   auto first = std::make_unique<char[]>(32);
   std::memcpy(first.get(), "queued early", 12);
   ASSERT_TRUE(sender.Write(std::move(first), 12));
-  ASSERT_TRUE(sender.Enter(0, 0, remote, port, 1400));
+  ASSERT_TRUE(sender.Enter(nullptr, remote, port, 1400));
   auto second = std::make_unique<char[]>(32);
   std::memcpy(second.get(), "Hello, world!", 13);
   ASSERT_TRUE(sender.Write(std::move(second), 13));
@@ -203,7 +175,7 @@ TEST(UdpSocketTest, SocketWithoutOwnerDiscardsWhatArrives) {
   const std::uint16_t port = FreePort(local);
   CUdpSocket probe;
   probe.SetLocalAddress(htonl(local));
-  ASSERT_TRUE(probe.Enter(0, 0, LoopbackAddress(6), port, 1400));
+  ASSERT_TRUE(probe.Enter(nullptr, LoopbackAddress(6), port, 1400));
   ASSERT_TRUE(WaitFor([&] { return probe.Running(); }));
   PlainSocket other(LoopbackAddress(6), 0);
   other.SendTo(local, port, "a phone's stray datagram");
@@ -211,27 +183,27 @@ TEST(UdpSocketTest, SocketWithoutOwnerDiscardsWhatArrives) {
   EXPECT_EQ(debug.Text(), "UDP IO thread starting\nUDP IO thread shutting down\n");
 }
 
-TEST(UdpSocketTest, FailedSetUpEndsTheThreadAndLeaveReleasesOnlyWhatExists) {
+TEST(UdpSocketTest, FailedSetUpIsToldByEnterAndLeaveReleasesOnlyWhatExists) {
   DebugSink debug;
   CUdpSocket never;
   never.Leave();  // no Enter: nothing to release
 
   CUdpSocket unbound;
   unbound.SetLocalAddress(inet_addr("192.0.2.1"));  // held by no interface here
-  ASSERT_TRUE(unbound.Enter(0, 0, 0xC0A80101, 1030, 1400));
-  ASSERT_TRUE(WaitFor([&] { return debug.Text().find("shutting down") != std::string::npos; }));
+  ASSERT_TRUE(unbound.Enter(nullptr, 0xC0A80101, 1030, 1400));
+  EXPECT_FALSE(unbound.Running());
   unbound.Leave();
   unbound.Leave();
   EXPECT_EQ(debug.Text(), "Could not bind address\nUDP IO thread shutting down\n");
 }
 
-TEST(UdpSocketTest, LeaveEndsTheThreadUnderAFlood) {
+TEST(UdpSocketTest, LeaveEndsTheSocketUnderAFlood) {
   const std::uint32_t local = LoopbackAddress(7);
   const std::uint16_t port = FreePort(local);
   UdpOwner owner;
   auto listener = std::make_unique<CUdpSocket>();
   listener->SetLocalAddress(htonl(local));
-  ASSERT_TRUE(listener->Enter(owner.Handle(), WM_UDP_DATA, 0xC0A80101, port, 1400));
+  ASSERT_TRUE(listener->Enter(owner.Receiver(), 0xC0A80101, port, 1400));
   ASSERT_TRUE(WaitFor([&] { return listener->Running(); }));
   std::atomic<bool> flooding{true};
   std::thread flood([&] {
@@ -239,7 +211,7 @@ TEST(UdpSocketTest, LeaveEndsTheThreadUnderAFlood) {
     while (flooding) other.SendTo(local, port, std::string(61, 'f'));
   });
   ASSERT_TRUE(WaitFor([&] { return !owner.Datagrams().empty(); }));
-  listener->Leave();  // reading comes before the stop, yet Leave returns
+  listener->Leave();  // the loop takes a flood in rounds, so Leave gets its turn
   EXPECT_FALSE(listener->Running());
   flooding = false;
   flood.join();
