@@ -26,7 +26,7 @@ class CompareRun : public RunBase {
 
   // UI thread: as SettingRun::Start, with the same dialog for the parts and the address file.
   bool Start(const SettingDialog& runDialog);
-  // Before Start: how many phones are read at once (1 to 20); 0: the dialog's value.
+  // Before Start: how many phones are read at once (1 to 100); 0: the dialog's value.
   void SetPhonesAtOnce(int phones) { m_nPhonesAtOnceAsked = phones; }
 
   // Whole after Finish: one per phone of the work list, in its order.

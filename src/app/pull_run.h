@@ -24,7 +24,7 @@ struct PullPlan {
   std::vector<PullRow> rows;      // the file's rows, in its order
   std::string outputPath;         // the configuration file to write
   std::string addressOutputPath;  // the address file to write; empty: none
-  int phonesAtOnce = 1;           // 1 to 20
+  int phonesAtOnce = 1;           // 1 to 100
 };
 
 // The status of a phone whose settings were read.

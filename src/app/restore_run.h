@@ -32,7 +32,7 @@ class RestoreRun : public RunBase {
   // of the index (all when empty). False, after an error box, when the folder is no backup
   // folder or no phone is on the lines; Problem() says why.
   bool Start(const std::filesystem::path& folder, const std::set<int>& lines = {});
-  // Before Start: how many phones are restored at once (1 to 20).
+  // Before Start: how many phones are restored at once (1 to 100).
   void SetPhonesAtOnce(int phones) { m_nPhonesAtOnce = phones; }
   // Before Start: asked with the phones the run would write (MAC and address of each index
   // entry that is not refused already), once the index has been read; false starts nothing.

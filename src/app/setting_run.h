@@ -29,7 +29,7 @@ using SettingDialog = std::function<bool(UpdateSettingOptions&)>;
 
 // What a run over the setting parts takes from the dialog besides the parts.
 struct SettingChoice {
-  int phonesAtOnce = 1;  // 1 to 20
+  int phonesAtOnce = 1;  // 1 to 100
   bool skipUnchanged = false;
 };
 // UI thread, the start of a run over the setting parts: clears both address buffers, shows the
@@ -49,7 +49,7 @@ class SettingRun : public RunBase {
   // the run was started; false also while another run is busy.
   bool Start(const SettingDialog& runDialog);
 
-  // Before Start: how many phones the run updates at once (1 to 20), instead of the value the
+  // Before Start: how many phones the run updates at once (1 to 100), instead of the value the
   // dialog leaves in the options; the profile is not touched. 0: the dialog's value.
   void SetPhonesAtOnce(int phones) { m_nPhonesAtOnceAsked = phones; }
   // The number the run uses; set by Start.

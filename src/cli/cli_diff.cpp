@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "  --parts LIST        comma list of config, phonebook, fdb (default: config)\n"
     "  --address ADDRFILE  the address file for the phonebook and fdb parts\n"
     "  --lines N,N,...     only the phones on these lines of FILE\n"
-    "  --parallel N        read up to N phones at once, 1 to 20 (default 1)\n"
+    "  --parallel N        read up to N phones at once, 1 to 100 (default 1)\n"
     "  --output-dir DIR    write the update log file and the diff report into DIR\n"
     "  --encoding E        how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
     "                      default: UTF-8 when marked or valid as such, else CP932; a file\n"

@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "                            are written as they are)\n"
     "  --address-output ADDRFILE the phone book and FDB of the first phone read, as an address\n"
     "                            file; phones that hold others are named on stderr\n"
-    "  --parallel N              read up to N phones at once, 1 to 20 (default 1)\n"
+    "  --parallel N              read up to N phones at once, 1 to 100 (default 1)\n"
     "A phone that cannot be read keeps its row, and its Update result says \"Fail: \" and why.\n"
     "Prints per phone its address, MAC and \"Settings read\" or the failure.\n"
     "Exit status: 0 every phone read; 1 some phone could not be read (or its phone book and FDB\n"
@@ -122,7 +122,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
         const std::optional<int> n = IntegerFieldValue(optarg);
         if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
             *n > UpdateSettingOptions::kMaxPhonesAtOnce)
-          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 20)",
+          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 100)",
                             kUsage);
         args.parallel = *n;
         break;

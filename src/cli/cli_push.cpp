@@ -38,7 +38,7 @@ constexpr const char* kUsage =
     "                       Open Address CSV File button loads it\n"
     "  --lines N,N,...      only the phones on these lines of FILE\n"
     "  --force              push even when the checks of FILE found errors\n"
-    "  --parallel N         update up to N phones at once, 1 to 20 (default 1: one after\n"
+    "  --parallel N         update up to N phones at once, 1 to 100 (default 1: one after\n"
     "                       another)\n"
     "  --retry RESULTS.csv  only the phones that this results table of an earlier run lists\n"
     "                       as failed (matched by MAC address)\n"

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "the run and receives nothing. Each block a restore overwrites is kept first in a\n"
     "Backup<time> folder of its own, so a restore can be undone the same way.\n"
     "  --lines N,N,...  only the phones on these lines of BACKUPDIR/index.txt\n"
-    "  --parallel N     restore up to N phones at once, 1 to 20 (default 1)\n"
+    "  --parallel N     restore up to N phones at once, 1 to 100 (default 1)\n"
     "  --force          also write phones whose block changed since the run\n"
     "  --output-dir DIR write the update log file and the results table into DIR\n"
     "Prints one line per phone as it finishes (address, MAC, status, reason), then the counts,\n"

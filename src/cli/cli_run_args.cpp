@@ -37,7 +37,7 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
       if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
           *n > UpdateSettingOptions::kMaxPhonesAtOnce)
         status =
-            UsageError(command, std::string("bad --parallel '") + value + "' (1 to 20)", usage);
+            UsageError(command, std::string("bad --parallel '") + value + "' (1 to 100)", usage);
       else
         args.parallel = *n;
       return true;

@@ -43,11 +43,11 @@ class UpdateSettingOptions {
   // The choice as it was remembered last, for the runs that ask for no parts (a restore).
   static bool RememberedStopAtPhoneBox();
 
-  // How many phones the run updates at once, 1 to 20 (1: one after another). The dialog shows
+  // How many phones the run updates at once, 1 to 100 (1: one after another). The dialog shows
   // PhonesAtOnce() and hands its field back through SetPhonesAtOnce, which clamps the value and
   // remembers it in the profile for the next run.
   static constexpr int kMinPhonesAtOnce = 1;
-  static constexpr int kMaxPhonesAtOnce = 20;
+  static constexpr int kMaxPhonesAtOnce = 100;
   int PhonesAtOnce() const { return m_nPhonesAtOnce; }
   void SetPhonesAtOnce(int phones);
 

@@ -11,7 +11,7 @@ class wxSpinCtrl;
 class wxTextCtrl;
 
 namespace update_setting_dlg {
-inline constexpr int kPhonesAtOnce = 1016;    // spin field: phones updated at once, 1 to 20
+inline constexpr int kPhonesAtOnce = 1016;    // spin field: phones updated at once, 1 to 100
 inline constexpr int kSkipUnchanged = 1017;   // check box "Skip phones already in line"
 inline constexpr int kStopAtPhoneBox = 1018;  // check box "Stop at each phone's error box"
 }  // namespace update_setting_dlg

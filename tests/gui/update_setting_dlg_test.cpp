@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
     ASSERT_NE(atOnce, nullptr);
     EXPECT_EQ(atOnce->GetValue(), 1);
     EXPECT_EQ(atOnce->GetMin(), 1);
-    EXPECT_EQ(atOnce->GetMax(), 20);
+    EXPECT_EQ(atOnce->GetMax(), 100);
 
     // OK with nothing ticked, and Enter anywhere but on a button, keep the dialog open.
     ClickButton(dialog, 1013);

@@ -96,7 +96,7 @@ TEST_F(CliPushTest, RefusalsBeforeAnythingIsSent) {
                          std::filesystem::directory_iterator());
   };
   const auto before = entries();
-  for (const char* args : {"--parallel 0 fleet.csv", "--parallel 21 fleet.csv",
+  for (const char* args : {"--parallel 0 fleet.csv", "--parallel 101 fleet.csv",
                            "--parallel x fleet.csv", "--parallel", "--output-dir nowhere fleet.csv",
                            "--output-dir fleet.csv fleet.csv", "--retry '' fleet.csv"}) {
     EXPECT_EQ(Run(args).status, 64) << args;
