@@ -18,7 +18,7 @@ constexpr double kDesignCharWidth = 6.0;
 
 // The marks' places in the image list: the result classes, then a fault of the load.
 enum Mark { kMarkSuccess, kMarkFailure, kMarkSkipped, kMarkInProgress, kMarkProblem };
-constexpr int kProblemTint = 5;
+constexpr int kProblemTint = 6;
 
 int MarkOf(ResultClass resultClass) {
   switch (resultClass) {
@@ -30,6 +30,8 @@ int MarkOf(ResultClass resultClass) {
       return kMarkSkipped;
     case ResultClass::kInProgress:
       return kMarkInProgress;
+    case ResultClass::kDiffers:
+      return kMarkProblem;
     case ResultClass::kNotRun:
       break;
   }

@@ -95,5 +95,5 @@ class CPhoneListCtrl : public wxListCtrl {
   std::function<bool(int)> m_hasProblem;
   wxImageList m_marks;
   // The tints of the result classes, then of a row the load found a fault in.
-  mutable std::array<wxItemAttr, 6> m_tints;
+  mutable std::array<wxItemAttr, 7> m_tints;
 };

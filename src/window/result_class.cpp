@@ -16,6 +16,7 @@ ResultClass ClassOfResult(const std::string& resultText) {
     if (resultText == text) return ResultClass::kInProgress;
   if (resultText == kFirmwareSkipText || resultText == kRunStoppedStatus)
     return ResultClass::kSkipped;
+  if (resultText.rfind("Differs: ", 0) == 0) return ResultClass::kDiffers;
   return IsFailedResult(resultText) ? ResultClass::kFailure : ResultClass::kSuccess;
 }
 
@@ -31,6 +32,8 @@ const char* ResultMark(ResultClass resultClass) {
       return "\xE2\x80\x93 ";  // –
     case ResultClass::kFailure:
       return "\xE2\x9C\x98 ";  // ✘
+    case ResultClass::kDiffers:
+      return "\xE2\x89\xA0 ";  // ≠
   }
   return "";
 }
@@ -41,7 +44,7 @@ bool ShownUnder(StatusChoice choice, ResultClass resultClass) {
     case StatusChoice::kAll:
       return true;
     case StatusChoice::kFailed:
-      return resultClass == ResultClass::kFailure;
+      return resultClass == ResultClass::kFailure || resultClass == ResultClass::kDiffers;
     case StatusChoice::kSucceeded:
       return resultClass == ResultClass::kSuccess;
     case StatusChoice::kNotRun:
@@ -54,8 +57,8 @@ double Lightness(Rgb c) { return (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 
 
 Rgb RowTint(ResultClass resultClass, bool loadProblem, Rgb background) {
   Rgb hue;
-  if (loadProblem && resultClass == ResultClass::kNotRun)
-    hue = {230, 160, 0};  // amber: the file has a fault here
+  if ((loadProblem && resultClass == ResultClass::kNotRun) || resultClass == ResultClass::kDiffers)
+    hue = {230, 160, 0};  // amber: the file has a fault here, or the phone is not in line
   else
     switch (resultClass) {
       case ResultClass::kNotRun:
@@ -71,6 +74,8 @@ Rgb RowTint(ResultClass resultClass, bool loadProblem, Rgb background) {
         break;
       case ResultClass::kFailure:
         hue = {220, 40, 40};
+        break;
+      case ResultClass::kDiffers:
         break;
     }
   // A dark background needs more of the hue to show it; either way the row stays on the side

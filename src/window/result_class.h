@@ -9,6 +9,7 @@ enum class ResultClass {
   kSuccess,     // the last run did what it was asked to
   kSkipped,     // the last run left the phone out (its row says no firmware, a stop)
   kFailure,     // anything else: the last run failed on the phone
+  kDiffers,     // a compare found settings the file would change (a push would take it)
 };
 
 // What a run writes into the rows of its work list before it starts, so that no row shows
@@ -24,7 +25,8 @@ const char* ResultMark(ResultClass resultClass);
 // The status choice of the phone table.
 enum class StatusChoice { kAll, kFailed, kSucceeded, kNotRun };
 // Whether a row of this class is shown under the choice. A skipped phone was not run;
-// a phone in progress shows under every choice, so a run's rows never vanish while it goes on.
+// a phone in progress shows under every choice, so a run's rows never vanish while it goes on;
+// "failed" shows what the failure commands would take, a phone that differs from the file too.
 bool ShownUnder(StatusChoice choice, ResultClass resultClass);
 
 // A colour as red, green and blue, 0 to 255.

@@ -158,6 +158,7 @@ TEST(ResultClassTest, EachResultTextHasItsClassAndMark) {
       {"Success: Config+Phonebook", ResultClass::kSuccess},
       {"Transfer firmware finished!", ResultClass::kSuccess},
       {"Same as file", ResultClass::kSuccess},
+      {"Differs: 2 settings", ResultClass::kDiffers},
       {kFirmwareSkipText, ResultClass::kSkipped},
       {kRunStoppedStatus, ResultClass::kSkipped},
       {"Fail: tcp connection failed", ResultClass::kFailure},
@@ -166,7 +167,7 @@ TEST(ResultClassTest, EachResultTextHasItsClassAndMark) {
   for (const Case& c : cases) EXPECT_EQ(ClassOfResult(c.text), c.resultClass) << c.text;
   // Every class but "not run" reads without its colour.
   for (ResultClass k : {ResultClass::kInProgress, ResultClass::kSuccess, ResultClass::kSkipped,
-                        ResultClass::kFailure})
+                        ResultClass::kFailure, ResultClass::kDiffers})
     EXPECT_STRNE(ResultMark(k), "");
   EXPECT_STRNE(ResultMark(ResultClass::kSuccess), ResultMark(ResultClass::kFailure));
 }
