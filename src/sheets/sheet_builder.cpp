@@ -1,8 +1,9 @@
 // SheetBuilder and the number text; see sheet_builder.h.
 #include "sheets/sheet_builder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <cmath>
 
 bool SheetBuilder::Put(std::int64_t row, std::int64_t column, std::string text, CellKind kind) {
   if (text.empty() && kind == CellKind::kText) return true;
@@ -33,18 +34,49 @@ bool SheetBuilder::Put(std::int64_t row, std::int64_t column, std::string text, 
 std::vector<SheetRecord> SheetBuilder::Take() { return std::move(rows_); }
 
 std::string NumberCellText(const std::string& stored) {
-  double value = 0;
-  const char* begin = stored.data();
-  const char* end = begin + stored.size();
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return stored;
-  if (value == 0) return "0";
-  // The shortest digits that read back as the same number, never with an exponent.
-  char buffer[512];
-  const auto [last, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (error != std::errc()) return stored;
-  return std::string(buffer, last);
+  // The stored digits moved by the exponent, as text: a double would round them.
+  std::size_t at = 0;
+  std::string sign;
+  if (at < stored.size() && (stored[at] == '-' || stored[at] == '+')) {
+    if (stored[at] == '-') sign = "-";
+    ++at;
+  }
+  std::string digits;
+  long long point = -1;  // digits before the decimal point
+  for (; at < stored.size() && (std::isdigit(static_cast<unsigned char>(stored[at])) ||
+                                (stored[at] == '.' && point < 0));
+       ++at) {
+    if (stored[at] == '.')
+      point = static_cast<long long>(digits.size());
+    else
+      digits += stored[at];
+  }
+  if (digits.empty()) return stored;
+  if (point < 0) point = static_cast<long long>(digits.size());
+  if (at < stored.size()) {
+    if (stored[at] != 'E' && stored[at] != 'e') return stored;
+    const char* begin = stored.data() + at + 1;
+    const char* end = stored.data() + stored.size();
+    if (begin < end && *begin == '+') ++begin;
+    long long exponent = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, exponent);
+    // A cell of more than a sheet's width of digits is no number anyone typed.
+    if (ec != std::errc() || ptr != end || exponent > 400 || exponent < -400) return stored;
+    point += exponent;
+  }
+  if (point < 0) {
+    digits.insert(0, static_cast<std::size_t>(-point), '0');
+    point = 0;
+  }
+  if (point > static_cast<long long>(digits.size()))
+    digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
+  std::string whole = digits.substr(0, static_cast<std::size_t>(point));
+  std::string fraction = digits.substr(static_cast<std::size_t>(point));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty()) whole = "0";
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  const std::string text = fraction.empty() ? whole : whole + "." + fraction;
+  return text == "0" ? text : sign + text;
 }
 
 std::int64_t ColumnOfReference(std::string_view reference) {

@@ -481,10 +481,12 @@ TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
   EXPECT_EQ(PrintedPhones(lines),
             (std::set<std::string>{Address(104), Address(110), Address(145)}));
 
-  // A table of another fleet names none of these phones.
-  WriteBinaryFile(dir_ / "other.csv", NumberLineText() + "\r\n" + ResultsHeadingText() +
+  // A table of another fleet names none of these phones; it is read as a results table
+  // although a byte-order mark starts it and a row of one space ends it.
+  WriteBinaryFile(dir_ / "other.csv", "\xEF\xBB\xBF" + NumberLineText() + "\r\n" +
+                                          ResultsHeadingText() +
                                           "\r\nFail: Config,26.01.02 03:04:05,00:aa:bb:cc:dd:ee,"
-                                          "10.0.0.1\r\n");
+                                          "10.0.0.1\r\n \r\n");
   Cli run3(dir_ / "retry-other", {"--force", "--retry", (dir_ / "other.csv").string(), fleet});
   lines = AllLines(run3, status);
   EXPECT_EQ(status, 2);
