@@ -18,12 +18,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://telvira.brenmark.com/)
 
 set(CPACK_DEBIAN_TELVIRA_PACKAGE_NAME telvira)
+# The workbook readers and writers (dpkg-shlibdeps finds them too; named here so a build
+# without them fails to package rather than ships without them).
+set(CPACK_DEBIAN_TELVIRA_PACKAGE_DEPENDS "libzip4, libexpat1, libxlsxwriter4")
 # Without a Japanese font the Japanese help text shows as empty boxes.
 set(CPACK_DEBIAN_TELVIRA_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic")
 set(CPACK_DEBIAN_TELVIRA_PACKAGE_SUGGESTS telvira-lab)
 set(CPACK_COMPONENT_TELVIRA_DESCRIPTION
     "keeps a fleet of Orvo SIP desk phones in line with one configuration file
-Telvira reads a comma-separated configuration file with one row per Orvo SIP
+Telvira reads a configuration file (CSV, .xlsx or .ods) with one row per Orvo SIP
 desk phone, checks every value and lists the phones. It pushes each phone's
 settings, an internal phone book and an FDB table over the network, or sends a
 firmware image to the phones through its loader Loadmule, and records every run
