@@ -3,6 +3,7 @@
 // each phone's entries in one block, never more phones served at once than asked for, and a box
 // that waits for the user holds up only its own phone. Then a stopped run, and telvira-cli's
 // --retry, --output-dir and Ctrl-C.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,21 +498,36 @@ TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
       << run3.Err();
 }
 
+// True when a TCP connection to address (dotted) is established in this network namespace.
+bool ConnectedTo(const std::string& address) {
+  in_addr a{};
+  inet_pton(AF_INET, address.c_str(), &a);
+  char remote[16];
+  std::snprintf(remote, sizeof remote, "%08X:", a.s_addr);  // as the kernel prints it
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the heading
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state;
+    if (fields >> slot >> local >> peer >> state && peer.rfind(remote, 0) == 0 && state == "01")
+      return true;
+  }
+  return false;
+}
+
 TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
-  // Two at once: .140 answers at once, .146 and .147 take more than six seconds each (their
-  // replies come late but in time), so both are in flight from .140's line until well after
-  // the Ctrl-C that follows it, however busy the machine is.
-  const std::vector<Phone> phones = {{Address(140), ""},
-                                     {Address(146), ""},
-                                     {Address(147), ""},
-                                     {Address(143), ""},
-                                     {Address(144), ""}};
+  // Two at once, and the first two phones take more than six seconds each (their replies come
+  // late but in time): from the moment both are connected, both are in flight and no other
+  // phone can start until well after any Ctrl-C that follows, however busy the machine is.
+  const std::vector<Phone> phones = {
+      {Address(146), ""}, {Address(147), ""}, {Address(143), ""}, {Address(144), ""}};
   const std::string fleet = strStartDir + "ctrl-c.csv";
   WriteBinaryFile(fleet, FleetFile(phones));
+  const auto bothInFlight = [] { return ConnectedTo(Address(146)) && ConnectedTo(Address(147)); };
+
   Cli run(dir_ / "ctrl-c", {"--parallel", "2", "--force", fleet});
-  std::string first;
-  ASSERT_TRUE(run.ReadLine(first));
-  EXPECT_EQ(first, "192.168.1.140  " + Mac(0) + "  Success: Config");
+  ASSERT_TRUE(WaitFor(bothInFlight));
   run.Interrupt();
   int status = 0;
   std::vector<std::string> rest = AllLines(run, status);
@@ -534,15 +551,15 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
   for (const auto& entry : fs::directory_iterator(dir_ / "ctrl-c"))
     if (entry.path().filename().string().rfind("Log", 0) == 0) log = entry.path();
   EXPECT_NE(WithoutStamps(ReadWholeFile(log))
-                .find("STAMP\r\nRun stopped by the user after 3 of 5 phones; 2 phones not "
+                .find("STAMP\r\nRun stopped by the user after 2 of 4 phones; 2 phones not "
                       "updated.\r\n\r\n"),
             std::string::npos);
 
-  // The second Ctrl-C ends the program there and then: no phone in flight gets to finish, and
-  // the phones see their connections end.
+  // The second Ctrl-C ends the program there and then: neither phone in flight gets to
+  // finish, and the phones see their connections end.
   const std::size_t sessionsBefore = phonesim::ReadSessions(LabStateDir(), Address(146)).size();
   Cli twice(dir_ / "ctrl-c-twice", {"--parallel", "2", "--force", fleet});
-  ASSERT_TRUE(twice.ReadLine(first));
+  ASSERT_TRUE(WaitFor(bothInFlight));
   twice.Interrupt();
   ASSERT_TRUE(WaitFor([&] { return twice.Err().find("Stopping") != std::string::npos; }));
   twice.Interrupt();
