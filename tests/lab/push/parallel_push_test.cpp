@@ -113,7 +113,9 @@ struct Report {
 
 Report ParseReport(const std::string& log) {
   Report report;
-  const std::string text = WithoutStamps(log);
+  std::string text = WithoutStamps(log);
+  // A run appended to a log starts on a line of its own.
+  if (text.rfind("\r\n", 0) == 0) text.erase(0, 2);
   const std::size_t bannerEnd = text.find("\r\n") + 2;
   report.banner = text.substr(0, bannerEnd);
   const std::size_t summaryAt = text.rfind("STAMP\r\n");
