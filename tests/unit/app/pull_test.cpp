@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/pull_commands.h"
 #include "app/pull_files.h"
 #include "app/pull_plan.h"
 #include "app/pull_run.h"
@@ -52,6 +53,12 @@ TEST(PulledFiles, AFailedPhonesCellHoldsNoCommaOrLineEnd) {
             "Fail: reply 3 of 64 missing after 10 s");
   EXPECT_EQ(PullFailStatus("zone (GMT)Dublin,Edinburgh\r\nnext"),
             "Fail: zone (GMT)Dublin;Edinburgh  next");
+}
+
+TEST(PullCommands, RefreshProposesAFileBesideTheLoadedOne) {
+  EXPECT_EQ(RefreshProposedPath("/srv/fleet.csv"), "/srv/fleet-phones.csv");
+  EXPECT_EQ(RefreshProposedPath("/srv/fleet.ods"), "/srv/fleet-phones.ods");
+  EXPECT_EQ(RefreshProposedPath("/srv/fleet"), "/srv/fleet-phones.csv");
 }
 
 class PullPlanTest : public ::testing::Test {
