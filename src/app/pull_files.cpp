@@ -1,49 +1,66 @@
 #include "app/pull_files.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "config/file_encoding.h"
 #include "config/item_table.h"
-#include "platform/text_encoding.h"
+#include "sheets/csv.h"
+#include "sheets/workbook_writer.h"
 
-namespace {
-
-std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+SheetRows PulledConfigRows(SheetRows rows) {
+  SheetRows all;
+  all.reserve(rows.size() + 2);
+  all.push_back(SplitAtCommas(NumberLineText()));
+  all.push_back(SplitAtCommas(HeadingLineText()));
+  for (auto& row : rows) all.push_back(std::move(row));
+  return all;
 }
 
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+SheetRows AddressFileRows(const std::string& text) {
+  SheetRows rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    rows.push_back(SplitAtCommas(std::string_view(text).substr(at, end - at)));
+    at = end + 1;
   }
-  return out;
+  return rows;
 }
 
-}  // namespace
-
-PulledFileFormat PulledFileFormatOf(const std::string& path) {
-  const std::string ext = LowerExtension(path);
-  if (ext == ".xlsx") return PulledFileFormat::kXlsx;
-  if (ext == ".ods") return PulledFileFormat::kOds;
-  return PulledFileFormat::kCsv;
+TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows) {
+  const TextEncoding encoding = EncodingToWrite();
+  if (encoding != TextEncoding::kCp932) return encoding;
+  return DetectTextEncoding(FleetCsvText(rows, encoding)) == TextEncoding::kCp932
+             ? encoding
+             : TextEncoding::kUtf8WithBom;
 }
 
-std::string PulledConfigText(const std::vector<std::string>& lines) {
-  std::string text = NumberLineText() + "\n" + HeadingLineText() + "\n";
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-std::string BytesThatReadBack(std::string_view cp932) {
-  const std::string text = WithCrLf(cp932);
-  if (EncodingToWrite() == TextEncoding::kCp932 && DetectTextEncoding(text) != TextEncoding::kCp932)
-    return std::string(FileStart(TextEncoding::kUtf8WithBom)) +
-           Cp932ToFileText(text, TextEncoding::kUtf8WithBom);
-  return FileToWrite(text);
+bool WritePrivateSheetFile(const std::string& path, const SheetRows& rows, int headingRows,
+                           bool withLists, std::string& error) {
+  const std::filesystem::path target(path);
+  std::filesystem::path parent = target.parent_path();
+  if (parent.empty()) parent = ".";
+  std::string folder = (parent / ".telvira-private-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    error = "cannot create a file in " + parent.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string inside = (std::filesystem::path(folder) / target.filename()).string();
+  bool written = WriteFleetFile(inside, rows, headingRows, withLists,
+                                CsvEncodingThatReadsBack(rows), PlaceFile::kReplace, error);
+  if (written &&
+      (::chmod(inside.c_str(), 0600) != 0 || ::rename(inside.c_str(), path.c_str()) != 0)) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    written = false;
+  }
+  ::unlink(inside.c_str());
+  ::rmdir(folder.c_str());
+  return written;
 }

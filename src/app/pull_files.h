@@ -1,24 +1,28 @@
 // The files a pull writes: the configuration file of the phones' settings (the template's two
-// header lines, then one line per row) and the address file of a phone's phone book and FDB, as
-// bytes that a load reads back into the very texts the phones hold. Pure apart from reading
-// the encoding the loaded configuration file came in; any thread.
+// header rows, then one row per phone) and the address file of a phone's phone book and FDB,
+// in the format the file's name says (CSV, .xlsx or .ods), in bytes a load reads back as the
+// very texts the phones hold, and for their owner alone. Reads the encoding the loaded
+// configuration file came in; any thread.
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "config/phone_table.h"
+#include "config/fleet_workbook.h"
+#include "platform/text_encoding.h"
 
-// How OUT is written, by its name.
-enum class PulledFileFormat { kCsv, kXlsx, kOds };
-PulledFileFormat PulledFileFormatOf(const std::string& path);
+// The number row and the heading row, then rows.
+SheetRows PulledConfigRows(SheetRows rows);
+// An address file's text ("\n" line ends, no cell that needs quotes) as rows of cells.
+SheetRows AddressFileRows(const std::string& text);
 
-// The configuration file's text: the number line, the heading line, then one line per row (its
-// 29 items joined by commas); "\n" line ends, CP932 as the phones hold their texts.
-std::string PulledConfigText(const std::vector<std::string>& lines);
+// The encoding a CSV file of rows is written in: that of the loaded configuration file, except
+// that CP932 bytes which would read as UTF-8 too (half-width katakana pairs such as C3 BC) go
+// out as UTF-8 with a byte-order mark, so that no load takes them for another text.
+TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows);
 
-// The bytes of a CP932 text with "\n" line ends for a file the tool reads back: CR LF line
-// ends, in the encoding the loaded configuration file came in, except that a CP932 text whose
-// bytes would read as UTF-8 (half-width katakana pairs such as C3 BC) goes out as UTF-8 with a
-// byte-order mark, so that no load can take it for another text.
-std::string BytesThatReadBack(std::string_view cp932);
+// Writes rows to path in the format its name says, mode 0600 from its first byte (the file
+// holds the digest passwords), replacing a file of that name whole: it is made in a folder of
+// its own beside path that only its owner may enter, and then renamed into place. False with
+// the reason; nothing is left behind then.
+bool WritePrivateSheetFile(const std::string& path, const SheetRows& rows, int headingRows,
+                           bool withLists, std::string& error);

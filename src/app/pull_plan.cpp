@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <string_view>
 
 #include "app/telvira_globals.h"
-#include "config/config_file_text.h"
 #include "config/config_load.h"
-#include "config/file_encoding.h"
 #include "config/insert_phone_row.h"
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "config/split_config_line.h"
 #include "discovery/phone_reply.h"
 #include "push/decode_config_block.h"
@@ -19,34 +17,33 @@ namespace {
 // Item 29 of a row the templates write.
 constexpr const char* kTemplateUpdateFirmware = "yes";
 
-// The file's lines by number, when every loaded row still stands at its line.
-std::map<std::int32_t, std::string> RejectedLinesOf(const std::string& path,
-                                                    const LoadOutcome& load) {
-  std::string text;
-  if (ReadConfigFileText(path, text) != ConfigFileRead::kRead) return {};
-  ConvertFileTextToCp932(text);
+// The file's rejected rows by number, when every loaded row still stands where it was.
+std::map<std::int32_t, std::vector<std::string>> RejectedRowsOf(const std::string& path,
+                                                                const LoadOutcome& load) {
+  SheetSource source;
+  std::string problem;
+  if (OpenSheetFile(path, fileEncodingChoice, source, problem) != SheetOpen::kRead) return {};
   std::set<std::int32_t> wanted(load.rejectedLineNumbers.begin(), load.rejectedLineNumbers.end());
   std::map<std::int32_t, int> rowAt;
   for (std::size_t r = 0; r < load.rowLines.size(); ++r)
     rowAt[load.rowLines[r]] = static_cast<int>(r);
-  std::map<std::int32_t, std::string> lines;
-  LineCursor cursor(text);
-  std::string_view line;
+  std::map<std::int32_t, std::vector<std::string>> rejected;
   std::size_t rowsSeen = 0;
-  for (std::int32_t number = 1; cursor.Next(line); ++number) {
-    if (wanted.count(number)) lines[number] = std::string(line);
-    const auto row = rowAt.find(number);
+  SheetRecord record;
+  while (source.Next(record)) {
+    if (wanted.count(record.line)) rejected[record.line] = record.cells;
+    const auto row = rowAt.find(record.line);
     if (row == rowAt.end()) continue;
     std::vector<PhoneRecord> records;
     std::string message;
-    if (SplitConfigLine(line, records, message, number) != 0) return {};
+    if (SplitConfigCells(record.cells, records, message, record.line) != 0) return {};
     const PhoneTable::Row now = MakePhoneRow(records.front());
     const PhoneTable::Row loaded = phoneTable.GetRow(row->second);
     if (!std::equal(now.begin() + col::kMac, now.end(), loaded.begin() + col::kMac)) return {};
     ++rowsSeen;
   }
-  if (rowsSeen != rowAt.size() || lines.size() != wanted.size()) return {};
-  return lines;
+  if (rowsSeen != rowAt.size() || rejected.size() != wanted.size()) return {};
+  return rejected;
 }
 
 }  // namespace
@@ -80,16 +77,16 @@ std::vector<PullRow> PullRowsOfLoadedFile(const std::string& path, const LoadOut
     byLine.emplace(line, PullRowOfTable(r, readRows.count(r) > 0));
   }
   if (!load.rejectedLineNumbers.empty()) {
-    const std::map<std::int32_t, std::string> rejected = RejectedLinesOf(path, load);
+    const std::map<std::int32_t, std::vector<std::string>> rejected = RejectedRowsOf(path, load);
     if (rejected.empty()) {
       note = "the " + std::to_string(load.rejectedLineNumbers.size()) +
-             " rejected lines are left out: the file has changed since it was loaded";
+             " rejected rows are left out: the file has changed since it was loaded";
     }
-    for (const auto& [number, text] : rejected) {
+    for (const auto& [number, cells] : rejected) {
       PullRow kept;
       kept.read = false;
-      kept.keptLine = true;
-      kept.line = text;
+      kept.keptRow = true;
+      kept.cells = cells;
       byLine.emplace(number, std::move(kept));
     }
   }

@@ -1,6 +1,6 @@
 // The rows a pull writes, as the front ends build its plan: the phones discovery found, or a
-// loaded configuration file's rows, with the file's rejected lines kept as they stood so that a
-// refresh of a file loses none of its lines. UI thread (they read the phone table).
+// loaded configuration file's rows, with the file's rejected rows kept as they stood so that a
+// refresh of a file loses none of its rows. UI thread (they read the phone table).
 #pragma once
 #include <cstdint>
 #include <set>
@@ -17,9 +17,9 @@ struct PullRow {
   PhoneTable::Row items;  // as a configuration file writes them (the time zone as its number)
   bool read = true;       // false: written as it is; its phone is not asked
   int tableRow = -1;      // the phone-table row whose Update result shows the read; -1: none
-  // A line of the loaded file that its load rejected, written as it stood (items unused).
-  bool keptLine = false;
-  std::string line;
+  // A row of the loaded file that its load rejected, written as it stood (items unused).
+  bool keptRow = false;
+  std::vector<std::string> cells;
 };
 
 // A phone that answered discovery: its MAC and address from the reply, "-" in items 1 and 2,
@@ -29,8 +29,8 @@ PullRow PullRowOfReply(const PhoneRow& reply);
 // (whatever a run showed there since).
 PullRow PullRowOfTable(int row, bool read);
 
-// Every phone-table row of the load of path (those in readRows to be read) and every line the
-// load rejected, in the file's line order. The rejected lines are read from the file again;
-// when it no longer holds the loaded rows at their lines, they are left out and note says so.
+// Every phone-table row of the load of path (those in readRows to be read) and every row the
+// load rejected, in the file's order. The rejected rows are read from the file again; when it
+// no longer holds the loaded rows where they were, they are left out and note says so.
 std::vector<PullRow> PullRowsOfLoadedFile(const std::string& path, const LoadOutcome& load,
                                           const std::set<int>& readRows, std::string& note);

@@ -9,13 +9,13 @@
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "config/validators.h"
-#include "platform/new_file.h"
 #include "platform/time_format.h"
 #include "push/block_address_file.h"
 #include "push/config_block.h"
 #include "push/decode_config_block.h"
 #include "push/phone_exchange.h"
 #include "push/setting_report.h"
+#include "sheets/workbook_writer.h"
 
 namespace {
 
@@ -125,8 +125,11 @@ void PullRun::WriteAddressFile() {
                           " cannot be written as an address file: " + file.problem;
     return;
   }
-  if (!ReplaceFileWhole(m_plan.addressOutputPath, BytesThatReadBack(file.text))) {
-    m_strAddressProblem = kPullFileNotWritten;
+  std::string error;
+  if (!WritePrivateSheetFile(m_plan.addressOutputPath, AddressFileRows(file.text), 2, false,
+                             error)) {
+    m_strAddressProblem = error;
+    m_bAddressNotWritten = true;
     return;
   }
   m_strAddressPath = m_plan.addressOutputPath;
@@ -194,15 +197,18 @@ void PullRun::PullProc() {
       row[col::kUpdateResult] = m_failTexts[i];
     }
   }
-  std::vector<std::string> lines;
-  lines.reserve(rows.size());
+  SheetRows sheet;
+  sheet.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    lines.push_back(m_plan.rows[i].keptLine ? m_plan.rows[i].line : ConfigItemsLine(rows[i]));
+    sheet.push_back(m_plan.rows[i].keptRow
+                        ? m_plan.rows[i].cells
+                        : std::vector<std::string>(rows[i].begin(), rows[i].end()));
   NoteDuplicates();
-  if (ReplaceFileWhole(m_plan.outputPath, BytesThatReadBack(PulledConfigText(lines))))
+  std::string error;
+  if (WritePrivateSheetFile(m_plan.outputPath, PulledConfigRows(std::move(sheet)), 2, true, error))
     m_strOutputPath = m_plan.outputPath;
   else
-    m_strOutputProblem = kPullFileNotWritten;
+    m_strOutputProblem = error;
   if (!m_plan.addressOutputPath.empty()) WriteAddressFile();
   PushRunEnded();
 }

@@ -30,8 +30,6 @@ struct PullPlan {
 // The status of a phone whose settings were read.
 inline constexpr const char* kPullDoneStatus = "Settings read";
 inline constexpr const char* kPullStoppedStatus = "Not read: run stopped";
-// The problem of a file the disk did not take.
-inline constexpr const char* kPullFileNotWritten = "it could not be written";
 
 class PullRun : public RunBase {
  public:
@@ -47,6 +45,9 @@ class PullRun : public RunBase {
   const std::string& OutputProblem() const { return m_strOutputProblem; }
   const std::string& AddressOutputPath() const { return m_strAddressPath; }
   const std::string& AddressOutputProblem() const { return m_strAddressProblem; }
+  // The address file was asked for and could be made but not written (the disk's fault, not
+  // the phones').
+  bool AddressNotWritten() const { return m_bAddressNotWritten; }
   // What else the administrator should know, one text each: phones whose phone book or FDB
   // differ from the address file's, a phone that holds another IP address than it answered
   // at, values two phones hold that the load's duplicate check will report.
@@ -75,6 +76,7 @@ class PullRun : public RunBase {
   std::vector<std::uint8_t> m_firstBlock;
   std::string m_strOutputPath, m_strOutputProblem;
   std::string m_strAddressPath, m_strAddressProblem;
+  bool m_bAddressNotWritten = false;
   std::vector<std::string> m_notes;
 };
 

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "app/pull_files.h"
 #include "app/pull_plan.h"
 #include "app/pull_run.h"
 #include "app/telvira_globals.h"
@@ -18,6 +17,7 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_probe.h"
+#include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
@@ -31,13 +31,14 @@ constexpr const char* kUsage =
     "usage: telvira-cli pull --output OUT --discover [--wait SECONDS] [--interface NAME|ADDRESS]\n"
     "                        [--address-output ADDRFILE] [--parallel N]\n"
     "       telvira-cli pull --output OUT [--lines N,N,...] [--address-output ADDRFILE]\n"
-    "                        [--parallel N] FILE\n"
+    "                        [--parallel N] [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Reads each phone's configuration block over one read link and writes what the phones hold\n"
     "as a configuration file OUT, which loads as it is and whose push changes nothing. Nothing\n"
     "is written to any phone.\n"
-    "  --output OUT              the configuration file to write (CSV); it holds the digest\n"
-    "                            passwords, so only its owner may read it\n"
+    "  --output OUT              the configuration file to write: CSV, or an .xlsx or .ods\n"
+    "                            workbook by its name; it holds the digest passwords, so\n"
+    "                            only its owner may read it\n"
     "  --discover                the phones that answer the discovery probe, one row each: the\n"
     "                            MAC address from the reply, the address, the settings read\n"
     "  --wait SECONDS            how long to listen for answers (0 to 3600, default 3)\n"
@@ -49,6 +50,7 @@ constexpr const char* kUsage =
     "  --address-output ADDRFILE the phone book and FDB of the first phone read, as an address\n"
     "                            file; phones that hold others are named on stderr\n"
     "  --parallel N              read up to N phones at once, 1 to 100 (default 1)\n"
+    "  --encoding E              how a CSV FILE is read: auto (the default), cp932 or utf-8\n"
     "A phone that cannot be read keeps its row, and its Update result says \"Fail: \" and why.\n"
     "Prints per phone its address, MAC and \"Settings read\" or the failure.\n"
     "Exit status: 0 every phone read; 1 some phone could not be read (or its phone book and FDB\n"
@@ -62,6 +64,7 @@ struct PullArgs {
   double waitSeconds = 3;
   std::string interfaceName;
   bool waitOrInterface = false;
+  bool encodingGiven = false;
   std::set<std::int32_t> lines;
   int parallel = 1;
   std::string file;
@@ -88,6 +91,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
                                     {"interface", required_argument, nullptr, 'i'},
                                     {"lines", required_argument, nullptr, 'l'},
                                     {"parallel", required_argument, nullptr, 'j'},
+                                    kEncodingOption,
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
   optind = 0;
@@ -127,6 +131,11 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
         args.parallel = *n;
         break;
       }
+      case 'e':
+        if (const std::string problem = TakeEncodingOption(optarg); !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
+        args.encodingGiven = true;
+        break;
       default:  // --help, a missing value, an unknown option
         return HelpOrOptionError(c, argv, kCommand, kUsage);
     }
@@ -134,6 +143,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
   if (args.discover) {
     if (optind < argc) return UsageError(kCommand, "--discover takes no FILE", kUsage);
     if (!args.lines.empty()) return UsageError(kCommand, "--lines needs a FILE", kUsage);
+    if (args.encodingGiven) return UsageError(kCommand, "--encoding needs a FILE", kUsage);
   } else {
     if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
       return status;
@@ -141,8 +151,6 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
       return UsageError(kCommand, "--wait and --interface go with --discover", kUsage);
   }
   if (args.output.empty()) return UsageError(kCommand, "--output OUT is missing", kUsage);
-  if (PulledFileFormatOf(args.output) != PulledFileFormat::kCsv)
-    return UsageError(kCommand, "OUT can only be written as CSV", kUsage);
   for (const std::string* path : {&args.output, &args.addressOutput}) {
     if (path->empty()) continue;
     if (const std::string problem = OutputProblem(*path); !problem.empty())
@@ -224,8 +232,8 @@ int Pull(const PullArgs& args, CliUiHost& host, std::vector<PullRow> rows) {
   if (!run.OutputPath().empty()) {
     std::printf("Settings file: %s\n", run.OutputPath().c_str());
   } else {
-    std::fprintf(stderr, "telvira-cli pull: %s: %s\n", args.output.c_str(),
-                 run.OutputProblem().c_str());
+    std::fprintf(stderr, "telvira-cli pull: %s not written: %s\n", args.output.c_str(),
+                 MessageToUtf8(run.OutputProblem()).c_str());
     status = 2;
   }
   if (!args.addressOutput.empty()) {
@@ -235,7 +243,7 @@ int Pull(const PullArgs& args, CliUiHost& host, std::vector<PullRow> rows) {
       std::fprintf(stderr, "telvira-cli pull: %s not written: %s\n", args.addressOutput.c_str(),
                    MessageToUtf8(run.AddressOutputProblem()).c_str());
       if (status < 1) status = 1;
-      if (run.AddressOutputProblem() == kPullFileNotWritten) status = 2;
+      if (run.AddressNotWritten()) status = 2;
     }
   }
   std::fflush(stdout);

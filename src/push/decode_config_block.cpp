@@ -88,28 +88,28 @@ std::string ItemName(int column) {
   return "item " + std::to_string(column + 1) + " (" + kItems[column].title + ")";
 }
 
-// A comma would end the item early and a line end would end the line: no spreadsheet's CSV
-// of this format can hold either, nor the other control bytes a cell never holds.
-bool HoldsLineBreaker(std::string_view text) {
+// Control bytes (a line end among them) are nothing an administrator types into a cell, and a
+// file that held them would not read as the rows it was written as in every spreadsheet.
+bool HoldsControlByte(std::string_view text) {
   for (char c : text)
-    if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
   return false;
 }
 
 // Why the file cannot say what the phone holds; empty when it can.
 std::string Problem(const std::uint8_t* block, const PhoneTable::Row& items) {
   for (int c = kFirstSetting; c <= kLastSetting; ++c)
-    if (HoldsLineBreaker(items[c]))
+    if (HoldsControlByte(items[c]))
       return ItemName(c) + " holds a character a configuration file cannot hold";
 
-  // The load: the line's field checks, then the row as the table would hold it.
-  PhoneTable::Row line = items;
-  line[col::kUpdateResult] = line[col::kUpdateTime] = "-";
-  line[col::kUpdateFirmware] = "no";
+  // The load: the row's field checks, then the row as the table would hold it.
+  std::vector<std::string> cells(items.begin(), items.end());
+  cells[col::kUpdateResult] = cells[col::kUpdateTime] = "-";
+  cells[col::kUpdateFirmware] = "no";
   std::vector<PhoneRecord> records;
   std::string message;
-  if (SplitConfigLine(ConfigItemsLine(line), records, message, 1) != 0)
-    return "a load would reject the line: " + message;
+  if (SplitConfigCells(cells, records, message, 1) != 0)
+    return "a load would reject the row: " + message;
   const PhoneTable::Row row = MakePhoneRow(records.front());
   for (int c = kFirstSetting; c <= kLastSetting; ++c) {
     if (ItemValueOk(c, row[c])) continue;
@@ -133,15 +133,6 @@ DecodedSettings DecodeConfigBlock(const std::uint8_t* block) {
   for (int c = kFirstSetting; c <= kLastSetting; ++c) decoded.items[c] = ItemText(block, c);
   decoded.problem = Problem(block, decoded.items);
   return decoded;
-}
-
-std::string ConfigItemsLine(const PhoneTable::Row& items) {
-  std::string line;
-  for (int c = 0; c < kItemCount; ++c) {
-    if (c > 0) line += ',';
-    line += items[c];
-  }
-  return line;
 }
 
 PhoneTable::Row FileItemsOfTableRow(PhoneTable::Row row) {

@@ -3,7 +3,7 @@
 // (keywords in the templates' case, "Pass Through", "Tone3", "G.711u", the time zone as its
 // number, "NULL" for no DNS or NTP server, "null" for no SIP domain, an empty cell for no SIP
 // server). A row is only good when the file can say what the phone holds: it must load without
-// a rejected line and pass the load's value checks, and the encoder must turn it back into the
+// a rejected row and pass the load's value checks, and the encoder must turn it back into the
 // same settings fields, so that a push of it changes nothing. Pure; any thread.
 #pragma once
 #include <cstdint>
@@ -22,9 +22,6 @@ struct DecodedSettings {
 
 // block: the phone's 8192 bytes as read.
 DecodedSettings DecodeConfigBlock(const std::uint8_t* block);
-
-// The items joined by commas: one data line of a configuration file, without its line end.
-std::string ConfigItemsLine(const PhoneTable::Row& items);
 
 // A row of the phone table (the time zone as its name) as the configuration file writes it
 // (the zone as its number; a cell the table left empty stays empty).

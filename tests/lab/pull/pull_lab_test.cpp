@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "platform/text_file.h"
 #include "support/lab_fixture.h"
 #include "support/shell_run.h"
@@ -103,26 +104,16 @@ std::string AddressFile(int f) {
   return text;
 }
 
-// The lines of a file after its two header lines, without their ends.
-std::vector<std::string> DataLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (int n = 0; at < text.size(); ++n) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    if (n >= 2) lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-std::vector<std::string> Items(const std::string& line) {
-  std::vector<std::string> items;
-  std::size_t at = 0;
-  for (std::size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1)
-    items.push_back(line.substr(at, comma - at));
-  items.push_back(line.substr(at));
-  return items;
+// The rows of a sheet after its two header rows, as a load reads them.
+std::vector<std::vector<std::string>> DataRows(const std::filesystem::path& path) {
+  SheetSource source;
+  std::string problem;
+  EXPECT_EQ(OpenSheetFile(path.string(), EncodingChoice::kAuto, source, problem), SheetOpen::kRead)
+      << problem;
+  std::vector<std::vector<std::string>> rows;
+  for (SheetRecord record; source.Next(record);)
+    if (record.line > 2) rows.push_back(record.cells);
+  return rows;
 }
 
 class PullLab : public testing::Test {
@@ -174,11 +165,13 @@ TEST_F(PullLab, PulledFleetsDiffCleanForEveryValueAndPart) {
     // The last fleet is adopted by discovery, the others refreshed from their file. The phone
     // that drops its reads is not part of the fleet, so it does not answer the probe.
     const bool discover = f == kFleets - 1;
+    // One fleet goes into a workbook.
+    const std::string out = f == 1 ? "pulled.xlsx" : "pulled.csv";
     const std::filesystem::path quiet =
         std::filesystem::path(LabStateDir()) / kDropping / "discovery-off";
     if (discover) WriteBinaryFile(quiet, "");
     const ShellRun pull =
-        Cli("pull --parallel 8 --output pulled.csv --address-output pulled-book.csv " +
+        Cli("pull --parallel 8 --output " + out + " --address-output pulled-book.csv " +
             (discover ? std::string("--discover --wait 2") : fleet));
     std::filesystem::remove(quiet);
     ASSERT_EQ(pull.status, 0) << pull.out << Err();
@@ -186,10 +179,10 @@ TEST_F(PullLab, PulledFleetsDiffCleanForEveryValueAndPart) {
                             " read, 0 not read."),
               std::string::npos)
         << pull.out;
-    EXPECT_EQ(Mode("pulled.csv"), 0600u);
+    EXPECT_EQ(Mode(out), 0600u);
 
-    const ShellRun diff = Cli(std::string("diff --parallel 8 ") + kAllParts +
-                              " --address pulled-book.csv pulled.csv");
+    const ShellRun diff =
+        Cli(std::string("diff --parallel 8 ") + kAllParts + " --address pulled-book.csv " + out);
     EXPECT_EQ(diff.status, 0) << diff.out << Err();
     EXPECT_NE(diff.out.find(std::to_string(kPhones) +
                             " phones compared: " + std::to_string(kPhones) + " same as file"),
@@ -198,11 +191,11 @@ TEST_F(PullLab, PulledFleetsDiffCleanForEveryValueAndPart) {
 
     // Refreshed from the file, each row keeps its MAC address and its item 29; the passwords
     // are in the file and nowhere else.
-    const std::vector<std::string> pulled = DataLines(File("pulled.csv"));
+    const std::vector<std::vector<std::string>> pulled = DataRows(dir_.path() / out);
     ASSERT_EQ(pulled.size(), static_cast<std::size_t>(kPhones));
     for (int i = 0; i < kPhones; ++i) {
-      const std::vector<std::string> items = Items(pulled[static_cast<std::size_t>(i)]);
-      ASSERT_EQ(items.size(), static_cast<std::size_t>(kItemCount)) << pulled[i];
+      const std::vector<std::string>& items = pulled[static_cast<std::size_t>(i)];
+      ASSERT_EQ(items.size(), static_cast<std::size_t>(kItemCount));
       const std::vector<std::string> pushed = FleetItems(f, i);
       EXPECT_EQ(items[col::kDigestPassword], pushed[col::kDigestPassword]);
       if (!discover) {
@@ -231,15 +224,14 @@ TEST_F(PullLab, RefreshBringsAFileBackInLineWithPhonesChangedByHand) {
 
   ASSERT_EQ(Cli("pull --parallel 8 --output fleet.csv fleet.csv").status, 0) << Err();
   EXPECT_EQ(Cli("diff --parallel 8 fleet.csv").status, 0) << Err();
-  EXPECT_EQ(Items(DataLines(File("fleet.csv"))[4])[col::kRtpPort], "10040");
+  EXPECT_EQ(DataRows(dir_.path() / "fleet.csv")[4][col::kRtpPort], "10040");
 }
 
 TEST_F(PullLab, PhoneThatStopsMidReadKeepsItsRowAndSaysWhy) {
   std::vector<std::string> dropping = FleetItems(0, 1);
   dropping[col::kMac] = "00:1f:c6:ff:00:25";
   dropping[col::kIpAddress] = kDropping;
-  const std::string keptLine = ConfigLine(dropping);
-  Write("two.csv", ConfigFileText(ConfigLine(FleetItems(0, 0)) + keptLine));
+  Write("two.csv", ConfigFileText(ConfigLine(FleetItems(0, 0)) + ConfigLine(dropping)));
 
   const ShellRun pull = Cli("pull --output two-pulled.csv two.csv");
   EXPECT_EQ(pull.status, 1) << pull.out << Err();
@@ -247,16 +239,16 @@ TEST_F(PullLab, PhoneThatStopsMidReadKeepsItsRowAndSaysWhy) {
       pull.out.find(kDropping + "  00:1f:c6:ff:00:25  Fail: reply 21 of 64 missing after 10 s"),
       std::string::npos)
       << pull.out;
-  const std::vector<std::string> lines = DataLines(File("two-pulled.csv"));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(Items(lines[0])[col::kUpdateResult], "-");
+  const std::vector<std::vector<std::string>> rows = DataRows(dir_.path() / "two-pulled.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][col::kUpdateResult], "-");
   dropping[col::kUpdateResult] = "Fail: reply 21 of 64 missing after 10 s";
-  EXPECT_EQ(lines[1] + "\r\n", ConfigLine(dropping));
+  EXPECT_EQ(rows[1], dropping);
 
   // Pulled again, the failed row is kept as it stood (its load rejects it) and the other is read.
   const ShellRun again = Cli("pull --output two-again.csv two-pulled.csv");
   EXPECT_EQ(again.status, 0) << again.out << Err();
-  EXPECT_EQ(DataLines(File("two-again.csv")), lines);
+  EXPECT_EQ(DataRows(dir_.path() / "two-again.csv"), rows);
 }
 
 }  // namespace

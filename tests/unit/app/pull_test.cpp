@@ -2,8 +2,11 @@
 // "Fail: " cell of a phone not read, and the rows of a loaded file in its line order with its
 // rejected lines kept as they stood.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -13,39 +16,55 @@
 #include "app/pull_run.h"
 #include "app/telvira_globals.h"
 #include "config/config_load.h"
-#include "config/file_encoding.h"
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "platform/text_file.h"
+#include "sheets/csv.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
+// The rows of the sheet at path as a load reads them.
+std::vector<std::vector<std::string>> ReadBack(const std::string& path) {
+  SheetSource source;
+  std::string problem;
+  EXPECT_EQ(OpenSheetFile(path, EncodingChoice::kAuto, source, problem), SheetOpen::kRead)
+      << problem;
+  std::vector<std::vector<std::string>> rows;
+  for (SheetRecord record; source.Next(record);) rows.push_back(record.cells);
+  return rows;
 }
 
-TEST(PulledFiles, BytesLoadBackAsTheSameText) {
-  ResetTelviraGlobals();  // no file loaded: CP932
-  const std::string cases[] = {
-      "plain,ascii\n",
-      "\xD4\xCF\xC0\xDE,katakana that is no UTF-8\n",
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777u : 0u;
+}
+
+TEST(PulledFiles, LoadBackAsTheSameTextsAndOnlyTheirOwnerReadsThem) {
+  ResetTelviraGlobals();  // no file loaded: CSV goes out as CP932
+  TempDir dir;
+  const SheetRows rows = {
+      {"plain", "a,comma", "a \"quote\""},
+      {"\xD4\xCF\xC0\xDE", "katakana that is no UTF-8", "."},
       // Half-width katakana that read as valid UTF-8 ("\xC3\xBC" is also u-umlaut).
-      "\xC3\xBC\xC3\xBC,katakana that is UTF-8 too\n",
-      "\x93\xFA\x96\x7B,double-byte CP932\n",
+      {"\xC3\xBC\xC3\xBC", "katakana that is UTF-8 too", "."},
+      {"\x93\xFA\x96\x7B", "double-byte CP932", "."},
   };
-  for (const std::string& text : cases) {
-    std::string bytes = BytesThatReadBack(text);
-    ConvertFileTextToCp932(bytes);
-    EXPECT_EQ(bytes, WithCrLf(text)) << text;
+  for (const char* name : {"pulled.csv", "pulled.xlsx", "pulled.ods"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    WriteBinaryFile(path, "an older file");
+    std::string error;
+    ASSERT_TRUE(WritePrivateSheetFile(path, rows, 0, false, error)) << error;
+    EXPECT_EQ(Mode(path), 0600u);
+    EXPECT_EQ(ReadBack(path), rows);
   }
-  EXPECT_EQ(BytesThatReadBack("a\nb\n"), "a\r\nb\r\n");
-  EXPECT_EQ(PulledFileFormatOf("fleet.CSV"), PulledFileFormat::kCsv);
-  EXPECT_EQ(PulledFileFormatOf("fleet"), PulledFileFormat::kCsv);
-  EXPECT_EQ(PulledFileFormatOf("dir.xlsx/fleet.Xlsx"), PulledFileFormat::kXlsx);
-  EXPECT_EQ(PulledFileFormatOf("fleet.ods"), PulledFileFormat::kOds);
+  // Nothing but the three files is left beside them.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+  std::string error;
+  EXPECT_FALSE(WritePrivateSheetFile(dir.File("no-such-folder/pulled.csv"), rows, 0, false, error));
+  EXPECT_NE(error, "");
 }
 
 TEST(PulledFiles, AFailedPhonesCellHoldsNoCommaOrLineEnd) {
@@ -88,7 +107,7 @@ class PullPlanTest : public ::testing::Test {
   ScriptedUiHost host_;
 };
 
-TEST_F(PullPlanTest, RowsInLineOrderWithTheRejectedLinesAsTheyStood) {
+TEST_F(PullPlanTest, RowsInFileOrderWithTheRejectedRowsAsTheyStood) {
   const std::string rejected = "Fail: reply 3 of 64 missing after 10 s,-,aa,192.168.1.9,9";
   const LoadOutcome load = Load(NumberLineText() + "\r\n" + HeadingLineText() + "\r\n" +
                                 Row("m1", "192.168.1.101", "1") + "\r\n" + rejected + "\r\n\r\n" +
@@ -106,9 +125,9 @@ TEST_F(PullPlanTest, RowsInLineOrderWithTheRejectedLinesAsTheyStood) {
   // The zone goes back as its number, items 1 and 2 as "-", item 29 as the file had it.
   EXPECT_EQ(rows[0].items[col::kTimeZone], "61");
   EXPECT_EQ(rows[0].items[col::kUpdateFirmware], "no");
-  EXPECT_TRUE(rows[1].keptLine);
+  EXPECT_TRUE(rows[1].keptRow);
   EXPECT_FALSE(rows[1].read);
-  EXPECT_EQ(rows[1].line, rejected);
+  EXPECT_EQ(rows[1].cells, SplitAtCommas(rejected));
   EXPECT_TRUE(rows[2].read);
   EXPECT_EQ(rows[2].tableRow, 1);
 
@@ -116,7 +135,7 @@ TEST_F(PullPlanTest, RowsInLineOrderWithTheRejectedLinesAsTheyStood) {
   WriteBinaryFile(file_, NumberLineText() + "\r\n" + HeadingLineText() + "\r\n" +
                              Row("m1", "192.168.1.101", "7") + "\r\n" + rejected + "\r\n");
   const std::vector<PullRow> changed = PullRowsOfLoadedFile(file_, load, {0, 1}, note);
-  EXPECT_EQ(note, "the 1 rejected lines are left out: the file has changed since it was loaded");
+  EXPECT_EQ(note, "the 1 rejected rows are left out: the file has changed since it was loaded");
   ASSERT_EQ(changed.size(), 2u);
   EXPECT_TRUE(changed[0].read && changed[1].read);
 }

@@ -312,10 +312,10 @@ TEST_F(CliTest, UsageHelpAndVersion) {
        "",
        "telvira-cli pull: --wait and --interface go with --discover; see `telvira-cli pull "
        "--help`\n"},
-      {{"pull", "--output", "out.xlsx", "--discover"},
+      {{"pull", "--output", "out.csv", "--discover", "--encoding", "utf-8"},
        64,
        "",
-       "telvira-cli pull: OUT can only be written as CSV; see `telvira-cli pull --help`\n"},
+       "telvira-cli pull: --encoding needs a FILE; see `telvira-cli pull --help`\n"},
       {{"pull", "--output", "no-such-folder/out.csv", "--discover"},
        64,
        "",

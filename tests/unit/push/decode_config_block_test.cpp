@@ -48,6 +48,9 @@ TEST(DecodeConfigBlock, GivesBackTheEncodedRowInTheTemplatesWords) {
       {col::kDigestId, std::string(32, 'i'), std::string(32, 'i')},
       {col::kDigestPassword, std::string(32, 'p'), std::string(32, 'p')},
       {col::kDigestPassword, "Pa\"ss word", "Pa\"ss word"},
+      // A quoted cell holds commas and quotes.
+      {col::kDigestPassword, "\"a,b\"", "\"a,b\""},
+      {col::kDigestId, "a,b", "a,b"},
       {col::kSubnetMask, "255.255.255.254", "255.255.255.254"},
       {col::kSubnetMask, "128.0.0.0", "128.0.0.0"},
       {col::kDefaultGateway, "192.168.1.254", "192.168.1.254"},
@@ -122,7 +125,7 @@ TEST(DecodeConfigBlock, GivesBackTheEncodedRowInTheTemplatesWords) {
   }
   // Items the block has no field for are not the decoder's.
   for (int column : {0, 1, 2, 28}) EXPECT_EQ(base.items[column], "");
-  EXPECT_EQ(ConfigItemsLine(base.items).substr(0, 23), ",,,192.168.1.104,1001,u");
+  EXPECT_EQ(base.items[col::kIpAddress], "192.168.1.104");
 }
 
 TEST(DecodeConfigBlock, NamesWhatNoConfigurationFileCanSay) {
@@ -181,13 +184,11 @@ TEST(DecodeConfigBlock, NamesWhatNoConfigurationFileCanSay) {
       {"SIP domain NULL", bytes(block::kSipDomainName, "NULL"),
        "a push of the row would change the phone: SIP domain name: NULL -> (empty)"},
       {"no phone number", bytes(block::kPhoneNumber, ""),
-       "a load would reject the line: Phone#(item5) value empty! pls check config file!"},
-      {"comma in the ID", bytes(block::kDigestId, "a,b"),
-       "item 6 (Digest Authentic ID) holds a character a configuration file cannot hold"},
+       "a load would reject the row: Phone#(item5) value empty! pls check config file!"},
       {"line end in the SIP server", bytes(block::kSipServerAddress, "sip\r\n"),
        "item 13 (SIP server IP address) holds a character a configuration file cannot hold"},
       {"forbidden character in the password", bytes(block::kDigestPassword, "se=cret"),
-       "a load would reject the line: Digest Authentic Password(item7) include invalid "
+       "a load would reject the row: Digest Authentic Password(item7) include invalid "
        "character like[\\,+,=,%,!,#,@,$]!"},
   };
   const Block good = Encoded(GoodConfigRow());
