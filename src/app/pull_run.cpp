@@ -55,25 +55,25 @@ std::string PullSummary(const RunResult& result) {
 
 bool PullRun::Start(PullPlan plan) {
   if (bBusy || Started() || plan.rows.empty()) return false;
-  m_plan = std::move(plan);
-  for (std::size_t i = 0; i < m_plan.rows.size(); ++i)
-    if (m_plan.rows[i].read) m_readRows.push_back(i);
+  plan_ = std::move(plan);
+  for (std::size_t i = 0; i < plan_.rows.size(); ++i)
+    if (plan_.rows[i].read) readRows_.push_back(i);
   BeginThread([this] { PullProc(); });
   return true;
 }
 
 void PullRun::KeepRegions(std::size_t index, const std::vector<std::uint8_t>& block) {
   const std::string regions = RegionBytes(block);
-  m_pulled[index].regions = Sha256(regions);
-  std::lock_guard<std::mutex> lock(m_firstMutex);
-  if (index < m_firstIndex) {
-    m_firstIndex = index;
-    m_firstBlock = block;
+  pulled_[index].regions = Sha256(regions);
+  std::lock_guard<std::mutex> lock(firstMutex_);
+  if (index < firstIndex_) {
+    firstIndex_ = index;
+    firstBlock_ = block;
   }
 }
 
 PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
-  const PullRow& row = m_plan.rows[m_readRows[index]];
+  const PullRow& row = plan_.rows[readRows_[index]];
   PhoneOutcome phone;
   phone.row = row.tableRow;
   phone.address = row.items[col::kIpAddress];
@@ -98,13 +98,13 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
       } else {
         phone.success = true;
         phone.status = kPullDoneStatus;
-        m_pulled[index].items = std::move(decoded.items);
+        pulled_[index].items = std::move(decoded.items);
       }
-      if (!m_plan.addressOutputPath.empty()) KeepRegions(index, block);
+      if (!plan_.addressOutputPath.empty()) KeepRegions(index, block);
     }
     if (!phone.success) phone.status = PullFailStatus(reason);
   }
-  if (!phone.success) m_failTexts[index] = PullFailStatus(reason);
+  if (!phone.success) failTexts_[index] = PullFailStatus(reason);
   phone.time = FormatLocalTime(kReportTimeFormat);
   if (row.tableRow >= 0) {
     phoneTable.SetCell(row.tableRow, 0, phone.status);
@@ -114,30 +114,30 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
 }
 
 void PullRun::WriteAddressFile() {
-  if (m_firstBlock.empty()) {
-    m_strAddressProblem = "no phone was read";
+  if (firstBlock_.empty()) {
+    addressProblem_ = "no phone was read";
     return;
   }
-  const BlockAddressFile file = AddressFileOfBlock(m_firstBlock.data());
-  const PullRow& first = m_plan.rows[m_readRows[m_firstIndex]];
+  const BlockAddressFile file = AddressFileOfBlock(firstBlock_.data());
+  const PullRow& first = plan_.rows[readRows_[firstIndex_]];
   if (!file.problem.empty()) {
-    m_strAddressProblem = "the phone book and FDB of " + PhoneName(first.items) +
-                          " cannot be written as an address file: " + file.problem;
+    addressProblem_ = "the phone book and FDB of " + PhoneName(first.items) +
+                      " cannot be written as an address file: " + file.problem;
     return;
   }
   std::string error;
-  if (!WritePrivateSheetFile(m_plan.addressOutputPath, AddressFileRows(file.text), 2, false,
+  if (!WritePrivateSheetFile(plan_.addressOutputPath, AddressFileRows(file.text), 2, false,
                              error)) {
-    m_strAddressProblem = error;
-    m_bAddressNotWritten = true;
+    addressProblem_ = error;
+    addressNotWritten_ = true;
     return;
   }
-  m_strAddressPath = m_plan.addressOutputPath;
-  for (std::size_t i = 0; i < m_pulled.size(); ++i) {
-    if (!m_pulled[i].regions || *m_pulled[i].regions == *m_pulled[m_firstIndex].regions) continue;
-    m_notes.push_back(PhoneName(m_plan.rows[m_readRows[i]].items) +
-                      " holds another phone book or FDB than the address file, which holds " +
-                      PhoneName(first.items) + "'s");
+  addressPath_ = plan_.addressOutputPath;
+  for (std::size_t i = 0; i < pulled_.size(); ++i) {
+    if (!pulled_[i].regions || *pulled_[i].regions == *pulled_[firstIndex_].regions) continue;
+    notes_.push_back(PhoneName(plan_.rows[readRows_[i]].items) +
+                     " holds another phone book or FDB than the address file, which holds " +
+                     PhoneName(first.items) + "'s");
   }
 }
 
@@ -146,21 +146,21 @@ void PullRun::WriteAddressFile() {
 void PullRun::NoteDuplicates() {
   const int unique[] = {col::kIpAddress, col::kPhoneNumber, col::kDigestId};
   std::map<std::pair<int, std::string>, std::string> seen;
-  for (std::size_t i = 0; i < m_pulled.size(); ++i) {
-    if (!m_pulled[i].items) continue;
-    const PhoneTable::Row& items = *m_pulled[i].items;
-    const PhoneTable::Row& asked = m_plan.rows[m_readRows[i]].items;
+  for (std::size_t i = 0; i < pulled_.size(); ++i) {
+    if (!pulled_[i].items) continue;
+    const PhoneTable::Row& items = *pulled_[i].items;
+    const PhoneTable::Row& asked = plan_.rows[readRows_[i]].items;
     std::array<int, 4> held{}, at{};
     if (ParseDottedQuad(items[col::kIpAddress], &held) &&
         (!ParseDottedQuad(asked[col::kIpAddress], &at) || held != at))
-      m_notes.push_back(PhoneName(asked) + " holds the IP address " + items[col::kIpAddress]);
+      notes_.push_back(PhoneName(asked) + " holds the IP address " + items[col::kIpAddress]);
     for (int column : unique) {
       const auto [it, added] =
           seen.emplace(std::make_pair(column, items[column]), PhoneName(asked));
       if (!added)
-        m_notes.push_back(it->second + " and " + PhoneName(asked) + " both hold " +
-                          kItems[column].heading + " " + items[column] +
-                          ": the load's duplicate check will report it");
+        notes_.push_back(it->second + " and " + PhoneName(asked) + " both hold " +
+                         kItems[column].heading + " " + items[column] +
+                         ": the load's duplicate check will report it");
     }
   }
 }
@@ -169,11 +169,11 @@ void PullRun::PullProc() {
   m_result = {};
   m_result.logPath = strLogFilePath;
   m_result.reachedPhones = true;
-  m_result.phones.resize(m_readRows.size());
-  m_pulled.assign(m_readRows.size(), {});
-  m_failTexts.assign(m_readRows.size(), {});
+  m_result.phones.resize(readRows_.size());
+  pulled_.assign(readRows_.size(), {});
+  failTexts_.assign(readRows_.size(), {});
 
-  ForEachPhone(m_readRows.size(), m_plan.phonesAtOnce, m_host,
+  ForEachPhone(readRows_.size(), plan_.phonesAtOnce, m_host,
                [&](std::size_t i, PhoneExchange& exchange) {
                  PhoneOutcome phone = PullOnePhone(exchange, i);
                  m_result.phones[i] = phone;
@@ -187,28 +187,28 @@ void PullRun::PullProc() {
   // Every row of the plan in its order: a phone read with what it holds, one that was not with
   // its row as it was and why in its Update result.
   std::vector<PhoneTable::Row> rows;
-  rows.reserve(m_plan.rows.size());
-  for (const PullRow& row : m_plan.rows) rows.push_back(row.items);
-  for (std::size_t i = 0; i < m_readRows.size(); ++i) {
-    PhoneTable::Row& row = rows[m_readRows[i]];
-    if (m_pulled[i].items) {
-      for (int c = col::kIpAddress; c <= col::kUseFdb; ++c) row[c] = (*m_pulled[i].items)[c];
+  rows.reserve(plan_.rows.size());
+  for (const PullRow& row : plan_.rows) rows.push_back(row.items);
+  for (std::size_t i = 0; i < readRows_.size(); ++i) {
+    PhoneTable::Row& row = rows[readRows_[i]];
+    if (pulled_[i].items) {
+      for (int c = col::kIpAddress; c <= col::kUseFdb; ++c) row[c] = (*pulled_[i].items)[c];
     } else {
-      row[col::kUpdateResult] = m_failTexts[i];
+      row[col::kUpdateResult] = failTexts_[i];
     }
   }
   SheetRows sheet;
   sheet.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    sheet.push_back(m_plan.rows[i].keptRow
-                        ? m_plan.rows[i].cells
+    sheet.push_back(plan_.rows[i].keptRow
+                        ? plan_.rows[i].cells
                         : std::vector<std::string>(rows[i].begin(), rows[i].end()));
   NoteDuplicates();
   std::string error;
-  if (WritePrivateSheetFile(m_plan.outputPath, PulledConfigRows(std::move(sheet)), 2, true, error))
-    m_strOutputPath = m_plan.outputPath;
+  if (WritePrivateSheetFile(plan_.outputPath, PulledConfigRows(std::move(sheet)), 2, true, error))
+    outputPath_ = plan_.outputPath;
   else
-    m_strOutputProblem = error;
-  if (!m_plan.addressOutputPath.empty()) WriteAddressFile();
+    outputProblem_ = error;
+  if (!plan_.addressOutputPath.empty()) WriteAddressFile();
   PushRunEnded();
 }

@@ -41,17 +41,17 @@ class PullRun : public RunBase {
   bool Start(PullPlan plan);
 
   // Whole after Finish. The files written; empty when not (the problem then says why).
-  const std::string& OutputPath() const { return m_strOutputPath; }
-  const std::string& OutputProblem() const { return m_strOutputProblem; }
-  const std::string& AddressOutputPath() const { return m_strAddressPath; }
-  const std::string& AddressOutputProblem() const { return m_strAddressProblem; }
+  const std::string& OutputPath() const { return outputPath_; }
+  const std::string& OutputProblem() const { return outputProblem_; }
+  const std::string& AddressOutputPath() const { return addressPath_; }
+  const std::string& AddressOutputProblem() const { return addressProblem_; }
   // The address file was asked for and could be made but not written (the disk's fault, not
   // the phones').
-  bool AddressNotWritten() const { return m_bAddressNotWritten; }
+  bool AddressNotWritten() const { return addressNotWritten_; }
   // What else the administrator should know, one text each: phones whose phone book or FDB
   // differ from the address file's, a phone that holds another IP address than it answered
   // at, values two phones hold that the load's duplicate check will report.
-  const std::vector<std::string>& Notes() const { return m_notes; }
+  const std::vector<std::string>& Notes() const { return notes_; }
 
  private:
   void PullProc();
@@ -60,24 +60,24 @@ class PullRun : public RunBase {
   void WriteAddressFile();
   void NoteDuplicates();
 
-  // Per phone read, in m_readRows' order: the items it holds (success only) and, with an
+  // Per phone read, in readRows_' order: the items it holds (success only) and, with an
   // address file asked for, the digest of its phone book and FDB.
   struct Pulled {
     std::optional<PhoneTable::Row> items;
     std::optional<Sha256Digest> regions;
   };
 
-  PullPlan m_plan;
-  std::vector<std::size_t> m_readRows;  // the plan's rows whose phones are read, in order
-  std::vector<Pulled> m_pulled;
-  std::vector<std::string> m_failTexts;  // the Update result of each phone not read
-  std::mutex m_firstMutex;               // the block of the first phone read, in m_readRows' order
-  std::size_t m_firstIndex = SIZE_MAX;
-  std::vector<std::uint8_t> m_firstBlock;
-  std::string m_strOutputPath, m_strOutputProblem;
-  std::string m_strAddressPath, m_strAddressProblem;
-  bool m_bAddressNotWritten = false;
-  std::vector<std::string> m_notes;
+  PullPlan plan_;
+  std::vector<std::size_t> readRows_;  // the plan's rows whose phones are read, in order
+  std::vector<Pulled> pulled_;
+  std::vector<std::string> failTexts_;  // the Update result of each phone not read
+  std::mutex firstMutex_;               // the block of the first phone read, in readRows_' order
+  std::size_t firstIndex_ = SIZE_MAX;
+  std::vector<std::uint8_t> firstBlock_;
+  std::string outputPath_, outputProblem_;
+  std::string addressPath_, addressProblem_;
+  bool addressNotWritten_ = false;
+  std::vector<std::string> notes_;
 };
 
 // The Update result of a phone that could not be read: "Fail: " and the reason, which a
