@@ -1,7 +1,6 @@
 #include "app/run_base.h"
 
 #include <array>
-#include <fstream>
 
 #include "app/telvira_globals.h"
 #include "config/command_numbers.h"
@@ -28,25 +27,11 @@ void RunBase::JoinThread() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-namespace {
-// An earlier run's summary ends the update log without a line end; this run's first entry
-// starts on a line of its own.
-void EndLastLineOfLog(const std::string& path) {
-  if (path.empty()) return;
-  std::ifstream log(path, std::ios::binary | std::ios::ate);
-  if (!log || log.tellg() <= 0) return;
-  log.seekg(-1, std::ios::end);
-  char last = '\n';
-  if (log.get(last) && last != '\n') {
-    log.close();
-    AppendWhole(path, "\n");
-  }
-}
-}  // namespace
-
 void RunBase::BeginThread(std::function<void()> body) {
   bBusy = true;
-  EndLastLineOfLog(strLogFilePath);
+  // An earlier run's summary ends the update log without a line end; this run's first entry
+  // starts on a line of its own.
+  if (!strLogFilePath.empty()) EndLastLine(strLogFilePath);
   EnableRunCommands(m_host, false);
   m_thread = std::thread(std::move(body));
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -164,6 +165,16 @@ bool AppendWhole(const std::filesystem::path& path, std::string_view text) {
   TextFileWriter writer;
   if (!writer.Open(path, TextFileWriter::kAppendExisting)) return false;
   return AppendWhole(writer, text);
+}
+
+bool EndLastLine(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file || file.tellg() <= 0) return true;
+  file.seekg(-1, std::ios::end);
+  char last = '\n';
+  if (!file.get(last) || last == '\n') return true;
+  file.close();
+  return AppendWhole(path, "\n");
 }
 
 TextFileReader::~TextFileReader() { Close(); }

@@ -46,6 +46,10 @@ class TextFileWriter {
 bool AppendWhole(TextFileWriter& writer, std::string_view text);
 // The same for the existing file at path (never created); false also when it cannot be opened.
 bool AppendWhole(const std::filesystem::path& path, std::string_view text);
+// Ends the last line of the existing file at path when it has no line end (a run's summary
+// is written without one), so that what is appended next starts a line of its own. False when
+// the line end was needed and could not be appended.
+bool EndLastLine(const std::filesystem::path& path);
 
 class TextFileReader {
  public:

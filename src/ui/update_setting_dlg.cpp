@@ -44,10 +44,13 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
       new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
                      UpdateSettingOptions::kMaxPhonesAtOnce, m_options.PhonesAtOnce());
+  // The range the field takes, in the bracket the firmware dialog uses for its own.
+  const wxString range =
+      wxString::Format(" at once [%d~%d]:", UpdateSettingOptions::kMinPhonesAtOnce,
+                       UpdateSettingOptions::kMaxPhonesAtOnce);
   atOnceRow->Add(
-      new wxStaticText(box, wxID_ANY,
-                       compare ? "Phones read at once [1~20]:" : "Phones updated at once [1~20]:"),
-      0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+      new wxStaticText(box, wxID_ANY, (compare ? "Phones read" : "Phones updated") + range), 0,
+      wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   if (!compare) {

@@ -193,6 +193,30 @@ TEST(AppendWhole, GoesOnlyToTheFileThisProcessCreated) {
   EXPECT_EQ(ReadBytes(victim), "keep");
 }
 
+// The next run's first entry after a summary written without a line end starts a line.
+TEST(EndLastLine, AddsALineEndOnlyWhereTheLastLineHasNone) {
+  TempDir dir("telvira-append");
+  struct Case {
+    std::string before, after;
+  };
+  const Case cases[] = {{"", ""},
+                        {"1 Failed!\r\nPlease check update Log file!",
+                         "1 Failed!\r\nPlease check update Log file!\r\n"},
+                        {"entry\r\n", "entry\r\n"}};
+  for (const Case& c : cases) {
+    TextFileWriter writer;
+    const auto name = CreateNewTextFile(writer, dir.path(), "Log", ".txt");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(writer.Close());
+    const std::filesystem::path log = dir.path() / *name;
+    if (!c.before.empty()) {
+      std::ofstream(log, std::ios::binary) << c.before;
+    }
+    EXPECT_TRUE(EndLastLine(log)) << c.before;
+    EXPECT_EQ(ReadBytes(log), c.after);
+  }
+}
+
 // A disk that fills mid-append (modelled by the file size limit) leaves the file as it was, not
 // a cut line, and the append says it failed.
 TEST(AppendWhole, AFileThatCannotTakeTheWholeBlockKeepsNoPartOfIt) {
