@@ -52,7 +52,10 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
     std::vector<std::uint8_t> read(kConfigBlockSize, 0);
-    if (!exchange.ReadConfigBlock(read.data())) {
+    if (!IsContactableAddress(phone.address)) {
+      phone.status = StatusText(kExchangeLinkError, partLabel);
+      phone.reason = kNotContactedReason;
+    } else if (!exchange.ReadConfigBlock(read.data())) {
       phone.status = StatusText(kExchangeLinkError, partLabel);
       phone.reason = exchange.FailureReason();
     } else {

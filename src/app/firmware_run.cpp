@@ -9,6 +9,7 @@
 #include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "firmware/firmware_dispatcher.h"
+#include "firmware/firmware_image.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_state.h"
@@ -45,6 +46,12 @@ bool FirmwareRun::Start(const FirmwareDialog& runDialog) {
   if (bBusy || Started()) return false;
   FirmwareOptions options(m_host);
   if (!runDialog(options)) return false;
+  // No loader is started with an image that would hang it, never end, or split its command
+  // line; the image may have changed since it was chosen.
+  if (const std::string problem = FirmwareImageProblem(options.FirmwarePath()); !problem.empty()) {
+    m_host.ShowMessage("Firmware update: " + problem + "!", MessageStyle::kError);
+    return false;
+  }
   nLoaderMax = options.nUpdateThreads;
   strFirmwarePath = options.FirmwarePath();
 

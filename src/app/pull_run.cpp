@@ -88,7 +88,9 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
     m_events.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     std::vector<std::uint8_t> block(kConfigBlockSize, 0);
-    if (!exchange.ReadConfigBlock(block.data())) {
+    if (!IsContactableAddress(phone.address)) {
+      reason = kNotContactedReason;
+    } else if (!exchange.ReadConfigBlock(block.data())) {
       reason = exchange.FailureReason();
       if (reason.empty()) reason = "the phone's settings could not be read";
     } else {

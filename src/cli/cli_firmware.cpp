@@ -24,6 +24,7 @@
 #include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "config/command_numbers.h"
+#include "firmware/firmware_image.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_texts.h"
@@ -97,18 +98,6 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
   return -1;
 }
 
-// The image must be a file this process can open for reading, as the chooser and the loader
-// demand. Empty when it can; otherwise why not.
-std::string ImageProblem(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot read image '" + path + "'";
-  struct stat st {};
-  const bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  if (isDir) return "the image '" + path + "' is a folder";
-  return {};
-}
-
 int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
              CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
@@ -162,7 +151,7 @@ int RunFirmwareCommand(int argc, char** argv) {
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
   RetryTable retry;
   if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
-  if (const std::string problem = ImageProblem(args.image); !problem.empty()) {
+  if (const std::string problem = FirmwareImageProblem(args.image); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;
   }

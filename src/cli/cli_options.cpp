@@ -66,6 +66,9 @@ std::string ChosenFileProblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "cannot open '" + path + "': " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "cannot open '" + path + "': " + std::strerror(EISDIR);
+  // A FIFO would hang the read, a device never ends.
+  if (!S_ISREG(st.st_mode))
+    return "cannot open '" + path + "': it is not a regular file (a FIFO, a device or a socket)";
   return {};
 }
 

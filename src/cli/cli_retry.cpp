@@ -5,8 +5,10 @@
 
 #include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
+#include "config/config_file_text.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ std::string ReadRetryTable(const std::string& path, RetryTable& table) {
   // they are unless an encoding was chosen (a byte-order mark is no part of the first cell).
   const EncodingChoice choice =
       fileEncodingChoice == EncodingChoice::kAuto ? EncodingChoice::kCp932 : fileEncodingChoice;
+  // A FIFO or a device is refused before it is opened; a table larger than any configuration
+  // file is not read.
+  if (const std::string problem = InputFileProblem(path, kConfigFileLimit); !problem.empty())
+    return "the results table '" + path + "' " + problem;
   SheetSource source;
   std::string problem;
   switch (OpenSheetFile(path, choice, source, problem)) {

@@ -27,7 +27,7 @@ bool FillSettingOptions(const char* command, const SettingParts& parts, CliUiHos
   if (!parts.addressFile.empty()) {
     const std::string file = parts.addressFile;
     if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
-      status = Fail(command, 2, "cannot open address file '" + file + "'");
+      status = Fail(command, 2, "cannot open address file '" + file + "': " + problem);
       return false;
     }
     host.SetNextOpenFile(file);

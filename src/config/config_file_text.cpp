@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/input_file.h"
+
 namespace {
 // Closes the descriptor however the read ends.
 struct FdCloser {
@@ -19,11 +21,12 @@ struct FdCloser {
 ConfigFileRead ReadConfigFileText(const std::filesystem::path& path, std::string& text,
                                   std::size_t limit) {
   text.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO would hang the open or the read and a device never ends: only regular files.
+  int fd = OpenRegularFile(path);
   if (fd < 0) return ConfigFileRead::kCannotOpen;
   FdCloser closer{fd};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return ConfigFileRead::kCannotOpen;
+  if (fstat(fd, &st) != 0) return ConfigFileRead::kCannotOpen;
   if (st.st_size > 0 && static_cast<std::size_t>(st.st_size) > limit)
     return ConfigFileRead::kTooLarge;
   // Files under /proc report size 0; the loop below grows the text as needed, up to one byte

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "config/file_encoding.h"
+#include "platform/input_file.h"
 
 EncodingChoice fileEncodingChoice = EncodingChoice::kAuto;
 
@@ -29,7 +30,7 @@ SheetOpen OpenSheetFile(const std::string& path, EncodingChoice choice, SheetSou
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || std::filesystem::is_directory(path, ec)) return SheetOpen::kCannotOpen;
+  if (ec || !InputFileProblem(path, size).empty()) return SheetOpen::kCannotOpen;
   if (size > limit) return SheetOpen::kTooLarge;
   std::vector<SheetRecord> rows;
   if (!ReadWorkbookSheet(path, format, rows, problem)) {

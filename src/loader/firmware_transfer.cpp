@@ -10,13 +10,15 @@
 #include "link/rj45_thread.h"
 #include "loader/loader_link.h"
 #include "loader/transfer_progress.h"
+#include "platform/input_file.h"
 
 namespace {
 
 // The whole file, or nothing when it cannot be opened or read to its end (a directory, a read
 // error): a part of an image must never be sent as if it were all of it.
 std::optional<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device is never read, and no image larger than any phone takes.
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[65536];
@@ -28,6 +30,10 @@ std::optional<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) 
     }
     if (got == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
+    if (bytes.size() > kMaxFirmwareImageSize) {
+      close(fd);
+      return std::nullopt;
+    }
   }
   close(fd);
   return bytes;

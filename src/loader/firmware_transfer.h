@@ -29,6 +29,10 @@ inline constexpr std::size_t kFirmwareBlockSize = 128;
 inline constexpr unsigned kFirmwareEndCommand = 0x81;
 // The phone takes images in whole units of 256 bytes; the rest of the last one is 0xFF.
 inline constexpr std::size_t kFirmwareImageUnit = 256;
+// The phones' flash takes images of a few MiB; 64 MiB is far above any of them and still a size
+// every loader of a run can hold in memory at once (20 loaders: 1.25 GiB at most). A larger
+// file is no image: it is not read.
+inline constexpr std::uintmax_t kMaxFirmwareImageSize = std::uintmax_t{64} << 20;
 inline constexpr std::uint8_t kFirmwarePadding = 0xFF;
 
 // length rounded up to a multiple of kFirmwareImageUnit.

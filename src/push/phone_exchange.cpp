@@ -16,6 +16,7 @@
 #include "push/config_block.h"
 #include "push/patch_block.h"
 #include "push/push_state.h"
+#include "push/setting_report.h"
 
 namespace {
 
@@ -119,6 +120,12 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     m_strReason = "the update log file " + strLogFileName + " could not be opened";
     Say("Open " + strLogFileName + " file error!", MessageStyle::kError);
     return kExchangeLogError;
+  }
+  // A text that is no phone's address would reach the broadcast address or a group.
+  if (!IsContactableAddress(phoneTable.Cell(row, col::kIpAddress))) {
+    m_strReason = kNotContactedReason;
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") IP address error, not contacted!\n\n");
+    return kExchangeLinkError;
   }
   if (!ReadConfigBlock(block.data())) {
     AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");

@@ -41,6 +41,11 @@ std::uint32_t PeerAddressValue(const std::string& text) {
          (static_cast<std::uint32_t>(n[2]) << 8) | static_cast<std::uint32_t>(n[3]);
 }
 
+bool IsContactableAddress(const std::string& text) {
+  std::array<int, 4> n{};
+  return ParseDottedQuad(text, &n) && n[0] != 0 && n[0] < 224;
+}
+
 std::string SettingRunSummary(int phones, int successes) {
   return std::to_string(phones) + " phones on CSVFile together.\n" + std::to_string(successes) +
          " update success!\n" + std::to_string(phones - successes) +

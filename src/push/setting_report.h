@@ -13,3 +13,10 @@ std::string StatusText(int result, const std::string& partLabel);
 // "Peer"/"IPAddress" for an address text: the dotted quad with its first number in the most
 // significant byte, or 0xFFFFFFFF for a text that is not a dotted quad.
 std::uint32_t PeerAddressValue(const std::string& text);
+// Whether a link may be opened to the address text of a row, whatever its checks found (a run
+// with --force takes rows that failed them): a dotted quad that is neither 0.x.x.x nor a
+// multicast or broadcast address. Loopback addresses stay reachable; they never leave the host.
+bool IsContactableAddress(const std::string& text);
+// The failure reason of a row whose address is not contactable.
+inline constexpr const char* kNotContactedReason =
+    "its IP address is not one a phone can have: it was not contacted";

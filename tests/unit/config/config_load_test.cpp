@@ -295,7 +295,8 @@ TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
 // Something that never ends (a device, a pipe) is read no further than the limit.
 TEST(ReadConfigFileText, StopsAtTheLimit) {
   std::string text;
-  EXPECT_EQ(ReadConfigFileText("/dev/zero", text, 1 << 20), ConfigFileRead::kTooLarge);
+  // A device that never ends (or a FIFO that would hang) is not even opened.
+  EXPECT_EQ(ReadConfigFileText("/dev/zero", text, 1 << 20), ConfigFileRead::kCannotOpen);
   EXPECT_TRUE(text.empty());
   EXPECT_EQ(ReadConfigFileText(ConfigAsset("only-header.csv"), text, 1 << 20),
             ConfigFileRead::kRead);

@@ -3,6 +3,7 @@
 // from images of awkward sizes (empty, 300 bytes, exactly 1 MiB) and an address that is not a
 // dotted quad.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -44,7 +45,7 @@ class CliFirmwareTest : public testing::Test {
 
   CliRun Run(const std::string& args) {
     const std::string command = "cd '" + dir.path().string() + "' && TELVIRA_HKCU='" +
-                                dir.File("hive") + "' DISPLAY= '" TELVIRA_CLI_EXE "' firmware " +
+                                dir.File("hive") + "' DISPLAY= timeout 60 '" TELVIRA_CLI_EXE "' firmware " +
                                 args + " 2>'" + dir.File("err") + "'";
     const ShellRun shell = RunShell(command);
     CliRun run{shell.status, shell.out, {}};
@@ -64,6 +65,14 @@ class CliFirmwareTest : public testing::Test {
 
 TEST_F(CliFirmwareTest, RefusalsBeforeAnythingIsLoaded) {
   std::ofstream(dir.File("image.bin")) << "image";
+  // Inputs that would hang, never end, or split the loader's command line.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("pipe.csv").c_str(), 0600), 0);
+  std::ofstream(dir.File("tab\tname.bin")) << "image";
+  std::ofstream(dir.File("line\nend.bin")) << "image";
+  fs::resize_file(dir.File("image.bin"), 64u << 20);  // the largest image taken
+  std::ofstream(dir.File("large.bin")) << "x";
+  fs::resize_file(dir.File("large.bin"), (64u << 20) + 1);
   struct Case {
     std::string args;
     int status;
@@ -81,6 +90,15 @@ TEST_F(CliFirmwareTest, RefusalsBeforeAnythingIsLoaded) {
       {"--image image.bin missing.csv", 2, "missing.csv"},
       {"--image missing.bin fleet.csv", 2, "cannot read image 'missing.bin'"},
       {"--image folder.bin fleet.csv", 2, "the image 'folder.bin' is a folder"},
+      {"--image pipe.bin fleet.csv", 2, "the image 'pipe.bin' is not a regular file"},
+      {"--image /dev/zero fleet.csv", 2, "the image '/dev/zero' is not a regular file"},
+      {"--image large.bin fleet.csv", 2, "the image 'large.bin' is larger than 64 MiB"},
+      {"--image 'tab\tname.bin' fleet.csv", 2,
+       "the image's path 'tab\tname.bin' holds a tab, a carriage return or a line feed"},
+      {"--image 'line\nend.bin' fleet.csv", 2, "holds a tab, a carriage return or a line feed"},
+      {"--image image.bin pipe.csv", 2, "pipe.csv"},
+      {"--image image.bin --retry pipe.csv fleet.csv", 2, "is not a regular file"},
+      {"--image image.bin --retry /dev/zero fleet.csv", 2, "is not a regular file"},
   };
   for (const Case& c : cases) {
     const CliRun run = Run(c.args);

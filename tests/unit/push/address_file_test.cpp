@@ -221,7 +221,8 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
   EXPECT_EQ(std::vector<std::uint8_t>(byFdbBuffer.begin(), byFdbBuffer.end()), fdb);
 
   CAddressFileReader reader(ui_);
-  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), SheetOpen::kTooLarge);
+  // A device that never ends is not even opened.
+  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), SheetOpen::kCannotOpen);
   EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20), SheetOpen::kRead);
 }
 

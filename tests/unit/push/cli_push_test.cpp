@@ -240,6 +240,34 @@ TEST_F(CliPushTest, RejectedLineIsAPhoneNotUpdated) {
   EXPECT_EQ(LogPath(), logsBefore);  // no load was started: no new update log
 }
 
+// --force pushes rows that failed the file's checks, but never to an address no phone can
+// have: a text that is not a dotted quad (which would become 255.255.255.255), a broadcast or
+// multicast address, or 0.x.x.x. Such a row fails without a connection.
+TEST_F(CliPushTest, ForceNeverContactsARowWhoseAddressNoPhoneCanHave) {
+  const std::string fleet = ReadFile(dir_ / "fleet.csv");
+  std::string text = fleet.substr(0, fleet.find('\n', fleet.find('\n') + 1) + 1);
+  const std::string row =
+      fleet.substr(text.size(), fleet.find('\n', text.size()) + 1 - text.size());
+  for (const char* address : {"phone.lan", "10.0.0", "255.255.255.255", "224.0.0.1", "0.0.0.9"}) {
+    std::string bad = row;
+    bad.replace(bad.find(Addr(kHealthy)), Addr(kHealthy).size(), address);
+    text += bad;
+  }
+  WriteBinaryFile(dir_ / "bad.csv", text);
+  CliRun run = Run("--force --parts phonebook --address book.csv bad.csv");
+  EXPECT_EQ(run.status, 1);
+  for (const char* address : {"phone.lan", "10.0.0", "255.255.255.255", "224.0.0.1", "0.0.0.9"})
+    EXPECT_NE(run.out.find(std::string(address) + "  " + Mac(kHealthy) +
+                           "  Fail: PhoneBook  (its IP "
+                           "address is not one a phone can have: it was not contacted)"),
+              std::string::npos)
+        << address << "\n"
+        << run.out;
+  EXPECT_NE(ReadFile(LogPath()).find("ERROR: Phone(" + Mac(kHealthy) +
+                                     ") IP address error, not contacted!"),
+            std::string::npos);
+}
+
 // A disk that fills during a run: a small file system of the test's own (root only, in a mount
 // namespace of its own) with room for the log, the two backups and their index but not the
 // results table. The run names the table and fails, never an exit 0 without it. The healthy
