@@ -7,8 +7,18 @@
 
 #include "config/file_encoding.h"
 #include "platform/input_file.h"
+#include "platform/registry.h"
 
 EncodingChoice fileEncodingChoice = EncodingChoice::kAuto;
+
+EncodingChoice RememberedEncodingChoice() {
+  return ParseEncodingChoice(Profile::GetString("ConfigFile", "Encoding", "auto"))
+      .value_or(EncodingChoice::kAuto);
+}
+
+void RememberEncodingChoice(EncodingChoice choice) {
+  Profile::WriteString("ConfigFile", "Encoding", EncodingChoiceName(choice));
+}
 
 SheetOpen OpenSheetFile(const std::string& path, EncodingChoice choice, SheetSource& source,
                         std::string& problem, std::size_t limit) {

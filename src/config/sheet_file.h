@@ -15,6 +15,11 @@
 // until a front end chooses. Set before a load starts, on the thread that starts it.
 extern EncodingChoice fileEncodingChoice;
 
+// The choice made in the window's Open step, kept in the profile ("ConfigFile"/"Encoding") so
+// the next Open starts from it; auto when none was made or the value is unknown.
+EncodingChoice RememberedEncodingChoice();
+void RememberEncodingChoice(EncodingChoice choice);
+
 enum class SheetOpen {
   kRead,
   kCannotOpen,   // it cannot be opened or read to its end

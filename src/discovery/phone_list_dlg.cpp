@@ -1,7 +1,5 @@
 #include "discovery/phone_list_dlg.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -9,7 +7,10 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "app/chooser_filter.h"
+#include "discovery/template_files.h"
 #include "link/local_address.h"
 #include "ui/display_text.h"
 
@@ -117,7 +118,12 @@ std::optional<std::string> CPhoneListDlg::ShowSaveDialog(const std::string& prop
   wxFileDialog dialog(this, "Save As", wxEmptyString, PathText(proposedName),
                       wxString::FromUTF8(ToDialogWildcard(filter)), wxFD_SAVE);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  return PathBytes(dialog.GetPath());
+  if (filter != kTemplateFileFilter) return PathBytes(dialog.GetPath());
+  // The format picked in the filter list names the template's kind.
+  const wxArrayString parts = wxSplit(wxString::FromUTF8(ToDialogWildcard(filter)), '|', '\0');
+  const std::size_t at = static_cast<std::size_t>(std::max(dialog.GetFilterIndex(), 0)) * 2 + 1;
+  const std::string pattern = at < parts.size() ? parts[at].ToStdString() : std::string();
+  return WithChosenTemplateFormat(PathBytes(dialog.GetPath()), pattern);
 }
 
 void CPhoneListDlg::OnCreateTemplateConfig(wxCommandEvent&) { m_rules.OnCreateTemplateConfig(); }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "discovery/template_files.h"
 #include "platform/registry.h"
@@ -46,6 +47,17 @@ std::string WithLogExtension(const std::string& path) {
   // A name the user gave without an extension gets the report's own.
   if (name.find('.') == std::string::npos || name.back() == '.')
     return path + (name.back() == '.' ? "log" : ".log");
+  return path;
+}
+
+std::string WithChosenTemplateFormat(const std::string& path, const std::string& pattern) {
+  if (pattern.rfind("*.", 0) != 0) return path;
+  const std::string extension = pattern.substr(1);
+  const std::filesystem::path p(path);
+  const std::string current = p.extension().string();
+  if (current == extension) return path;
+  if (current.empty()) return path + extension;
+  if (current == ".csv") return std::filesystem::path(path).replace_extension(extension).string();
   return path;
 }
 

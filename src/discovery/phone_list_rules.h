@@ -47,6 +47,11 @@ struct InterfaceChoice {
 // dot gets "log"); any other name is kept.
 std::string WithLogExtension(const std::string& path);
 
+// A template's path after the save dialog: the format picked in its filter (pattern "*.xlsx")
+// decides when the name still ends as proposed (".csv") or has no extension; a name the user
+// gave another extension keeps it.
+std::string WithChosenTemplateFormat(const std::string& path, const std::string& pattern);
+
 class PhoneListRules {
  public:
   // listRows gives the rows the list shows now; it is asked again where the window counts them.

@@ -43,8 +43,8 @@ std::string NumberCellText(const std::string& stored) {
   }
   std::string digits;
   long long point = -1;  // digits before the decimal point
-  for (; at < stored.size() && (std::isdigit(static_cast<unsigned char>(stored[at])) ||
-                                (stored[at] == '.' && point < 0));
+  for (; at < stored.size() &&
+         (std::isdigit(static_cast<unsigned char>(stored[at])) || (stored[at] == '.' && point < 0));
        ++at) {
     if (stored[at] == '.')
       point = static_cast<long long>(digits.size());

@@ -1,10 +1,14 @@
 #include "ui/wx_ui_host.h"
 
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 // after msgdlg.h, which declares its base
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
@@ -12,12 +16,45 @@
 
 #include "app/chooser_filter.h"
 #include "config/command_numbers.h"
+#include "config/sheet_file.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
 
 namespace {
 constexpr const char* kCaption = "Telvira";
-}
+
+// The Open step's encoding of a CSV file, below the file chooser; it starts from the choice
+// made last time.
+constexpr EncodingChoice kEncodingChoices[] = {EncodingChoice::kAuto, EncodingChoice::kCp932,
+                                               EncodingChoice::kUtf8};
+
+class EncodingPanel : public wxPanel {
+ public:
+  explicit EncodingPanel(wxWindow* parent) : wxPanel(parent) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, "Encoding of a CSV file:"), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    choice_ = new wxChoice(this, wxID_ANY);
+    choice_->Append("Automatic (asks when a file reads two ways)");
+    choice_->Append("CP932 (Shift-JIS)");
+    choice_->Append("UTF-8");
+    const EncodingChoice remembered = RememberedEncodingChoice();
+    for (int i = 0; i < 3; ++i)
+      if (kEncodingChoices[i] == remembered) choice_->SetSelection(i);
+    row->Add(choice_, 0, wxALIGN_CENTER_VERTICAL);
+    SetSizerAndFit(row);
+  }
+  EncodingChoice Chosen() const {
+    const int i = choice_->GetSelection();
+    return i >= 0 && i < 3 ? kEncodingChoices[i] : EncodingChoice::kAuto;
+  }
+
+ private:
+  wxChoice* choice_;
+};
+
+wxWindow* MakeEncodingPanel(wxWindow* parent) { return new EncodingPanel(parent); }
+}  // namespace
 
 MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
                                      MessageStyle style) {
@@ -75,7 +112,12 @@ std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
   if (!initial.IsAbsolute()) initial.MakeAbsolute();
   wxFileDialog dialog(parent, "Open", initial.GetPath(), initial.GetFullName(),
                       wxString::FromUTF8(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  dialog.SetExtraControlCreator(MakeEncodingPanel);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  if (const auto* panel = dynamic_cast<EncodingPanel*>(dialog.GetExtraControl())) {
+    fileEncodingChoice = panel->Chosen();
+    RememberEncodingChoice(fileEncodingChoice);
+  }
   return PathBytes(dialog.GetPath());
 }
 
@@ -88,7 +130,10 @@ std::optional<std::string> DialogAnswerer::ChooseFolder(wxWindow* parent,
 }
 
 WxUiHost::WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar)
-    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {}
+    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {
+  // A load without the chooser (Open Recent) reads as the last Open step said.
+  fileEncodingChoice = RememberedEncodingChoice();
+}
 
 WxUiHost::~WxUiHost() { Detach(); }
 

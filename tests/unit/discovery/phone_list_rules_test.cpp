@@ -146,3 +146,18 @@ TEST_F(PhoneListRulesTest, InterfaceChoiceIsRememberedAsTheLocalAddress) {
 }
 
 }  // namespace
+
+// The format picked in the save dialog's filter decides a template's kind unless the name was
+// given another extension.
+TEST(TemplateFormatTest, ChosenFilterNamesTheFormat) {
+  const struct {
+    const char* path;
+    const char* pattern;
+    const char* result;
+  } cases[] = {{"/d/TemplateConfig.csv", "*.xlsx", "/d/TemplateConfig.xlsx"},
+               {"/d/TemplateConfig.csv", "*.csv", "/d/TemplateConfig.csv"},
+               {"/d/fleet", "*.ods", "/d/fleet.ods"},
+               {"/d/fleet.ods", "*.xlsx", "/d/fleet.ods"},
+               {"/d/fleet.txt", "*.ods", "/d/fleet.txt"}};
+  for (const auto& c : cases) EXPECT_EQ(WithChosenTemplateFormat(c.path, c.pattern), c.result);
+}

@@ -12,6 +12,7 @@
 #include "config/fleet_workbook.h"
 #include "config/sheet_file.h"
 #include "discovery/template_files.h"
+#include "platform/registry.h"
 #include "platform/text_encoding.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
@@ -139,6 +140,15 @@ TEST_F(CalcFixtureTest, Cp932ValidAsUtf8NeedsAChoice) {
   EXPECT_EQ(phoneTable.Cell(0, 5), "\x81\x7D\x84\x52");
 }
 
+// The window's Open step starts from the choice made last time; an unknown value reads auto.
+TEST_F(CalcFixtureTest, TheOpenStepsChoiceIsRemembered) {
+  EXPECT_EQ(RememberedEncodingChoice(), EncodingChoice::kAuto);
+  RememberEncodingChoice(EncodingChoice::kUtf8);
+  EXPECT_EQ(RememberedEncodingChoice(), EncodingChoice::kUtf8);
+  Profile::WriteString("ConfigFile", "Encoding", "latin-1");
+  EXPECT_EQ(RememberedEncodingChoice(), EncodingChoice::kAuto);
+}
+
 // A row of one space or of spaces and commas is skipped like an empty line; the line numbers
 // after a quoted line break count rows.
 TEST_F(CalcFixtureTest, BlankRowsAndRowNumbers) {
@@ -146,9 +156,9 @@ TEST_F(CalcFixtureTest, BlankRowsAndRowNumbers) {
       "-,-,,192.168.1.101,2001,id1,pw,255.255.255.0,192.168.1.1,NULL,0.0.0.0,ENABLE,,"
       "\"two\nlines\",RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,,61,NO,NO\r\n";
   const std::string path = start_.File("blank.csv");
-  std::ofstream(path, std::ios::binary)
-      << NumberLineText() << "\r\n" << HeadingLineText() << "\r\n \r\n , ,,\r\n" << good
-      << "-,-\r\n";
+  std::ofstream(path, std::ios::binary) << NumberLineText() << "\r\n"
+                                        << HeadingLineText() << "\r\n \r\n , ,,\r\n"
+                                        << good << "-,-\r\n";
   Load(path);
   EXPECT_EQ(phoneTable.RowCount(), 1);
   EXPECT_EQ(load_.Outcome().rejectedLineNumbers, (std::vector<std::int32_t>{6}));
@@ -165,8 +175,8 @@ TEST_F(CalcFixtureTest, TemplateThroughAWorkbookIsTheSameCsv) {
     SCOPED_TRACE(ext);
     const std::string book = start_.File(std::string("t.") + ext);
     std::string error;
-    ASSERT_TRUE(WriteFleetFile(book, rows, 2, true, TextEncoding::kCp932,
-                               PlaceFile::kKeepExisting, error))
+    ASSERT_TRUE(
+        WriteFleetFile(book, rows, 2, true, TextEncoding::kCp932, PlaceFile::kKeepExisting, error))
         << error;
     SheetSource source;
     ASSERT_EQ(OpenSheetFile(book, EncodingChoice::kAuto, source, error), SheetOpen::kRead) << error;

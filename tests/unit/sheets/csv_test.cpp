@@ -27,15 +27,20 @@ TEST(CsvReaderTest, QuotedCellsUnquotedBytesAndRowNumbers) {
     std::string text;
     std::vector<Record> records;
   } cases[] = {
-      {"comma, doubled quote and line break in quotes", "\"Yamada, Taro\",\"ab\"\"cd\",\"a\nb\"\n",
+      {"comma, doubled quote and line break in quotes",
+       "\"Yamada, Taro\",\"ab\"\"cd\",\"a\nb\"\n",
        {{1, {"Yamada, Taro", "ab\"cd", "a\nb"}, false}}},
-      {"unquoted cells keep every byte, quotes and blanks included", "ab\"cd, x ,\"\"\n",
+      {"unquoted cells keep every byte, quotes and blanks included",
+       "ab\"cd, x ,\"\"\n",
        {{1, {"ab\"cd", " x ", ""}, false}}},
-      {"CR LF ends a record, a lone CR is part of a cell", "a\rb,c\r\nd\n",
+      {"CR LF ends a record, a lone CR is part of a cell",
+       "a\rb,c\r\nd\n",
        {{1, {"a\rb", "c"}, false}, {2, {"d"}, false}}},
-      {"a record after a quoted line break is the next row", "\"x\r\ny\",1\n2\n",
+      {"a record after a quoted line break is the next row",
+       "\"x\r\ny\",1\n2\n",
        {{1, {"x\r\ny", "1"}, false}, {2, {"2"}, false}}},
-      {"empty lines and a last line without LF", "\n,\nlast",
+      {"empty lines and a last line without LF",
+       "\n,\nlast",
        {{1, {""}, false}, {2, {"", ""}, false}, {3, {"last"}, false}}},
       {"text after a closing quote joins the cell", "\"ab\"cd,e\n", {{1, {"abcd", "e"}, false}}},
       // A quote that is never closed costs its own line only.
@@ -77,7 +82,8 @@ TEST(SheetRecordTest, BlankRowsAreSpacesAndCommasOnly) {
   const struct {
     Cells cells;
     bool blank;
-  } cases[] = {{{""}, true}, {{" "}, true}, {{"", "  ", ""}, true}, {{" -"}, false}, {{"", "\t"}, false}};
+  } cases[] = {
+      {{""}, true}, {{" "}, true}, {{"", "  ", ""}, true}, {{" -"}, false}, {{"", "\t"}, false}};
   for (const auto& c : cases) {
     SheetRecord r;
     r.cells = c.cells;

@@ -30,7 +30,8 @@ TEST(LibreOfficeTest, ZerosTypedIntoTheTemplatesStay) {
   }
   const int status = std::system((command + " 2>" + dir.File("calc.err")).c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "LibreOffice Calc with python3-uno is not installed";
+  if (WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "LibreOffice Calc with python3-uno is not installed";
   ASSERT_EQ(WEXITSTATUS(status), 0) << command;
 
   for (const char* ext : {"xlsx", "ods"}) {

@@ -26,20 +26,27 @@ TEST(NumberCellTextTest, DigitsWithoutExponentGroupingOrPointZero) {
   const struct {
     const char* stored;
     const char* text;
-  } cases[] = {{"312345678", "312345678"}, {"1E+5", "100000"},   {"100000.0", "100000"},
-               {"0.5", "0.5"},             {"-7", "-7"},         {"1.0000000000000001E+20", "100000000000000010000"}, {"3.5E-3", "0.0035"},
-               {"0", "0"},                 {"12a", "12a"}};
+  } cases[] = {{"312345678", "312345678"},
+               {"1E+5", "100000"},
+               {"100000.0", "100000"},
+               {"0.5", "0.5"},
+               {"-7", "-7"},
+               {"1.0000000000000001E+20", "100000000000000010000"},
+               {"3.5E-3", "0.0035"},
+               {"0", "0"},
+               {"12a", "12a"}};
   for (const auto& c : cases) EXPECT_EQ(NumberCellText(c.stored), c.text) << c.stored;
 }
 
 TEST(WorkbookTest, WrittenCellsReadBackAsTheyWere) {
   TempDir dir;
   WorkbookLayout layout;
-  layout.rows = {{"1", "2", "3"},
-                 {"Phone#", "Name", "Note"},
-                 {"0312345678", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E", " two  spaces "},
-                 {},
-                 {"", "a & <b> \"c\"", "tab\tand\nbreak"}};
+  layout.rows = {
+      {"1", "2", "3"},
+      {"Phone#", "Name", "Note"},
+      {"0312345678", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E", " two  spaces "},
+      {},
+      {"", "a & <b> \"c\"", "tab\tand\nbreak"}};
   layout.headingRows = 2;
   layout.columnLists = {{}, {"ENABLE", "DISABLE"}};
   for (const SheetFormat format : {SheetFormat::kXlsx, SheetFormat::kOds}) {
@@ -80,7 +87,8 @@ TEST(WorkbookTest, XlsxCellsByTheirKind) {
        "</Relationships>"},
       {"xl/workbook.xml",
        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-       "<sheets><sheet name=\"A\" r:id=\"s1\"/><sheet name=\"B\" r:id=\"s2\"/></sheets></workbook>"},
+       "<sheets><sheet name=\"A\" r:id=\"s1\"/><sheet name=\"B\" "
+       "r:id=\"s2\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships><Relationship Id=\"s2\" Type=\"http://x/worksheet\" Target=\"b.xml\"/>"
        "<Relationship Id=\"s1\" Type=\"http://x/worksheet\" Target=\"sheets/a.xml\"/>"
@@ -98,8 +106,9 @@ TEST(WorkbookTest, XlsxCellsByTheirKind) {
        "</c><c r=\"D2\" s=\"1\"><v>46000</v></c><c r=\"E2\" s=\"2\"><v>46000</v></c>"
        "<c r=\"F2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"G2\" t=\"s\"><v>1</v></c>"
        "<c r=\"H2\" t=\"inlineStr\"><is><t>in</t></is></c></row></sheetData></worksheet>"},
-      {"xl/b.xml", "<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>other</t></is>"
-                   "</c></row></sheetData></worksheet>"},
+      {"xl/b.xml",
+       "<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>other</t></is>"
+       "</c></row></sheetData></worksheet>"},
   };
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -146,9 +155,10 @@ std::string MakeOds(const TempDir& dir, const std::string& table) {
       " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
       " xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
       "<office:body><office:spreadsheet><table:table>" +
-      table + "</table:table><table:table><table:table-row><table:table-cell><text:p>second"
-              "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
-              "</office:body></office:document-content>";
+      table +
+      "</table:table><table:table><table:table-row><table:table-cell><text:p>second"
+      "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+      "</office:body></office:document-content>";
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   zip_file_add(archive, "content.xml",
@@ -183,9 +193,10 @@ TEST(WorkbookTest, OdsCellsRepeatsAndLimits) {
   for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(records[0].Kind(c), kinds[c]) << c;
 
   // A cell repeated past the sheet's rows is refused, not expanded without end.
-  const std::string huge = MakeOds(
-      dir, "<table:table-row table:number-rows-repeated=\"2000000\"><table:table-cell>"
-           "<text:p>x</text:p></table:table-cell></table:table-row>");
+  const std::string huge =
+      MakeOds(dir,
+              "<table:table-row table:number-rows-repeated=\"2000000\"><table:table-cell>"
+              "<text:p>x</text:p></table:table-cell></table:table-row>");
   EXPECT_FALSE(ReadOdsSheet(huge, records, error));
   EXPECT_NE(error.find("outside"), std::string::npos) << error;
 }
