@@ -32,6 +32,7 @@
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
+#include "ui/frozen_columns.h"
 #include "ui/main_menus.h"
 #include "ui/main_window_geometry.h"
 #include "ui/phone_list_ctrl.h"
@@ -76,6 +77,9 @@ CMainDlg::CMainDlg()
   m_pStatusChoice->SetToolTip("Shows the phones by the result of their last update");
   m_pShownCount = new wxStaticText(this, wxID_ANY, "");
   m_pPhoneList = new CPhoneListCtrl(this);
+  // Made after the table, so that it lies on top of the table's left edge.
+  m_pFrozen = new CFrozenColumns(this, *m_pPhoneList);
+  m_pPhoneList->onLinesPainted = [this] { m_pFrozen->Follow(); };
   m_pProblemsPanel = new CProblemsPanel(this);
   m_pProblemsPanel->Hide();
   m_pProblemsPanel->onChooseRow = [this](int row) { ChooseRow(row); };
@@ -137,6 +141,7 @@ CMainDlg::~CMainDlg() {
   // The list still sends its selection notices while wx destroys it, after this window's
   // members are gone.
   for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
+  m_pPhoneList->onLinesPainted = nullptr;
   if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
   if (m_bOpened) OnMainWindowDestroyed();
   if (pUiHost == m_pHost.get()) {
@@ -202,6 +207,7 @@ void CMainDlg::PlacePhoneList() {
   }
   m_pPhoneList->SetSize(kListMargin, top, width, std::max(bottom - top, 0));
   m_pPhoneList->Show();
+  m_pFrozen->Follow();
 }
 
 void CMainDlg::OnTableChanged(int row) {
@@ -210,6 +216,7 @@ void CMainDlg::OnTableChanged(int row) {
     m_pPhoneList->RebuildView();
   } else {
     m_pPhoneList->RefreshRow(row);
+    m_pFrozen->RefreshLines();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "window/run_rows.h"
 
 class CPhoneListCtrl;
+class CFrozenColumns;
 class CProblemsPanel;
 class wxChoice;
 class wxSearchCtrl;
@@ -44,6 +45,7 @@ class CMainDlg : public wxFrame {
   wxSearchCtrl& FilterField() { return *m_pFilter; }
   wxChoice& StatusChoice() { return *m_pStatusChoice; }
   CProblemsPanel& ProblemsPanel() { return *m_pProblemsPanel; }
+  CFrozenColumns& FrozenColumns() { return *m_pFrozen; }
   const ProblemList& Problems() const { return m_problems; }
   // "12 of 40 phones shown"
   wxString ShownCountText() const;
@@ -118,6 +120,7 @@ class CMainDlg : public wxFrame {
   wxChoice* m_pStatusChoice = nullptr;
   wxStaticText* m_pShownCount = nullptr;
   CProblemsPanel* m_pProblemsPanel = nullptr;
+  CFrozenColumns* m_pFrozen = nullptr;
   ProblemList m_problems;
   wxTimer m_filterTimer;      // the view follows the typed text once typing pauses
   bool m_bViewStale = false;  // a run changed results the view's order or filter depends on

@@ -129,7 +129,17 @@ bool CPhoneListCtrl::PaintScope::ProcessEvent(wxEvent& event) {
   m_list.m_bPainting = true;
   const bool processed = wxEvtHandler::ProcessEvent(event);
   m_list.m_bPainting = false;
+  if (m_list.onLinesPainted)
+    m_list.CallAfter([this] {
+      if (m_list.onLinesPainted) m_list.onLinesPainted();
+    });
   return processed;
+}
+
+int CPhoneListCtrl::ScrolledLeft() const {
+  int left = 0;
+  CalcUnscrolledPosition(0, 0, &left, nullptr);
+  return left;
 }
 
 void CPhoneListCtrl::NoteColumnsInView() {

@@ -64,6 +64,16 @@ class CPhoneListCtrl : public wxListCtrl {
   std::function<int(wxMenu& menu)> chooseHeaderCommand;
   // Told after the view was rebuilt (the window shows how many rows are in view).
   std::function<void()> onViewChanged;
+  // Told (later, from the event loop) after the list's lines were painted: scrolled, resized or
+  // changed. The frozen columns follow it.
+  std::function<void()> onLinesPainted;
+
+  // What the list shows at a place, for a part that shows the same lines (the frozen columns).
+  wxString PlaceText(long place, long column) const { return OnGetItemText(place, column); }
+  int PlaceImage(long place) const { return OnGetItemColumnImage(place, 0); }
+  wxItemAttr* PlaceAttr(long place) const { return OnGetItemAttr(place); }
+  // How far the lines are scrolled sideways, in pixels.
+  int ScrolledLeft() const;
 
  protected:
   wxString OnGetItemText(long item, long column) const override;

@@ -11,6 +11,7 @@
 #include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "main_window_fixture.h"
+#include "ui/frozen_columns.h"
 #include "ui/main_menus.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/problems_panel.h"
@@ -75,6 +76,39 @@ TEST_F(MainWindowTest, HeaderClicksSortAndTheFilterNarrowsWhileRunsTakeRowsInFil
   Pump();
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_EQ(window->ShownCountText(), "0 of 3 phones shown");
+}
+
+TEST_F(MainWindowTest, ResultMacAndAddressStayInViewWhenTheTableScrollsSideways) {
+  window->SetClientSize(900, 400);
+  Load(AssetPath("gui/fleet-of-three.csv"));
+  CPhoneListCtrl& list = window->PhoneList();
+  CFrozenColumns& frozen = window->FrozenColumns();
+  Pump();
+  EXPECT_FALSE(frozen.IsShown());  // nothing is scrolled out of view yet
+  list.Scroll(100, -1);            // in the list's scroll units
+  ASSERT_TRUE(WaitUntil([&] {
+    Pump();
+    return frozen.IsShown();
+  }));
+  EXPECT_GT(list.ScrolledLeft(), 0);
+  ASSERT_EQ(frozen.GetItemCount(), 3);
+  EXPECT_EQ(frozen.GetItemText(2, 2), "192.168.1.103");
+  EXPECT_EQ(frozen.GetItemText(2, 1), Shown(2, 2));
+  EXPECT_EQ(frozen.GetRect().GetTopLeft(), list.GetRect().GetTopLeft());
+  // A click on it selects the table's row.
+  wxListEvent click(wxEVT_LIST_ITEM_SELECTED, frozen.GetId());
+  click.SetEventObject(&frozen);
+  click.m_itemIndex = 1;
+  frozen.ProcessWindowEvent(click);
+  Pump();
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1}));
+  SaveScreenshot(*window, "main-window-scrolled.png");
+  // Back at the left edge it goes.
+  list.Scroll(0, -1);
+  ASSERT_TRUE(WaitUntil([&] {
+    Pump();
+    return !frozen.IsShown();
+  }));
 }
 
 TEST_F(MainWindowTest, TheLoadsProblemsAreListedAndADoubleClickSelectsTheirRow) {
