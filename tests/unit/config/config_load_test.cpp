@@ -539,6 +539,8 @@ TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
     for (const LoadProblem& p : load_.Outcome().problems) got.emplace_back(p.line, p.row, p.column);
     EXPECT_EQ(got, c.problems);
   }
+  // The counter of the cases is gone: the next load must not count into it.
+  load_.SetLoadEnded({});
   // The messages are the log's: the refused line's reason and the duplicate group's line.
   ScriptedUiHost host;
   load_.OpenPath(host, ConfigAsset("rejected-and-duplicate.csv").string());
