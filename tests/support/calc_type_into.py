@@ -52,66 +52,93 @@ def jobs(args):
             job.append(a)
 
 
+class Office:
+    """One headless Calc, reached over a pipe."""
+
+    def __init__(self, soffice, work):
+        self.pipe = "telvira-calc-%d-%d" % (os.getpid(), time.monotonic_ns())
+        self.process = subprocess.Popen(
+            [soffice, "--headless", "--invisible", "--norestore", "--nologo",
+             "-env:UserInstallation=file://" + work + "/profile",
+             "--accept=pipe,name=%s;urp;" % self.pipe],
+            env=dict(os.environ, HOME=work), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        self.context = None
+        # Calc takes a few seconds to listen; the connection is the event waited for.
+        deadline = time.monotonic() + 120
+        while self.context is None:
+            try:
+                self.context = resolver.resolve(
+                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+            except Exception:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("LibreOffice did not start")
+                time.sleep(0.2)
+        manager = self.context.ServiceManager
+        self.desktop = manager.createInstanceWithContext("com.sun.star.frame.Desktop",
+                                                         self.context)
+        # Typing goes through the window's input (the API's setFormula would not read the
+        # input by the cell's format).
+        self.dispatcher = manager.createInstanceWithContext(
+            "com.sun.star.frame.DispatchHelper", self.context)
+
+    def type_and_save(self, source, target, typing):
+        doc = self.desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(os.path.abspath(source)), "_blank", 0,
+            (prop("Hidden", True),))
+        sheet = doc.Sheets.getByIndex(0)
+        for name, text in typing:
+            column, row = cell_position(name)
+            doc.CurrentController.select(sheet.getCellByPosition(column, row))
+            self.dispatcher.executeDispatch(doc.CurrentController.Frame, ".uno:EnterString",
+                                            "", 0, (prop("StringName", text),))
+        extension = os.path.splitext(target)[1].lower()
+        doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(target)),
+                       (prop("FilterName", FILTERS[extension]),))
+        doc.close(True)
+
+    def end(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass  # the bridge goes down with the office
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
 def main():
     soffice = shutil.which("soffice")
     if not soffice:
         print("LibreOffice (soffice) is not installed", file=sys.stderr)
         return 77
     work = tempfile.mkdtemp(prefix="calc-")
-    pipe = "telvira-calc-%d" % os.getpid()
-    env = dict(os.environ, HOME=work)
-    office = subprocess.Popen(
-        [soffice, "--headless", "--invisible", "--norestore", "--nologo",
-         "-env:UserInstallation=file://" + work + "/profile",
-         "--accept=pipe,name=%s;urp;" % pipe],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    office = None
     try:
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext(
-            "com.sun.star.bridge.UnoUrlResolver", local)
-        context = None
-        # Calc takes a few seconds to listen; the connection is the event waited for.
-        deadline = time.monotonic() + 120
-        while context is None:
-            try:
-                context = resolver.resolve(
-                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            except Exception:
-                if office.poll() is not None or time.monotonic() > deadline:
-                    print("LibreOffice did not start", file=sys.stderr)
-                    return 1
-                time.sleep(0.2)
-        desktop = context.ServiceManager.createInstanceWithContext(
-            "com.sun.star.frame.Desktop", context)
-        # Typing goes through the window's input (the API's setFormula would not read the input
-        # by the cell's format).
-        dispatcher = context.ServiceManager.createInstanceWithContext(
-            "com.sun.star.frame.DispatchHelper", context)
         for source, target, typing in jobs(sys.argv[1:]):
-            doc = desktop.loadComponentFromURL(
-                uno.systemPathToFileUrl(os.path.abspath(source)), "_blank", 0,
-                (prop("Hidden", True),))
-            sheet = doc.Sheets.getByIndex(0)
-            for name, text in typing:
-                column, row = cell_position(name)
-                doc.CurrentController.select(sheet.getCellByPosition(column, row))
-                dispatcher.executeDispatch(doc.CurrentController.Frame, ".uno:EnterString", "",
-                                           0, (prop("StringName", text),))
-            extension = os.path.splitext(target)[1].lower()
-            doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(target)),
-                           (prop("FilterName", FILTERS[extension]),))
-            doc.close(True)
-        try:
-            desktop.terminate()
-        except Exception:
-            pass  # the bridge goes down with the office
+            # An office that went away under a loaded machine is started again, once per file.
+            for attempt in (1, 2):
+                try:
+                    if office is None:
+                        office = Office(soffice, work)
+                    office.type_and_save(source, target, typing)
+                    break
+                except Exception as error:
+                    if office is not None:
+                        office.end()
+                        office = None
+                    if attempt == 2:
+                        print("%s: %s" % (source, error), file=sys.stderr)
+                        return 1
         return 0
     finally:
-        try:
-            office.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            office.kill()
-            office.wait()
+        if office is not None:
+            office.end()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "app/telvira_globals.h"
 #include "config/config_load.h"
@@ -32,7 +34,10 @@ TEST(LibreOfficeTest, ZerosTypedIntoTheTemplatesStay) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77)
     GTEST_SKIP() << "LibreOffice Calc with python3-uno is not installed";
-  ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+  if (WEXITSTATUS(status) != 0) {
+    std::ifstream err(dir.File("calc.err"));
+    FAIL() << command << "\n" << std::string(std::istreambuf_iterator<char>(err), {});
+  }
 
   for (const char* ext : {"xlsx", "ods"}) {
     SCOPED_TRACE(ext);
