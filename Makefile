@@ -1,6 +1,7 @@
 # make test: install what is missing, configure, build, run every test.
 # make demo: the main job against the simulated phone lab (builds only the programs it runs).
 # make fuzz: each fuzzer for FUZZ_SECONDS (default 60).
+# make bench: every benchmark, each against its goal (not part of make test).
 # make package: the Debian packages telvira and telvira-lab in $(BUILD)/packages.
 #
 # Each step prints one line ("build ...... 42 s"); its output is in $(BUILD)/logs/<step>.log and
@@ -41,8 +42,10 @@ package: build
 fuzz: deps
 	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/fuzz-tests
 
+# Every benchmark (each bench-* program of $(BUILD)/bin), one after another; fails when one
+# misses its goal. How a benchmark reports: bench/README.md.
 bench: build
-	@for b in $(BUILD)/bench/*/bench-*; do echo "== $$b"; $$b || exit 1; done
+	@scripts/benches $(BUILD)/bin
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

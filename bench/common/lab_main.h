@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/goal.h"
+
 // labOptions: more options for with-lab, such as {"--fault", "192.168.1.31-192.168.1.230=slow:5"}.
 inline int RunInLabPhones(const char* name, const std::string& phones, int (*measure)(),
                           const std::vector<std::string>& labOptions = {}) {
@@ -29,5 +31,5 @@ inline int RunInLabPhones(const char* name, const std::string& phones, int (*mea
   argv.push_back(nullptr);
   execv(TELVIRA_WITH_LAB, argv.data());
   std::perror(name);
-  return 1;
+  return kBenchFailed;
 }

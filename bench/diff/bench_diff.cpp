@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/cli_fleet.h"
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ double CliRun(const char* command, const fs::path& dir, int expectedStatus) {
 int RunInLab() {
   const TempDir work("telvira-bench-diff");
   const fs::path& dir = work.path();
-  if (dir.empty()) return 1;
+  if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 0));
 
   // Best of a few runs of each, interleaved, so a hiccup of the machine hurts neither side.
@@ -43,15 +44,16 @@ int RunInLab() {
   for (int run = 0; run < kRuns; ++run) {
     const double p = CliRun("push", dir / ("push" + std::to_string(run)), 0);
     const double d = CliRun("diff", dir / ("diff" + std::to_string(run)), 0);
-    if (p < 0 || d < 0) return 1;
+    if (p < 0 || d < 0) return kBenchFailed;
     push = std::min(push, p);
     diff = std::min(diff, d);
   }
   std::printf("bench-diff: %d phones, config part, best of %d\n", kPhones, kRuns);
   std::printf("  telvira-cli push   %8.3f s  %8.1f phones/s\n", push, kPhones / push);
   std::printf("  telvira-cli diff   %8.3f s  %8.1f phones/s\n", diff, kPhones / diff);
-  std::printf("  ratio (diff / push): %.2f  (goal: at most 0.60)\n", diff / push);
-  return 0;
+  BenchGoals goals;
+  goals.AtMost("ratio (diff / push)", diff / push, 0.60);
+  return goals.ExitStatus();
 }
 
 }  // namespace

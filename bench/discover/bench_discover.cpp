@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "discovery/phone_discovery.h"
 #include "support/temp_dir.h"
@@ -133,7 +134,7 @@ Outcome ToolRun() {
 
 int RunInLab() {
   const TempDir work("telvira-bench-discover");
-  if (work.path().empty()) return 1;
+  if (work.path().empty()) return kBenchFailed;
   fs::create_directories(work.path() / "hkcu");
   setenv("TELVIRA_HKCU", (work.path() / "hkcu").c_str(), 1);
 
@@ -146,7 +147,7 @@ int RunInLab() {
     const Outcome t = ToolRun();
     if (p.seconds < 0 || t.seconds < 0) {
       std::fprintf(stderr, "bench-discover: run %d found no phone\n", run);
-      return 1;
+      return kBenchFailed;
     }
     plain = std::min(plain, p.seconds);
     tool = std::min(tool, t.seconds);
@@ -159,8 +160,11 @@ int RunInLab() {
               toolLeast, kPhones - toolLeast, toolDuplicates);
   std::printf("  plain loop       %8.2f ms  received %d (lost %d)\n", plain * 1e3, plainLeast,
               kPhones - plainLeast);
-  std::printf("  ratio (discovery / plain): %.2f  (goal: at most 1.50, 0 lost)\n", tool / plain);
-  return toolLeast == kPhones && toolDuplicates == 0 ? 0 : 1;
+  BenchGoals goals;
+  goals.AtMost("ratio (discovery / plain)", tool / plain, 1.50);
+  goals.AtMost("replies lost", kPhones - toolLeast, 0);
+  goals.AtMost("rows listed twice", toolDuplicates, 0);
+  return goals.ExitStatus();
 }
 
 }  // namespace

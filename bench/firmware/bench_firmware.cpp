@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "config/item_table.h"
 #include "support/temp_dir.h"
@@ -73,7 +74,7 @@ double CliRun(const fs::path& dir, const std::string& file) {
 int RunInLab() {
   const TempDir work("telvira-bench-firmware");
   const fs::path& dir = work.path();
-  if (dir.empty()) return 1;
+  if (dir.empty()) return kBenchFailed;
   fs::create_directories(dir / "hkcu");
   setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
   unsetenv("DISPLAY");
@@ -87,7 +88,7 @@ int RunInLab() {
   // A phone reboots after its image, so each phone takes one image in this run.
   const double alone = CliRun(dir / "alone", "../alone.csv");
   const double fleet = CliRun(dir / "fleet", "../fleet.csv");
-  if (alone < 0 || fleet < 0) return 1;
+  if (alone < 0 || fleet < 0) return kBenchFailed;
   const int waves = (kPhones + kLoaders - 1) / kLoaders;
   const double ideal = waves * alone;
   std::printf("bench-firmware: %d phones, %zu-byte image, %d loaders\n", kPhones, kImageSize,
@@ -95,8 +96,9 @@ int RunInLab() {
   std::printf("  one phone alone           %8.3f s\n", alone);
   std::printf("  ideal (%d x one phone)     %8.3f s\n", waves, ideal);
   std::printf("  telvira-cli firmware      %8.3f s\n", fleet);
-  std::printf("  ratio (run / ideal): %.3f  (goal: at most 1.15)\n", fleet / ideal);
-  return 0;
+  BenchGoals goals;
+  goals.AtMost("ratio (run / ideal)", fleet / ideal, 1.15);
+  return goals.ExitStatus();
 }
 
 }  // namespace

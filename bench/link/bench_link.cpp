@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/goal.h"
 #include "common/plain_client.h"
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
@@ -91,19 +92,19 @@ int main() {
   PhonesimRunner sim(options);
   if (!sim.Ready()) {
     std::fprintf(stderr, "bench-link: phonesim did not start\n");
-    return 1;
+    return kBenchFailed;
   }
   TempDir hkcu("telvira-bench-link");
-  if (hkcu.path().empty()) return 1;
+  if (hkcu.path().empty()) return kBenchFailed;
   setenv("TELVIRA_HKCU", hkcu.path().c_str(), 1);
   const LinkPeer peer{phone, kPhonePort};
-  if (!WinSock2Init()) return 1;
+  if (!WinSock2Init()) return kBenchFailed;
 
   std::vector<std::uint8_t> block(8192, 0);
   for (int i = 0; i < 5; ++i) {  // warm up both paths and phonesim's stored block
     if (!LinkCycle(peer, block) || !PlainCycle(phone, block)) {
       std::fprintf(stderr, "bench-link: a warm-up cycle failed\n");
-      return 1;
+      return kBenchFailed;
     }
   }
   // Cycle by cycle in turns, so that both see the same machine; the median of each is kept.
@@ -113,7 +114,7 @@ int main() {
     double l = MicrosOf([&] { return LinkCycle(peer, block); });
     if (p < 0 || l < 0) {
       std::fprintf(stderr, "bench-link: a cycle failed\n");
-      return 1;
+      return kBenchFailed;
     }
     plainUs.push_back(p);
     linkUs.push_back(l);
@@ -125,7 +126,8 @@ int main() {
               kExchangesPerCycle, kCycles);
   std::printf("  plain blocking client: %10.1f us\n", plain);
   std::printf("  link (CRj45Thread):    %10.1f us\n", link);
-  std::printf("  ratio link/plain:      %10.2f (goal: at most %.2f)\n", link / plain, kGoal);
   std::printf("  added per exchange:    %10.1f us\n", (link - plain) / kExchangesPerCycle);
-  return link / plain <= kGoal ? 0 : 1;
+  BenchGoals goals;
+  goals.AtMost("ratio link/plain", link / plain, kGoal);
+  return goals.ExitStatus();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/goal.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +102,7 @@ int main() {
   const TempDir work("bench-load");
   if (work.path().empty()) {
     std::perror("bench-load: temp folder");
-    return 1;
+    return kBenchFailed;
   }
   const fs::path& dir = work.path();
   setenv("TELVIRA_HKCU", (dir / "hive").c_str(), 1);
@@ -119,8 +120,15 @@ int main() {
   std::printf("wc -l:             %.3f s, peak %.1f MB\n", wc.seconds,
               static_cast<double>(wc.peakKb) / 1024.0);
   std::printf("ratio check / wc -l: %.1f\n", check.seconds / wc.seconds);
-  std::printf("goal: under 0.5 s and 150 MB: %s\n",
-              check.seconds < 0.5 && check.peakKb < 150 * 1024 ? "met" : "NOT met");
   // The check must have run to its end: rejected lines and failed checks give status 1.
-  return check.status == 1 ? 0 : 1;
+  if (check.status != 1) {
+    std::fprintf(stderr, "bench-load: telvira-cli check ended with status %d, not 1\n",
+                 check.status);
+    return kBenchFailed;
+  }
+  BenchGoals goals;
+  goals.AtMost("telvira-cli check", check.seconds, 0.5, "s");
+  goals.AtMost("telvira-cli check peak memory", static_cast<double>(check.peakKb) / 1024.0, 150,
+               "MB");
+  return goals.ExitStatus();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/cli_fleet.h"
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "common/plain_client.h"
 #include "support/temp_dir.h"
@@ -75,7 +76,7 @@ double AllPhonesAtOnce() {
 int RunInLab() {
   const TempDir work("telvira-bench-push-parallel");
   const fs::path& dir = work.path();
-  if (dir.empty()) return 1;
+  if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 1));
 
   const double alone = OnePhoneAlone();
@@ -83,13 +84,13 @@ int RunInLab() {
   double parallel = 1e9;
   for (int run = 0; run < 2; ++run) {
     const double t = CliRun(dir / ("parallel" + std::to_string(run)), kAtOnce);
-    if (t < 0) return 1;
+    if (t < 0) return kBenchFailed;
     parallel = std::min(parallel, t);
   }
   const double serial = CliRun(dir / "serial", 1);
   if (alone < 0 || allAtOnce < 0 || serial < 0) {
     std::fprintf(stderr, "bench-push-parallel: a measurement failed\n");
-    return 1;
+    return kBenchFailed;
   }
   const int rounds = (kPhones + kAtOnce - 1) / kAtOnce;
   const double ideal = rounds * alone;
@@ -102,14 +103,15 @@ int RunInLab() {
   std::printf("  telvira-cli push --parallel 1         %8.3f s\n", serial);
   std::printf("  all %d phones at once (plain clients) %8.3f s  (phonesim's own ceiling)\n",
               kPhones, allAtOnce);
-  std::printf("  ratio (--parallel %d / ideal): %.2f  (goal: at most 1.20)\n", kAtOnce,
-              parallel / ideal);
   // The same against the tool's own time per phone, its link threads' hops included.
   const double ownIdeal = rounds * serial / kPhones;
   std::printf("  ratio (--parallel %d / %d x telvira-cli's own time per phone %.3f s): %.2f\n",
               kAtOnce, rounds, serial / kPhones, parallel / ownIdeal);
   std::printf("  speed-up (--parallel 1 / --parallel %d): %.1f\n", kAtOnce, serial / parallel);
-  return 0;
+  BenchGoals goals;
+  goals.AtMost("ratio (--parallel " + std::to_string(kAtOnce) + " / ideal)", parallel / ideal,
+               1.20);
+  return goals.ExitStatus();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/cli_fleet.h"
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "common/plain_client.h"
 #include "support/temp_dir.h"
@@ -61,7 +62,7 @@ double PlainRun() {
 int RunInLab() {
   const TempDir work("telvira-bench-push");
   const fs::path& dir = work.path();
-  if (dir.empty()) return 1;
+  if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 0));
   std::ofstream(dir / "addresses.csv", std::ios::binary) << kAddressFile;
 
@@ -70,7 +71,7 @@ int RunInLab() {
   for (int run = 0; run < kRuns; ++run) {
     const double p = PlainRun();
     const double c = CliRun(dir / ("run" + std::to_string(run)));
-    if (p < 0 || c < 0) return 1;
+    if (p < 0 || c < 0) return kBenchFailed;
     plain = std::min(plain, p);
     cli = std::min(cli, c);
   }
@@ -78,8 +79,9 @@ int RunInLab() {
   std::printf("bench-push: %d phones, config + phone book + FDB, best of %d\n", kPhones, kRuns);
   std::printf("  telvira-cli push   %8.3f s  %8.1f phones/s\n", cli, cliRate);
   std::printf("  plain client       %8.3f s  %8.1f phones/s\n", plain, plainRate);
-  std::printf("  ratio (plain / telvira-cli): %.2f  (goal: at most 1.50)\n", plainRate / cliRate);
-  return 0;
+  BenchGoals goals;
+  goals.AtMost("ratio (plain / telvira-cli)", plainRate / cliRate, 1.50);
+  return goals.ExitStatus();
 }
 
 }  // namespace
