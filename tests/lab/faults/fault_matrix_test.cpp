@@ -54,9 +54,16 @@ constexpr int kSettingReplyMs = 1500;
 constexpr int kFirmwareConnectMs = 2000;
 constexpr int kFirmwareAckMs = 10000;
 constexpr int kProbeMs = 500 + 4000;  // the pause before the probe and its window
-// What a run costs beyond its waits: the healthy steps, the files, starting a loader.
-constexpr int kSettingMarginMs = 1500;
-constexpr int kFirmwareMarginMs = 3000;
+// What a run costs beyond its waits: the healthy steps, the files, starting a loader. The
+// sanitizers make each of those steps several times slower (as they do the tests' time limits);
+// the waits stay what they are.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kInstrumentedSlowdown = 3;
+#else
+constexpr int kInstrumentedSlowdown = 1;
+#endif
+constexpr int kSettingMarginMs = 1500 * kInstrumentedSlowdown;
+constexpr int kFirmwareMarginMs = 3000 * kInstrumentedSlowdown;
 constexpr std::size_t kImageSize = 1000;  // 8 blocks of 128 once padded to 1024
 
 std::string Mac(std::size_t i) {
