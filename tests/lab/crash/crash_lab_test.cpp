@@ -3,12 +3,16 @@
 // After each kill: every phone the program reported finished is in the update log, complete;
 // no log line is cut; a results table is whole or absent; the settings and the state log hold
 // only whole values. Then the same runs, started again, succeed.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link_config.h"
 #include "phonesim/session_record.h"
 #include "support/lab_fixture.h"
 #include "support/temp_dir.h"
@@ -49,6 +54,20 @@ std::string FleetFile(const fs::path& path, const std::vector<int>& hosts) {
   for (const int h : hosts) lines += ConfigLine(LabPhoneItems(Mac(h), Address(h), h));
   std::ofstream(path, std::ios::binary) << ConfigFileText(lines);
   return path.string();
+}
+
+// True when the phone takes a TCP connection now: a phone that has just taken an image refuses
+// them until it has rebooted.
+bool AcceptsConnections(int host) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kPhonePort);
+  inet_pton(AF_INET, Address(host).c_str(), &to.sin_addr);
+  const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+  close(fd);
+  return accepted;
 }
 
 std::size_t SessionCount(const std::vector<int>& hosts) {
@@ -236,7 +255,13 @@ TEST_F(CrashLab, KilledRunsLoseNothingTheyFinishedAndTheNextRunWorks) {
                   firmware ? "firmware" : "push", at, reported, hosts.size());
       CheckAfterKill(firmware, dir, hosts);
     }
-    // The next start works: the first fleet again, to its end.
+    // The next start works: the first fleet again, to its end, once its phones are back from
+    // the reboot an image the killed run sent them may have started.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return std::all_of(firstHosts.begin(), firstHosts.end(), AcceptsConnections);
+        },
+        std::chrono::seconds(30)));
     const fs::path again = scratch_.path() / (firmware ? "firmware-again" : "push-again");
     const int status = WaitForAll(Spawn(again, Args(firmware, firstFleet)));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
