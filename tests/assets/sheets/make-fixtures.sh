@@ -32,6 +32,14 @@ $heading
 -,-,00:1f:c6:3a:10:01,192.168.1.101,2001,ﾂｱﾐ｡,pw2001,$tail,voip.lan,$rest
 CSV
 
+# An address file typed with the phone numbers' leading zeros.
+cat > "$work/addresses.csv" <<CSV
+VoIP_FDB,,,,,,,,,,,ADDRESS,
+Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,Phone#,IPaddress,,Name,Phone#
+0312345678,192.168.1.1,,,,,,,,,,Tanaka,0123
+0312345679,192.168.1.2,,,,,,,,,,Suzuki,0124
+CSV
+
 text_columns=$(seq -s / 1 29 | sed 's|\([0-9]*\)|\1/2|g')
 as_text="Text - txt - csv (StarCalc):44,34,76,1,$text_columns"
 by_default="Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"
@@ -61,3 +69,6 @@ for format in xlsx ods; do
   convert "$by_default" "$format" "$work/default" "$work/typed.csv"
   cp "$work/default/typed.$format" "$here/calc-default-import.$format"
 done
+mkdir -p "$work/book"
+convert "$by_default" ods "$work/book" "$work/addresses.csv"
+cp "$work/book/addresses.ods" "$here/calc-address-default-import.ods"

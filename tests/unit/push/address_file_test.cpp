@@ -419,3 +419,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Carol", "2001"}}}));
 
 }  // namespace
+
+// Calc's default import made numbers of the phone numbers 0312345678 and 0123: they load as
+// their digits and each column is told once, on screen and in the log.
+TEST_F(AddressFileTest, NumberCellsOfAWorkbookAreTold) {
+  UpdateSettingOptions options = MakeOptions();
+  options.LoadAddressFile(std::string(TELVIRA_ASSETS) + "/sheets/calc-address-default-import.ods");
+  EXPECT_TRUE(options.IsFdbEnabled());
+  EXPECT_TRUE(options.IsPhoneBookEnabled());
+  const std::string told =
+      "File(calc-address-default-import.ods) holds numbers where text is taken:\n"
+      "Phone#(field1) holds 2 number cells, the first on line 3: leading zeros may have been "
+      "lost (format the column as text)\n"
+      "Phone#(field13) holds 2 number cells, the first on line 3: leading zeros may have been "
+      "lost (format the column as text)\n";
+  ASSERT_FALSE(ui_.Texts().empty());
+  EXPECT_EQ(ui_.Texts()[0], told);
+  EXPECT_NE(LogText().find("Phone#(field13) holds 2 number cells"), std::string::npos);
+  EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "312345678");
+}
