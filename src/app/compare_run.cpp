@@ -51,6 +51,7 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
+    exchange.BeginPhone();
     std::vector<std::uint8_t> read(kConfigBlockSize, 0);
     if (!IsContactableAddress(phone.address)) {
       phone.status = StatusText(kExchangeLinkError, partLabel);

@@ -87,6 +87,7 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
     if (row.tableRow >= 0) phoneTable.SetCell(row.tableRow, 0, "reading...");
     m_events.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
+    exchange.BeginPhone();
     std::vector<std::uint8_t> block(kConfigBlockSize, 0);
     if (!IsContactableAddress(phone.address)) {
       reason = kNotContactedReason;

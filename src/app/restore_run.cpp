@@ -75,6 +75,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
     refuse(phone.reason);
   } else {
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
+    exchange.BeginPhone();
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
     if (!exchange.ReadConfigBlock(current.data())) {
       phone.status = kRestoreFailed;

@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force]\n"
     "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR]\n"
     "                        [--encoding auto|cp932|utf-8]\n"
-    "                        [--skip-unchanged] FILE\n"
+    "                        [--skip-unchanged] [--phone-timeout SECONDS] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "pushes the chosen parts to its phones, as Tools > Update Setting does.\n"
@@ -48,6 +48,8 @@ constexpr const char* kUsage =
     "                       that reads both ways is refused), cp932 or utf-8\n"
     "  --skip-unchanged     write no phone whose block already holds what the push would\n"
     "                       write; its status reads \"Success: <parts> (unchanged)\"\n"
+    "  --phone-timeout S    end one phone's whole exchange (read, write, commit) after S\n"
+    "                       seconds, however its replies come (default 60)\n"
     "Each phone written has its block as read kept first in a folder Backup<time> beside the\n"
     "update log file (see `telvira-cli restore`).\n"
     "Prints one line per phone as it finishes (address, MAC, status, and why a phone failed)\n"
@@ -68,10 +70,12 @@ struct PushArgs : RunArgs {
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, PushArgs& args) {
   static const option kOptions[] = {
-      kPartsOption,     kAddressOption,  kLinesOption,
-      kForceOption,     kParallelOption, kRetryOption,
-      kOutputDirOption, kEncodingOption, {"skip-unchanged", no_argument, nullptr, 's'},
-      kHelpOption,      kEndOfOptions};
+      kPartsOption,        kAddressOption,
+      kLinesOption,        kForceOption,
+      kParallelOption,     kRetryOption,
+      kPhoneTimeoutOption, kOutputDirOption,
+      kEncodingOption,     {"skip-unchanged", no_argument, nullptr, 's'},
+      kHelpOption,         kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args, [&args](int, const char*) {
     args.skipUnchanged = true;  // the one option of push's own
     return -1;

@@ -7,6 +7,7 @@
 #include "cli/cli_run_rows.h"
 #include "config/sheet_file.h"
 #include "firmware/firmware_options.h"
+#include "push/phone_exchange.h"
 #include "push/update_setting_options.h"
 
 namespace {
@@ -48,6 +49,18 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
       else
         args.retryTable = value;
       return true;
+    case 'T': {
+      const std::optional<int> seconds = IntegerFieldValue(value);
+      if (!seconds || *seconds < 1 || *seconds > 3600) {
+        status = UsageError(
+            command, std::string("bad --phone-timeout '") + value + "' (1 to 3600 seconds)", usage);
+      } else {
+        PhoneExchange::Timeouts waits = ProcessPhoneExchange().GetTimeouts();
+        waits.phoneMs = *seconds * 1000;
+        ProcessPhoneExchange().SetTimeouts(waits);
+      }
+      return true;
+    }
     case 'e':
       if (const std::string problem = TakeEncodingOption(value); !problem.empty())
         status = UsageError(command, problem, usage);

@@ -21,6 +21,8 @@ inline constexpr option kParallelOption{"parallel", required_argument, nullptr, 
 inline constexpr option kRetryOption{"retry", required_argument, nullptr, 'r'};
 inline constexpr option kOutputDirOption{"output-dir", required_argument, nullptr, 'o'};
 inline constexpr option kEncodingOption{"encoding", required_argument, nullptr, 'e'};
+// --phone-timeout SECONDS: the bound of one phone's whole exchange for this run.
+inline constexpr option kPhoneTimeoutOption{"phone-timeout", required_argument, nullptr, 'T'};
 inline constexpr option kHelpOption{"help", no_argument, nullptr, 'h'};
 inline constexpr option kEndOfOptions{nullptr, 0, nullptr, 0};
 

@@ -143,6 +143,14 @@ void CRj45Thread::StartBatch(LinkBatch batch) {
   m_batch.requests = std::move(batch.requests);
   m_batch.replyMs = batch.replyMs;
   m_batch.answered = 0;
+  m_events.overran = false;
+  if (batch.totalMs > 0) {
+    m_batch.deadline = m_loop.StartTimer(batch.totalMs, [this] {
+      m_batch.deadline = 0;
+      m_events.overran = true;
+      EndBatch();
+    });
+  }
   if (batch.capture != nullptr) {
     m_pCaptureBuffer = batch.capture;
     m_nCaptureSize = batch.captureSize;
@@ -188,6 +196,8 @@ void CRj45Thread::OnBatchReply() {
 void CRj45Thread::EndBatch() {
   if (m_batch.timer != 0) m_loop.StopTimer(m_batch.timer);
   m_batch.timer = 0;
+  if (m_batch.deadline != 0) m_loop.StopTimer(m_batch.deadline);
+  m_batch.deadline = 0;
   m_batch.active = false;
   m_batch.awaitingConnect = false;
   m_batch.requests.clear();

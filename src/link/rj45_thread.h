@@ -48,6 +48,8 @@ struct LinkEvents {
   // A SendEach has ended; answered then tells how many of its replies came.
   Event batchDone{Event::kAutoReset};
   std::atomic<std::size_t> answered{0};
+  // The last batch ended because its totalMs ran out.
+  std::atomic<bool> overran{false};
 };
 
 // One request of a SendEach: bytes the caller keeps unchanged until the batch has ended.
@@ -68,6 +70,9 @@ struct LinkBatch {
   std::size_t captureSize = 0;
   // The link hangs up once the batch has ended: closed is signalled before batchDone.
   bool hangUpAfter = false;
+  // The whole batch (connection included) ends after this long, however its replies come;
+  // 0: no such bound.
+  int totalMs = 0;
 };
 
 class CRj45Thread final : private CTcpSocket::Owner {
@@ -121,6 +126,7 @@ class CRj45Thread final : private CTcpSocket::Owner {
     int replyMs = 0;
     std::size_t answered = 0;
     EventLoop::TimerId timer = 0;
+    EventLoop::TimerId deadline = 0;
   };
 
   EventLoop& m_loop;

@@ -32,12 +32,30 @@ std::string PhoneExchange::Seconds(int ms) const {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
+void PhoneExchange::BeginPhone() {
+  m_deadline = m_timeouts.phoneMs > 0 ? std::chrono::steady_clock::now() +
+                                            std::chrono::milliseconds(m_timeouts.phoneMs)
+                                      : std::chrono::steady_clock::time_point{};
+}
+
 bool PhoneExchange::Exchange(LinkBatch batch,
                              const std::function<std::string(std::size_t)>& missing) {
   m_strReason.clear();
   const std::size_t count = batch.requests.size();
   batch.replyMs = m_timeouts.replyMs;
   batch.connectMs = m_timeouts.connectMs;
+  const std::string overran =
+      "the whole exchange with the phone took longer than " + Seconds(m_timeouts.phoneMs);
+  if (m_deadline != std::chrono::steady_clock::time_point{}) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          m_deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      m_strReason = overran;
+      return false;
+    }
+    batch.totalMs = static_cast<int>(left);
+  }
   batch.hangUpAfter = true;
   // The loop connects, sends each request after the reply to the one before and hangs up;
   // this thread only waits for the end. Every wait has its limit on the loop.
@@ -59,6 +77,10 @@ bool PhoneExchange::Exchange(LinkBatch batch,
   }
   const std::size_t answered = m_linkEvents.answered;
   if (answered == count) return true;
+  if (m_linkEvents.overran) {
+    m_strReason = overran;
+    return false;
+  }
   m_strReason = missing(answered) + " after " + Seconds(m_timeouts.replyMs);
   Say("tcp connection failed", MessageStyle::kPlain);
   return false;
@@ -107,6 +129,7 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
   m_strReason.clear();
   m_strFileProblem.clear();
+  BeginPhone();
   m_strPhone = phoneTable.Cell(row, col::kMac) + " at " + phoneTable.Cell(row, col::kIpAddress);
   // The phone's name as the update log is written (the configuration file's encoding).
   const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));

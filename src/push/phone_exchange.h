@@ -5,6 +5,7 @@
 // each on a worker thread of a setting run (never on the UI thread, which must stay free
 // to serve the message boxes they show).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,7 +41,13 @@ class PhoneExchange {
   struct Timeouts {
     int connectMs = 2000;
     int replyMs = 10000;
+    // One phone's whole exchange (its read, write and commit) ends after this long, however
+    // its replies come (telvira-cli --phone-timeout); 0: no such bound.
+    int phoneMs = kDefaultPhoneMs;
   };
+  // A phone on a LAN is done in well under a second; one that answers every reply just inside
+  // its own wait would otherwise hold a run for 129 of them.
+  static constexpr int kDefaultPhoneMs = 60000;
   PhoneExchange() = default;
   explicit PhoneExchange(Timeouts timeouts) : m_timeouts(timeouts) {}
   PhoneExchange(const PhoneExchange&) = delete;
@@ -74,6 +81,9 @@ class PhoneExchange {
     m_pHost = host;
     m_bSeveralAtOnce = severalAtOnce;
   }
+  // Starts the bound of one phone's whole exchange (UpdatePhoneSetting starts its own); the
+  // reads and writes after it share it.
+  void BeginPhone();
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
@@ -103,6 +113,7 @@ class PhoneExchange {
   LinkEvents m_linkEvents;
   BlockBackup* m_pBackup = nullptr;
   bool m_bCommitSent = false;
+  std::chrono::steady_clock::time_point m_deadline{};  // of the phone's exchange; none: epoch
 };
 
 // The exchange for callers that update one phone at a time.

@@ -178,6 +178,19 @@ TEST_F(ExchangeTest, NoCommitAckLeavesTheStoredBlock) {
   EXPECT_EQ(Stored(kNoCommitAck), before);
 }
 
+// A phone that answers each reply just inside its wait would hold the run for all 129 of them:
+// the phone's whole exchange has a bound of its own, with its own reason.
+TEST_F(ExchangeTest, OnePhonesWholeExchangeHasItsOwnBound) {
+  PhoneExchange::Timeouts waits = kShortWaits;
+  waits.phoneMs = 1500;  // 64 replies of 300 ms take 19 s
+  PhoneExchange exchange(waits);
+  bUpdateFdb = true;
+  EXPECT_EQ(exchange.UpdatePhoneSetting(AddRow(kSlow), Peer(kSlow)), kExchangeLinkError);
+  EXPECT_EQ(exchange.FailureReason(), "the whole exchange with the phone took longer than 1.5 s");
+  EXPECT_EQ(NormalisedLog(),
+            "STAMP\r\nERROR: Phone(" + Mac(kSlow) + ") TCP/IP connect error!\r\n\r\n");
+}
+
 TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
   std::filesystem::remove(strLogFilePath);
   bUpdateFdb = true;

@@ -22,7 +22,16 @@
 using Block = std::vector<unsigned char>;
 
 // Phones of this test, on host numbers of the process's own loopback block.
-enum Phone { kHealthy = 1, kRefusing, kSilent, kSplitting, kNoCommitAck, kHealthy2, kAbsent };
+enum Phone {
+  kHealthy = 1,
+  kRefusing,
+  kSilent,
+  kSplitting,
+  kNoCommitAck,
+  kHealthy2,
+  kAbsent,
+  kSlow,  // answers every reply after 300 ms, well inside each reply's wait
+};
 
 constexpr PhoneExchange::Timeouts kShortWaits{1000, 1000};
 
@@ -32,9 +41,10 @@ class ExchangeTest : public PushTestEnv {
     PushTestEnv::SetUp();
     PhonesimOptions sim;
     sim.exe = PHONESIM_EXE;
-    sim.phones = Addr(kHealthy) + "-" + Addr(kHealthy2);
+    sim.phones = Addr(kHealthy) + "-" + Addr(kHealthy2) + "," + Addr(kSlow);
     sim.faults = {Addr(kRefusing) + "=refuse", Addr(kSilent) + "=silent",
-                  Addr(kSplitting) + "=split", Addr(kNoCommitAck) + "=no-commit-ack"};
+                  Addr(kSplitting) + "=split", Addr(kNoCommitAck) + "=no-commit-ack",
+                  Addr(kSlow) + "=slow:300"};
     phonesim_ = std::make_unique<PhonesimRunner>(sim);
     ASSERT_TRUE(phonesim_->Ready());
     pUiHost = &ui_;
