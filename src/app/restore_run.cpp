@@ -5,6 +5,7 @@
 #include "app/phone_workers.h"
 #include "app/telvira_globals.h"
 #include "platform/new_file.h"
+#include "platform/phone_lock.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -75,9 +76,16 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
     refuse(phone.reason);
   } else {
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
-    exchange.BeginPhone();
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
-    if (!exchange.ReadConfigBlock(current.data())) {
+    // The phone is this restore's alone from its read to its commit.
+    PhoneLock lock;
+    const bool locked = exchange.TakePhoneLock(lock, phone.address);
+    exchange.BeginPhone();
+    if (!locked) {
+      phone.status = kRestoreFailed;
+      phone.reason = exchange.FailureReason();
+      log = stamp + "\nERROR: " + name + " another run is updating this phone, not contacted!\n\n";
+    } else if (!exchange.ReadConfigBlock(current.data())) {
       phone.status = kRestoreFailed;
       phone.reason = "its block could not be read: " + exchange.FailureReason();
       log = stamp + "\nERROR: " + name + " TCP/IP connect error!\n\n";

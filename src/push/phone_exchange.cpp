@@ -1,6 +1,7 @@
 // The phone exchange: "sh" read requests, 128-byte chunks, the commit byte, the log entries.
 #include "push/phone_exchange.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
+#include "platform/phone_lock.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -30,6 +32,16 @@ constexpr std::uint8_t kCommitCommand = 0x80;
 std::string PhoneExchange::Seconds(int ms) const {
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+bool PhoneExchange::TakePhoneLock(PhoneLock& lock, const std::string& address) {
+  // The other run holds the phone for one exchange at most, which its own bound ends.
+  const int waitMs = m_timeouts.phoneMs > 0 ? m_timeouts.phoneMs : kDefaultPhoneMs;
+  if (lock.Acquire(address, waitMs)) return true;
+  m_strReason = errno == EWOULDBLOCK ? std::string(kPhoneBusyReason)
+                                     : "the phone's lock could not be taken in " +
+                                           PhoneLockFolder() + " (" + std::strerror(errno) + ")";
+  return false;
 }
 
 void PhoneExchange::BeginPhone() {
@@ -129,7 +141,6 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   m_peer = peer;
   m_strReason.clear();
   m_strFileProblem.clear();
-  BeginPhone();
   m_strPhone = phoneTable.Cell(row, col::kMac) + " at " + phoneTable.Cell(row, col::kIpAddress);
   // The phone's name as the update log is written (the configuration file's encoding).
   const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));
@@ -150,6 +161,15 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
     AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") IP address error, not contacted!\n\n");
     return kExchangeLinkError;
   }
+  // Another run of this user (any process) that is updating the phone has it to itself: its
+  // write must not be based on a block this one replaces, nor the other way round.
+  PhoneLock lock;
+  if (!TakePhoneLock(lock, phoneTable.Cell(row, col::kIpAddress))) {
+    AppendEntries(log, stamp + "\nERROR: Phone(" + name +
+                           ") another run is updating this phone, not contacted!\n\n");
+    return kExchangeLinkError;
+  }
+  BeginPhone();
   if (!ReadConfigBlock(block.data())) {
     AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;

@@ -16,6 +16,7 @@
 #include "platform/ui_host.h"
 
 class BlockBackup;
+class PhoneLock;
 class TextFileWriter;
 struct KeptBlock;
 class UiHost;
@@ -84,6 +85,10 @@ class PhoneExchange {
   // Starts the bound of one phone's whole exchange (UpdatePhoneSetting starts its own); the
   // reads and writes after it share it.
   void BeginPhone();
+  // Takes the cross-process lock of the phone at address for the caller's exchange with it,
+  // waiting up to the phone's bound; false with the reason ("another run is updating this
+  // phone") when another run holds it that long.
+  bool TakePhoneLock(PhoneLock& lock, const std::string& address);
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phonesim_fixture.h"
+#include "platform/phone_lock.h"
 
 namespace {
 
@@ -189,6 +190,25 @@ TEST_F(ExchangeTest, OnePhonesWholeExchangeHasItsOwnBound) {
   EXPECT_EQ(exchange.FailureReason(), "the whole exchange with the phone took longer than 1.5 s");
   EXPECT_EQ(NormalisedLog(),
             "STAMP\r\nERROR: Phone(" + Mac(kSlow) + ") TCP/IP connect error!\r\n\r\n");
+}
+
+// A phone another run (another process) is updating is not touched: this run waits for it up
+// to the phone's bound, then leaves it failed for a retry; once free it is updated as usual.
+TEST_F(ExchangeTest, APhoneAnotherRunHoldsIsLeftForARetry) {
+  PhoneLock other;
+  ASSERT_TRUE(other.Acquire(Addr(kHealthy), 0));
+  PhoneExchange::Timeouts waits = kShortWaits;
+  waits.phoneMs = 300;
+  PhoneExchange exchange(waits);
+  bUpdateFdb = true;
+  const int row = AddRow(kHealthy);
+  EXPECT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeLinkError);
+  EXPECT_EQ(exchange.FailureReason(), kPhoneBusyReason);
+  EXPECT_EQ(NormalisedLog(), "STAMP\r\nERROR: Phone(" + Mac(kHealthy) +
+                                 ") another run is updating this phone, not contacted!\r\n\r\n");
+  EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
+  other.Release();
+  EXPECT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeSuccess);
 }
 
 TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
