@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "discovery/phone_discovery.h"
@@ -66,5 +67,6 @@ std::optional<std::vector<PhoneRow>> ProbeForPhones(
   }
   discovery.Stop();
   take();
+  if (discovery.ListFull()) std::fprintf(stderr, "telvira-cli: %s\n", PhoneListFullNote().c_str());
   return discovery.Rows();
 }

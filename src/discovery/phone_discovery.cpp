@@ -100,6 +100,9 @@ void PhoneDiscovery::OnPhoneReply(std::uint32_t sender, const std::uint8_t* data
   int index = -1;
   {
     std::lock_guard lock(m_mutex);
+    // A reply before any probe went out answers no probe of ours: anyone on the LAN may send
+    // one.
+    if (m_probeSentAt == std::chrono::steady_clock::time_point{}) return;
     if (!m_rows.AddPhoneRow(*row)) return;
     index = static_cast<int>(m_rows.Count()) - 1;
   }
@@ -129,6 +132,11 @@ bool PhoneDiscovery::WaitForEvent(int timeoutMs) {
   std::unique_lock lock(m_mutex);
   return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [this] { return !m_events.empty(); });
+}
+
+bool PhoneDiscovery::ListFull() const {
+  std::lock_guard lock(m_mutex);
+  return m_rows.Full();
 }
 
 std::vector<PhoneRow> PhoneDiscovery::Rows() const {

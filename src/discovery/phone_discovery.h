@@ -57,6 +57,8 @@ class PhoneDiscovery {
   // Waits up to timeoutMs for an event; true when one is there.
   bool WaitForEvent(int timeoutMs);
   std::vector<PhoneRow> Rows() const;
+  // More phones replied than a list holds (kMaxPhoneRows); PhoneListFullNote() says so.
+  bool ListFull() const;
   // The address the listener is bound to and the probe leaves from (network order).
   std::uint32_t LocalAddress() const { return m_localAddress; }
   // When the last probe was handed to its socket.

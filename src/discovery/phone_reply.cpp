@@ -13,13 +13,32 @@ constexpr std::size_t kPhoneNumberAt = 40;
 constexpr std::size_t kPhoneNumberSize = 20;
 constexpr std::size_t kIpTypeAt = 60;
 
+// A reply is a stranger's: its texts are shown and written with every control character (a
+// terminal escape, a line end) as "?". Bytes of 0x80 and up are the phones' CP932 and stay.
+std::string WithoutControls(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 std::string FieldText(const unsigned char* field, std::size_t size) {
   const void* zero = std::memchr(field, 0, size);
   const std::size_t len = zero ? static_cast<const unsigned char*>(zero) - field : size;
-  return std::string(reinterpret_cast<const char*>(field), len);
+  return WithoutControls(std::string(reinterpret_cast<const char*>(field), len));
 }
 
 }  // namespace
+
+std::string ReplyCellText(std::string_view text) {
+  std::string cell = WithoutControls(std::string(text));
+  // A spreadsheet runs a cell that starts with = or @ (or + or - before anything but a digit)
+  // as a formula; a leading apostrophe makes it text.
+  const bool formula =
+      !cell.empty() &&
+      (cell[0] == '=' || cell[0] == '@' ||
+       ((cell[0] == '+' || cell[0] == '-') && (cell.size() < 2 || cell[1] < '0' || cell[1] > '9')));
+  return formula ? "'" + cell : cell;
+}
 
 std::string_view IpTypeText(std::uint8_t code) {
   switch (code) {

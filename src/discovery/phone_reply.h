@@ -32,6 +32,11 @@ struct PhoneRow {
 // The text for an IP type code; empty for a code without one.
 std::string_view IpTypeText(std::uint8_t code);
 
+// A reply's text as a cell of a file the tool writes: control characters as "?", and one that
+// a spreadsheet would take for a formula (starting with = or @, or + or - before anything but a
+// digit) behind an apostrophe. The writer quotes commas and quotes.
+std::string ReplyCellText(std::string_view text);
+
 // The row a reply gives. Nothing when the datagram is shorter than a reply or when its sender
 // (network order) is not the address the reply carries: a phone answers from its own address,
 // and a reply that claims another phone's must not take that phone's row. Texts end at their

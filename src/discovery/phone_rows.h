@@ -10,8 +10,11 @@
 
 class PhoneRows {
  public:
-  // Appends the row unless a row already shows its IP address; true when it was appended.
+  // Appends the row unless a row already shows its IP address or the list is full; true when it
+  // was appended.
   bool AddPhoneRow(const PhoneRow& row);
+  // A reply came for a phone the full list had no room for.
+  bool Full() const { return m_bFull; }
   void Clear();
   const std::vector<PhoneRow>& Rows() const { return m_rows; }
   std::size_t Count() const { return m_rows.size(); }
@@ -20,4 +23,11 @@ class PhoneRows {
  private:
   std::vector<PhoneRow> m_rows;
   std::unordered_set<std::string> m_addresses;  // column 0 of every row, for the comparison
+  bool m_bFull = false;
 };
+
+// Anyone on the LAN may answer a probe, under any number of addresses: a list holds no more
+// phones than a fleet could (a /16 of them), and memory stays bounded.
+inline constexpr std::size_t kMaxPhoneRows = 65536;
+// The note a full list gets.
+std::string PhoneListFullNote();

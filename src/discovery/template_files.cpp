@@ -62,7 +62,7 @@ SheetRows ConfigTemplateRows(const std::vector<PhoneRow>& rows, const std::strin
     return sheet;
   }
   for (std::size_t i = 0; i < rows.size(); ++i)
-    sheet.push_back(TemplateRow(rows[i].mac, rows[i].ipAddress, rows[i].phoneNumber,
+    sheet.push_back(TemplateRow(rows[i].mac, rows[i].ipAddress, ReplyCellText(rows[i].phoneNumber),
                                 1000 + static_cast<int>(i), password));
   return sheet;
 }

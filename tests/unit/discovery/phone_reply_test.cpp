@@ -40,6 +40,10 @@ TEST(PhoneReplyTest, DecodesTheTableOfDatagrams) {
   full.replace(40, 20, std::string(20, '7'));
   std::string highBytes = Reply();
   highBytes.replace(10, 4, "\xB1\xFF\x80\x1B");
+  // A stranger's reply with terminal escapes and line ends in its texts.
+  std::string controls = Reply();
+  controls.replace(10, 8, "\x1B[2J\r\nV\x7F");
+  controls.replace(40, 4, "1\t0\n");
   std::string rest = Reply(200);
   rest.replace(61, 5, "extra");
 
@@ -57,14 +61,19 @@ TEST(PhoneReplyTest, DecodesTheTableOfDatagrams) {
        true,
        {"192.168.1.101", "0a-1b-2c-3d-4e-5f", std::string(30, 'T'), "static",
         std::string(20, '7')}},
-      {"bytes that are not ASCII are kept",
+      {"bytes that are not ASCII are kept, control characters are not",
        highBytes,
        "192.168.1.101",
        true,
        {"192.168.1.101", "0a-1b-2c-3d-4e-5f",
-        "\xB1\xFF\x80\x1B"
+        "\xB1\xFF\x80?"
         "0 V2",
         "static", "1101"}},
+      {"control characters are shown as ?",
+       controls,
+       "192.168.1.101",
+       true,
+       {"192.168.1.101", "0a-1b-2c-3d-4e-5f", "?[2J??V?", "static", "1?0?"}},
       {"dhcp",
        Reply(61, 1),
        "192.168.1.101",
@@ -114,6 +123,41 @@ TEST(PhoneRowsTest, OneRowPerAddressInArrivalOrder) {
   EXPECT_TRUE(rows.Empty());
   EXPECT_TRUE(rows.AddPhoneRow(aAgain));  // after a Refresh the address is new again
   EXPECT_EQ(rows.Rows(), std::vector<PhoneRow>{aAgain});
+}
+
+// Anyone on the LAN can answer a probe, as many times as they like: the list stops at 65,536
+// phones and says so.
+TEST(PhoneRowsTest, AtMost65536Phones) {
+  PhoneRows rows;
+  PhoneRow row{"", "m", "v", "static", "1"};
+  for (int i = 0; i < 65536; ++i) {
+    row.ipAddress = "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." +
+                    std::to_string(i & 255);
+    ASSERT_TRUE(rows.AddPhoneRow(row)) << i;
+  }
+  EXPECT_FALSE(rows.Full());
+  row.ipAddress = "10.9.9.9";
+  EXPECT_FALSE(rows.AddPhoneRow(row));
+  EXPECT_TRUE(rows.Full());
+  EXPECT_EQ(rows.Count(), 65536u);
+  EXPECT_EQ(PhoneListFullNote(),
+            "The list holds at most 65536 phones: more replied, and were not listed.");
+  rows.Clear();
+  EXPECT_FALSE(rows.Full());
+}
+
+// A text from a reply becomes a cell no spreadsheet runs as a formula.
+TEST(ReplyCellText, NeverStartsAFormula) {
+  struct Case {
+    const char* text;
+    const char* cell;
+  };
+  for (const Case& c : {Case{"=cmd|'/C calc'!A0", "'=cmd|'/C calc'!A0"},
+                        Case{"@SUM(1+1)*cmd|x", "'@SUM(1+1)*cmd|x"}, Case{"+x", "'+x"},
+                        Case{"-x", "'-x"}, Case{"-", "'-"}, Case{"-5", "-5"}, Case{"+81", "+81"},
+                        Case{"1101", "1101"}, Case{"", ""}, Case{"a\x01" "b", "a?b"}}) {
+    EXPECT_EQ(ReplyCellText(c.text), c.cell) << c.text;
+  }
 }
 
 }  // namespace

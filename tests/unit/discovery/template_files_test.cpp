@@ -55,6 +55,22 @@ TEST_F(TemplateFilesTest, ConfigTemplateHasOneRowPerPhoneInListOrder) {
                 "-,-,00-09-45-00-00-02,192.168.1.102,,1002.qelm4,480917" + kTail);
 }
 
+// Phone numbers as strangers' replies may carry them: no cell starts a formula, and a quote, a
+// comma or a line break never adds a cell or a row.
+TEST_F(TemplateFilesTest, RepliesNeverInjectFormulasCellsOrRows) {
+  const std::vector<PhoneRow> rows = {
+      {"192.168.1.101", "00-09-45-00-00-01", "v", "static", "=cmd|'/C calc'!A0"},
+      {"192.168.1.102", "00-09-45-00-00-02", "v", "static", "@SUM(1+1)*cmd|x"},
+      {"192.168.1.103", "00-09-45-00-00-03", "v", "static", "1\",\"2\r\n=3,x"},
+  };
+  const std::string text = Written(ConfigTemplateText(rows, "480917"));
+  EXPECT_EQ(
+      text,
+      kHead + "-,-,00-09-45-00-00-01,192.168.1.101,'=cmd|'/C calc'!A0,1000.qelm4,480917" + kTail +
+          "-,-,00-09-45-00-00-02,192.168.1.102,'@SUM(1+1)*cmd|x,1001.qelm4,480917" + kTail +
+          "-,-,00-09-45-00-00-03,192.168.1.103,\"1\"\",\"\"2?" "?=3,x\",1002.qelm4,480917" + kTail);
+}
+
 TEST_F(TemplateFilesTest, EmptyListGivesTheFourExampleRows) {
   std::string expected = kHead;
   for (int n = 1; n <= 4; ++n) {
