@@ -1,7 +1,10 @@
 #include "link/rj45_thread.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -55,14 +58,40 @@ CRj45Thread::~CRj45Thread() = default;
 
 // The object is only freed by Hangup, which comes after every request its caller gave, so
 // the tasks below always find it.
-void CRj45Thread::Send(const void* data, std::size_t len) {
-  m_loop.Post([this, data, len] {
-    if (data != nullptr || len == 0) m_tcpSocket.Write(data, len);
+bool CRj45Thread::SendDirect(const void* data, std::size_t len) {
+  const int fd = m_callerFd.load(std::memory_order_acquire);
+  if (fd < 0 || m_bCallerQueues || len > m_tcpSocket.BufferSize()) return false;
+  std::size_t sent = 0;
+  while (sent < len) {
+    const ssize_t n =
+        send(fd, static_cast<const std::uint8_t*>(data) + sent, len - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return true;  // the connection is gone
+    break;
+  }
+  if (sent == len) return true;
+  // The socket is full: the rest, and every later request, goes out from the loop in order.
+  m_bCallerQueues = true;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  m_loop.Post([this, rest = std::vector<std::uint8_t>(bytes + sent, bytes + len)] {
+    m_tcpSocket.Write(rest.data(), rest.size());
   });
+  return true;
+}
+
+void CRj45Thread::Send(const void* data, std::size_t len) {
+  if (data == nullptr && len != 0) return;
+  if (SendDirect(data, len)) return;
+  m_loop.Post([this, data, len] { m_tcpSocket.Write(data, len); });
 }
 
 void CRj45Thread::Command(unsigned command) {
   const auto byte = static_cast<std::uint8_t>(command & 0xFF);
+  if (SendDirect(&byte, 1)) return;
   m_loop.Post([this, byte] { m_tcpSocket.Write(&byte, 1); });
 }
 
@@ -90,6 +119,8 @@ void CRj45Thread::SendEach(std::vector<LinkRequest> requests, int replyMs) {
 }
 
 void CRj45Thread::Hangup() {
+  const int fd = m_callerFd.exchange(-1);
+  if (fd >= 0) close(fd);
   m_loop.Post([this] { Close(); });
 }
 
@@ -104,6 +135,10 @@ void CRj45Thread::OnSocketConnect(ConnectError error) {
   m_events.connectError = error;
   m_events.connected = error == ConnectError::kNone;
   if (!m_batch.awaitingConnect) {
+    // A caller that drives the link request by request sends on a descriptor of its own, once
+    // nothing written before the connection waits to go out first.
+    if (error == ConnectError::kNone && !m_batch.active && !m_tcpSocket.HasQueued())
+      m_callerFd.store(m_tcpSocket.ShareForSending(), std::memory_order_release);
     m_events.reply.Set();
     return;
   }

@@ -129,6 +129,15 @@ class CRj45Thread final : private CTcpSocket::Owner {
     EventLoop::TimerId deadline = 0;
   };
 
+  // The caller's own descriptor of the connection, so that its requests go out without a trip
+  // through the loop: handed over as the connection comes up (before reply), closed by the
+  // caller's Hangup. -1: none (requests go through the loop).
+  std::atomic<int> m_callerFd{-1};
+  bool m_bCallerQueues = false;  // caller only: a request waits on the loop, so all go there
+
+  // Caller's thread: sends directly when it can; false when the request must go via the loop.
+  bool SendDirect(const void* data, std::size_t len);
+
   EventLoop& m_loop;
   const LinkPeer m_peer;
   LinkEvents& m_events;

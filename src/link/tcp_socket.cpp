@@ -1,6 +1,7 @@
 #include "link/tcp_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -228,12 +229,21 @@ void CTcpSocket::End() {
   if (owner) owner->OnSocketClose();
 }
 
+int CTcpSocket::ShareForSending() {
+  if (m_state != State::kConnected) return -1;
+  const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) m_bShared = true;
+  return fd;
+}
+
 void CTcpSocket::Close() {
   if (m_fd >= 0) {
     m_loop.Unwatch(m_fd);
+    if (m_bShared) shutdown(m_fd, SHUT_RDWR);
     close(m_fd);
     m_fd = -1;
   }
+  m_bShared = false;
   m_state = State::kIdle;
   m_bWatchingWritable = false;
   m_outputQueue.clear();

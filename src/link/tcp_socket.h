@@ -51,6 +51,12 @@ class CTcpSocket {
   // Releases the socket and the queue; a second Close finds nothing to release.
   void Close();
 
+  // A second descriptor of the connected socket, for a caller that sends on it itself; the
+  // caller closes it. Close then shuts the connection down, so that it ends here all the same.
+  // -1 when there is no connection.
+  int ShareForSending();
+  bool HasQueued() const { return !m_outputQueue.empty(); }
+
   bool Connecting() const { return m_state == State::kConnecting; }
   bool Connected() const { return m_state == State::kConnected; }
   std::uint32_t PeerAddress() const { return m_ulPeerAddress; }
@@ -79,6 +85,7 @@ class CTcpSocket {
   Owner* m_pOwner = nullptr;
   std::uint16_t m_nPort = 0;
   bool m_bWatchingWritable = false;
+  bool m_bShared = false;  // a second descriptor is out
   std::vector<std::uint8_t> m_readBuffer;
   std::deque<std::vector<std::uint8_t>> m_outputQueue;
   std::size_t m_nHeadSent = 0;  // bytes of the queue's head already sent

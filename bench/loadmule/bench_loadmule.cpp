@@ -1,0 +1,110 @@
+// bench-loadmule: the CPU time of one Loadmule transfer of a 1 MiB image (8,192 acknowledged
+// 128-byte blocks, the end byte, the probe) to a phonesim phone on loopback, measured in this
+// process around the transfer, against a plain blocking client sending the same blocks to
+// another phone of the same phonesim. Goal: at most 0.25 CPU-seconds for the transfer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "link/winsock_init.h"
+#include "loader/firmware_transfer.h"
+#include "loader/loader_command_line.h"
+#include "loader/transfer_progress.h"
+#include "support/loopback_addresses.h"
+#include "support/phonesim_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr std::size_t kImageSize = 1 << 20;
+constexpr double kGoalCpuSeconds = 0.25;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
+// The same blocks and end byte over a blocking socket, each after the last one's 0xFF.
+bool PlainTransfer(std::uint32_t hostOrder, const std::vector<std::uint8_t>& image) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(8739);
+  sa.sin_addr.s_addr = htonl(hostOrder);
+  bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  unsigned char ack = 0;
+  for (std::size_t off = 0; ok && off <= image.size(); off += 128) {
+    const unsigned char end = 0x81;
+    const void* data = off < image.size() ? static_cast<const void*>(image.data() + off) : &end;
+    const std::size_t len = off < image.size() ? 128 : 1;
+    ok = send(fd, data, len, MSG_NOSIGNAL) == static_cast<ssize_t>(len) &&
+         recv(fd, &ack, 1, MSG_WAITALL) == 1 && ack == 0xFF;
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  PhonesimOptions options;
+  options.exe = PHONESIM_EXE;
+  options.phones = LoopbackAddressText(1) + "-" + LoopbackAddressText(2);
+  PhonesimRunner sim(options);
+  if (!sim.Ready()) {
+    std::fprintf(stderr, "bench-loadmule: phonesim did not start\n");
+    return 1;
+  }
+  TempDir dir("telvira-bench-loadmule");
+  if (dir.path().empty()) return 1;
+  setenv("TELVIRA_HKCU", (dir.path() / "hkcu").c_str(), 1);
+  std::vector<std::uint8_t> image(kImageSize);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 251);
+  const std::string path = (dir.path() / "image.bin").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+  if (!WinSock2Init()) return 1;
+
+  const double plainBefore = CpuSeconds();
+  if (!PlainTransfer(LoopbackAddress(2), image)) {
+    std::fprintf(stderr, "bench-loadmule: the plain transfer failed\n");
+    return 1;
+  }
+  const double plainCpu = CpuSeconds() - plainBefore;
+
+  NoTransferProgress noWindow;
+  const LoaderCommandLine job =
+      ParseLoaderCommandLine(BuildLoaderCommandLine(LoopbackAddressText(1), 7, path, 1, 0));
+  const auto start = std::chrono::steady_clock::now();
+  const double before = CpuSeconds();
+  FirmwareTransfer transfer(job, noWindow);
+  const TransferOutcome outcome = transfer.Run();
+  const double cpu = CpuSeconds() - before;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  WinSock2Free();
+  if (outcome != TransferOutcome::kFinished) {
+    std::fprintf(stderr, "bench-loadmule: the transfer ended \"%s\"\n",
+                 TransferOutcomeText(outcome));
+    return 1;
+  }
+  std::printf("bench-loadmule: one 1 MiB image, 8192 blocks, the end byte and the probe\n");
+  std::printf(
+      "  transfer: %.2f s (the probe's 500 ms pause included), %.3f CPU-s (goal: at most "
+      "%.2f)\n",
+      seconds, cpu, kGoalCpuSeconds);
+  std::printf("  plain blocking client, the same blocks: %.3f CPU-s; ratio %.2f\n", plainCpu,
+              cpu / plainCpu);
+  return cpu <= kGoalCpuSeconds ? 0 : 1;
+}
