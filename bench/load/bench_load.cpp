@@ -1,6 +1,7 @@
-// bench-load: how long `telvira-cli check` takes on a fleet of 100,000 phones (some repeated
+// bench-load: how long `telvira-cli check` takes on a fleet of 1,000,000 phones (some repeated
 // addresses, some bad values, some rejected lines), update log included, and its peak memory,
-// against `wc -l` on the same file in the same run. Goal: under 0.5 s and 150 MB.
+// against `wc -l` on the same file in the same run. Goal: at most 25 x `wc -l` and under
+// 450 MB.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,8 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPhones = 100000;
-constexpr int kRuns = 5;
+constexpr int kPhones = 1000000;
+constexpr int kRuns = 3;
+constexpr double kGoalRatio = 25;
+constexpr double kGoalPeakMb = 450;
 
 const char* kNumberLine =
     "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29";
@@ -122,13 +125,14 @@ int main() {
   std::printf("ratio check / wc -l: %.1f\n", check.seconds / wc.seconds);
   // The check must have run to its end: rejected lines and failed checks give status 1.
   if (check.status != 1) {
-    std::fprintf(stderr, "bench-load: telvira-cli check ended with status %d, not 1\n",
+    std::fprintf(stderr, "bench-load: telvira-cli check ended with status %d, not 1
+",
                  check.status);
     return kBenchFailed;
   }
   BenchGoals goals;
-  goals.AtMost("telvira-cli check", check.seconds, 0.5, "s");
-  goals.AtMost("telvira-cli check peak memory", static_cast<double>(check.peakKb) / 1024.0, 150,
-               "MB");
+  goals.AtMost("telvira-cli check / wc -l", check.seconds / wc.seconds, kGoalRatio, "x");
+  goals.AtMost("telvira-cli check peak memory", static_cast<double>(check.peakKb) / 1024.0,
+               kGoalPeakMb, "MB");
   return goals.ExitStatus();
 }

@@ -25,24 +25,24 @@ std::int32_t LineOf(int row) {
 
 bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems) {
   if (rows < 2 || column < 0 || column >= kItemCount) return true;
-  std::vector<std::string> values(static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; ++i) values[static_cast<std::size_t>(i)] = phoneTable.Cell(i, column);
-
   // Each group is a chain of rows in row order: a value maps to its first row, each row
   // links to the next row of its group, and the first row remembers the chain's last row.
-  std::unordered_map<std::string_view, int> firstRowOf;
-  firstRowOf.reserve(static_cast<std::size_t>(rows));
+  // The values are the table's own cells, seen under its lock: nothing is copied per row.
   std::vector<int> next(static_cast<std::size_t>(rows), -1);
   std::vector<int> last(static_cast<std::size_t>(rows), -1);
-  for (int i = 0; i < rows; ++i) {
-    auto [it, added] = firstRowOf.try_emplace(values[static_cast<std::size_t>(i)], i);
-    if (added) {
-      last[static_cast<std::size_t>(i)] = i;
-    } else {
-      int first = it->second;
-      next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
-      last[static_cast<std::size_t>(first)] = i;
-    }
+  {
+    std::unordered_map<std::string_view, int> firstRowOf;
+    firstRowOf.reserve(static_cast<std::size_t>(rows));
+    phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
+      auto [it, added] = firstRowOf.try_emplace(value, i);
+      if (added) {
+        last[static_cast<std::size_t>(i)] = i;
+      } else {
+        const int first = it->second;
+        next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
+        last[static_cast<std::size_t>(first)] = i;
+      }
+    });
   }
 
   std::string report;
@@ -52,7 +52,7 @@ bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems)
     if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
     int j = next[static_cast<std::size_t>(i)];
     std::string group = title;
-    group += "(" + TextToWrite(values[static_cast<std::size_t>(i)]) + ") duplicate entries: line" +
+    group += "(" + TextToWrite(phoneTable.Cell(i, column)) + ") duplicate entries: line" +
              std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
     for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
       group += ", line" + std::to_string(LineOf(j));

@@ -77,6 +77,15 @@ std::string PhoneTable::Cell(int row, int column) const {
   return std::string(rows_[static_cast<std::size_t>(row)].CellView(column));
 }
 
+void PhoneTable::VisitColumn(int column, int rows,
+                             const std::function<void(int, std::string_view)>& visit) const {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= kColumns) return;
+  const int count = std::min(rows, static_cast<int>(rows_.size()));
+  for (int row = 0; row < count; ++row)
+    visit(row, rows_[static_cast<std::size_t>(row)].CellView(column));
+}
+
 PhoneTable::Row PhoneTable::GetRow(int row) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};

@@ -30,6 +30,11 @@ class PhoneTable {
   // A row or column outside the table reads as the empty text.
   std::string Cell(int row, int column) const;
   Row GetRow(int row) const;
+  // Calls visit(row, cell) for rows 0 to rows - 1 (at most the table's) of one column, in row
+  // order, under one lock and without copying a cell: the views are valid during the call only,
+  // and visit must not call the table.
+  void VisitColumn(int column, int rows,
+                   const std::function<void(int row, std::string_view cell)>& visit) const;
   // Writes outside the table are ignored.
   void SetCell(int row, int column, std::string text);
 
