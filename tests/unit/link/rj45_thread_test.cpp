@@ -291,13 +291,15 @@ TEST_P(LinkBatchEndTest, MissingReplyEndsTheBatchAfterTheReplyWait) {
   Peer peer;
   CRj45Thread* link = Open(&peer);
   static const std::uint8_t kAck[] = {0x42};
+  // The wait for the reply that never comes starts after the last one that did.
+  auto silentFrom = std::chrono::steady_clock::now();
   link->SendEach(std::vector<LinkRequest>(4, {kAck, 1}), kReplyMs);
   for (int k = 0; k < GetParam().answeredByPeer; ++k) {
     ASSERT_EQ(peer.Read(1), "\x42");
+    silentFrom = std::chrono::steady_clock::now();
     ASSERT_TRUE(peer.Send("\xFF"));
   }
   ASSERT_EQ(peer.Read(1), "\x42");
-  const auto silentFrom = std::chrono::steady_clock::now();
   if (GetParam().peerCloses) peer.Close();
   ASSERT_TRUE(events_.batchDone.Wait(10000));
   // The wait is the link's reply wait, whatever became of the connection.
