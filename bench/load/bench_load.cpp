@@ -125,8 +125,7 @@ int main() {
   std::printf("ratio check / wc -l: %.1f\n", check.seconds / wc.seconds);
   // The check must have run to its end: rejected lines and failed checks give status 1.
   if (check.status != 1) {
-    std::fprintf(stderr, "bench-load: telvira-cli check ended with status %d, not 1
-",
+    std::fprintf(stderr, "bench-load: telvira-cli check ended with status %d, not 1\n",
                  check.status);
     return kBenchFailed;
   }
