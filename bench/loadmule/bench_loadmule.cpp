@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/goal.h"
 #include "link/winsock_init.h"
 #include "loader/firmware_transfer.h"
 #include "loader/loader_command_line.h"
@@ -64,22 +65,22 @@ int main() {
   PhonesimRunner sim(options);
   if (!sim.Ready()) {
     std::fprintf(stderr, "bench-loadmule: phonesim did not start\n");
-    return 1;
+    return kBenchFailed;
   }
   TempDir dir("telvira-bench-loadmule");
-  if (dir.path().empty()) return 1;
+  if (dir.path().empty()) return kBenchFailed;
   setenv("TELVIRA_HKCU", (dir.path() / "hkcu").c_str(), 1);
   std::vector<std::uint8_t> image(kImageSize);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 251);
   const std::string path = (dir.path() / "image.bin").string();
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
-  if (!WinSock2Init()) return 1;
+  if (!WinSock2Init()) return kBenchFailed;
 
   const double plainBefore = CpuSeconds();
   if (!PlainTransfer(LoopbackAddress(2), image)) {
     std::fprintf(stderr, "bench-loadmule: the plain transfer failed\n");
-    return 1;
+    return kBenchFailed;
   }
   const double plainCpu = CpuSeconds() - plainBefore;
 
@@ -97,7 +98,7 @@ int main() {
   if (outcome != TransferOutcome::kFinished) {
     std::fprintf(stderr, "bench-loadmule: the transfer ended \"%s\"\n",
                  TransferOutcomeText(outcome));
-    return 1;
+    return kBenchFailed;
   }
   std::printf("bench-loadmule: one 1 MiB image, 8192 blocks, the end byte and the probe\n");
   std::printf(
@@ -106,5 +107,7 @@ int main() {
       seconds, cpu, kGoalCpuSeconds);
   std::printf("  plain blocking client, the same blocks: %.3f CPU-s; ratio %.2f\n", plainCpu,
               cpu / plainCpu);
-  return cpu <= kGoalCpuSeconds ? 0 : 1;
+  BenchGoals goals;
+  goals.AtMost("Loadmule's transfer of 1 MiB", cpu, kGoalCpuSeconds, "CPU-s");
+  return goals.ExitStatus();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/cli_fleet.h"
+#include "common/goal.h"
 #include "common/lab_main.h"
 #include "common/plain_client.h"
 #include "support/temp_dir.h"
@@ -95,7 +96,7 @@ double OnePhoneAlone() {
 int RunInLab() {
   const TempDir work(kName);
   const fs::path& dir = work.path();
-  if (dir.empty()) return 1;
+  if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 7, bench::WideFleetAddress));
 
   const double alone = OnePhoneAlone();
@@ -104,7 +105,7 @@ int RunInLab() {
       {"push", "--parallel", std::to_string(kAtOnce), "--force", "../fleet.csv"});
   if (alone < 0 || push.seconds < 0) {
     std::fprintf(stderr, "%s: a measurement failed\n", kName);
-    return 1;
+    return kBenchFailed;
   }
   std::printf("%s: %d phones answering after %d ms, %d at once, config part\n", kName, kPhones,
               kAnswerMs, kAtOnce);
@@ -112,7 +113,8 @@ int RunInLab() {
       "  telvira-cli push: %.2f s, %.2f CPU-s, peak memory %.1f MB, at most %d threads "
       "(goal: at most %d)\n",
       push.seconds, push.cpuSeconds, push.peakRssKb / 1024.0, push.mostThreads, kThreadGoal);
-  bool met = push.mostThreads <= kThreadGoal;
+  BenchGoals goals;
+  goals.AtMost("threads of the run", push.mostThreads, kThreadGoal);
 #ifdef BENCH_PUSH_10K
   // Every block right: a diff of the same file reads every phone and finds nothing to change.
   const bench::CliRunCost diff = bench::CostedCliRun(
@@ -120,14 +122,14 @@ int RunInLab() {
   std::printf("  telvira-cli diff afterwards: %s (%.2f s)\n",
               diff.seconds < 0 ? "some phone differs or could not be read" : "every phone in line",
               diff.seconds);
-  met = met && diff.seconds >= 0;
+  goals.AtLeast("phones in line after the push (diff ran clean: 1)", diff.seconds >= 0 ? 1 : 0, 1);
   (void)alone;
 #else
   double plainSeconds = 0;
   const double plainCpu = PlainFleetCpu(kAtOnce, &plainSeconds);
   if (plainCpu <= 0) {
     std::fprintf(stderr, "%s: the plain clients failed\n", kName);
-    return 1;
+    return kBenchFailed;
   }
   const int rounds = (kPhones + kAtOnce - 1) / kAtOnce;
   const double ideal = rounds * alone;
@@ -138,9 +140,10 @@ int RunInLab() {
               plainSeconds, plainCpu);
   std::printf("  ratio push CPU / plain CPU: %.2f (goal: at most %.2f)\n",
               push.cpuSeconds / plainCpu, kCpuGoal);
-  met = met && push.seconds / ideal <= kTimeGoal && push.cpuSeconds / plainCpu <= kCpuGoal;
+  goals.AtMost("ratio push / ideal", push.seconds / ideal, kTimeGoal);
+  goals.AtMost("ratio push CPU / plain CPU", push.cpuSeconds / plainCpu, kCpuGoal);
 #endif
-  return met ? 0 : 1;
+  return goals.ExitStatus();
 }
 
 }  // namespace
