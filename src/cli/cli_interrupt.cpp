@@ -13,6 +13,8 @@
 namespace {
 
 constexpr char kInterrupt = 'i';
+// Each asks a run to stop as Ctrl-C does.
+constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kQuit = 'q';
 
 // Read by the handler: lock-free atomics, as a handler may touch.
@@ -49,11 +51,13 @@ StopOnInterrupt::StopOnInterrupt(std::function<void()> onFirst) : m_onFirst(std:
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  m_installed = sigaction(SIGINT, &action, &m_previous) == 0;
+  for (int i = 0; i < 3; ++i)
+    m_installed[i] = sigaction(kStopSignals[i], &action, &m_previous[i]) == 0;
 }
 
 StopOnInterrupt::~StopOnInterrupt() {
-  if (m_installed) sigaction(SIGINT, &m_previous, nullptr);
+  for (int i = 0; i < 3; ++i)
+    if (m_installed[i]) sigaction(kStopSignals[i], &m_previous[i], nullptr);
   if (m_thread.joinable()) {
     const char byte = kQuit;
     (void)!write(m_pipe[1], &byte, 1);

@@ -1,7 +1,8 @@
 // StopOnInterrupt: Ctrl-C during a run. The first SIGINT asks the run to stop (phones in
 // flight finish, the files are written as always); a second one ends the program at once with
-// status 130. The signal handler only writes one byte into a pipe (or ends the process); a
-// thread of this object reads the pipe and makes the call, off the signal's context.
+// status 130. SIGTERM (a service manager, kill) and SIGHUP (a closed terminal) count as Ctrl-C. The
+// signal handler only writes one byte into a pipe (or ends the process); a thread of this object
+// reads the pipe and makes the call, off the signal's context.
 #pragma once
 #include <signal.h>
 
@@ -26,8 +27,9 @@ class StopOnInterrupt {
 
   std::function<void()> m_onFirst;
   int m_pipe[2] = {-1, -1};
-  struct sigaction m_previous {};
-  bool m_installed = false;
+  // SIGINT, SIGTERM, SIGHUP: the handling before this object, put back by the destructor.
+  struct sigaction m_previous[3]{};
+  bool m_installed[3] = {false, false, false};
   std::thread m_thread;
 };
 

@@ -1,6 +1,10 @@
 // The Loadmule program's entry point. With a display it runs its windows; without one (no
 // DISPLAY or WAYLAND_DISPLAY, or one that cannot be opened) it does the same work without
 // them and writes the texts of its message boxes to stderr.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,6 +39,10 @@ void RunWithoutWindows(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A loader never outlives the program that started it: a run that ends at once (a second
+  // Ctrl-C, a kill) must not leave loaders flashing phones that nobody watches.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) return 0;  // the starter was gone before the line above
 #ifdef LOADMULE_WITH_WINDOWS
   if (DisplayNamed() && RunLoadmuleWindows(argc, argv)) return 0;
 #endif

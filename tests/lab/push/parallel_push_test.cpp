@@ -399,7 +399,7 @@ class Cli {
     }
     return !line.empty();
   }
-  void Interrupt() { kill(m_pid, SIGINT); }
+  void Interrupt(int signal = SIGINT) { kill(m_pid, signal); }
   std::string Err() const { return ReadWholeFile(m_errPath); }
   // What reached the terminal, after End.
   const std::string& TerminalText() const { return m_terminalText; }
@@ -571,6 +571,34 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
   const auto sessions = phonesim::WaitForSessions(LabStateDir(), Address(146), sessionsBefore + 1);
   ASSERT_GT(sessions.size(), sessionsBefore);
   EXPECT_NE(sessions.back().outcome, "ok");
+}
+
+// A service manager or a closed terminal ends a run with SIGTERM or SIGHUP: the run stops as at
+// the first Ctrl-C (phones in flight finish, the stop entry and the table are written).
+TEST_F(ParallelPush, CliTermAndHangUpStopLikeTheFirstCtrlC) {
+  const std::vector<Phone> phones = {
+      {Address(146), ""}, {Address(147), ""}, {Address(143), ""}, {Address(144), ""}};
+  const std::string fleet = strStartDir + "signals.csv";
+  WriteBinaryFile(fleet, FleetFile(phones));
+  const auto bothInFlight = [] { return ConnectedTo(Address(146)) && ConnectedTo(Address(147)); };
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path cwd = dir_ / ("signal-" + std::to_string(signal));
+    Cli run(cwd, {"--parallel", "2", "--force", fleet});
+    ASSERT_TRUE(WaitFor(bothInFlight));
+    run.Interrupt(signal);
+    int status = 0;
+    const std::vector<std::string> rest = AllLines(run, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(
+        std::find(rest.begin(), rest.end(), "The run was stopped: not every phone was updated"),
+        rest.end());
+    std::size_t tables = 0;
+    for (const auto& entry : fs::directory_iterator(cwd))
+      if (entry.path().filename().string().rfind("Update", 0) == 0) ++tables;
+    EXPECT_EQ(tables, 1u);
+    ASSERT_TRUE(WaitFor([] { return !ConnectedTo(Address(146)) && !ConnectedTo(Address(147)); }));
+  }
 }
 
 TEST_F(ParallelPush, CliShowsProgressOnATerminal) {
