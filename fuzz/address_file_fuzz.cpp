@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "answering_ui_host.h"
-#include "app/telvira_globals.h"
 #include "config/config_state.h"
 #include "platform/text_file.h"
 #include "push/push_state.h"
@@ -25,14 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!WriteBinaryFile(file, std::string_view(reinterpret_cast<const char*>(data), size)) ||
       !WriteBinaryFile(log, {}))
     std::abort();
-  ResetTelviraGlobals();
   // The load appends its report to the update log of the configuration loaded before.
-  strLogFileName = log.filename().string();
-  strLogFilePath = log.string();
+  ConfigState config;
+  config.strLogFileName = log.filename().string();
+  config.strLogFilePath = log.string();
+  PushState push;
   AnsweringUiHost ui(file.string());
-  UpdateSettingOptions options(ui, byFdbBuffer.data(), byFdbBuffer.size(), byPhoneBookBuffer.data(),
-                               byPhoneBookBuffer.size());
+  UpdateSettingOptions options(ui, push, config);
   options.OnOpenAddressFile();
-  ResetTelviraGlobals();
   return 0;
 }

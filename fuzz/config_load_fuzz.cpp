@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "answering_ui_host.h"
-#include "app/telvira_globals.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "platform/text_file.h"
 #include "scratch_folder.h"
 
@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path file = ScratchFolder() / "fleet.csv";
   if (!WriteBinaryFile(file, std::string_view(reinterpret_cast<const char*>(data), size)))
     std::abort();
-  ResetTelviraGlobals();
-  strStartDir = ScratchFolder().string() + "/";
+  ConfigState config;
+  config.strStartDir = ScratchFolder().string() + "/";
   AnsweringUiHost ui(file.string());
   {
-    ConfigLoad load;
-    load.Open(ui);
+    ConfigLoad load(config);
+    load.Open(ui, file.string());
     load.Wait();
     const LoadOutcome& outcome = load.Outcome();
     if (outcome.result == LoadOutcome::kLoaded) {
-      const auto lines = PhoneLineNumbers(file);
+      const auto lines = PhoneLineNumbers(file, config.fileEncodingChoice);
       if (!lines ||
           lines->size() !=
               static_cast<std::size_t>(outcome.acceptedLines + outcome.rejectedLines) ||
@@ -45,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ignored;
     if (!outcome.logPath.empty()) std::filesystem::remove(outcome.logPath, ignored);
   }
-  ResetTelviraGlobals();
   return 0;
 }

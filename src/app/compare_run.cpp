@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/phone_workers.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
@@ -17,38 +17,30 @@
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
 
-bool CompareRun::Start(const SettingDialog& runDialog) {
-  if (bBusy || Started()) return false;
-  // A compare writes nothing: skipping unchanged blocks does not apply to it.
-  const std::optional<SettingChoice> choice =
-      AskSettingParts(m_host, runDialog, m_nPhonesAtOnceAsked);
-  if (!choice) return false;
-  m_parts = ChosenParts();
-  m_nPhonesAtOnce = choice->phonesAtOnce;
-  m_rows = WorkListRows();
+bool CompareRun::Start(RunPlan plan) {
+  if (!session_.Idle() || Started()) return false;
+  plan_ = std::move(plan);
+  plan_.exchange.push.bSkipUnchanged = false;
   BeginThread([this] { CompareProc(); });
   return true;
 }
 
 std::vector<int> CompareRun::DifferingRows() const {
   std::vector<int> rows;
-  for (std::size_t i = 0; i < m_compares.size() && i < m_result.phones.size(); ++i)
-    if (m_compares[i].compared && !m_compares[i].diff.Same())
-      rows.push_back(m_result.phones[i].row);
+  for (std::size_t i = 0; i < compares_.size() && i < result_.phones.size(); ++i)
+    if (compares_[i].compared && !compares_[i].diff.Same()) rows.push_back(result_.phones[i].row);
   return rows;
 }
 
 PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int row,
                                          const std::string& partLabel, PhoneCompare& compare) {
-  PhoneOutcome phone;
-  phone.row = row;
-  phone.address = phoneTable.Cell(row, col::kIpAddress);
-  phone.mac = phoneTable.Cell(row, col::kMac);
-  if (m_stop) {
+  PhoneTable& phoneTable = session_.phoneTable;
+  PhoneOutcome phone = PhoneOf(row);
+  if (stop_) {
     phone.status = kRunStoppedStatus;
   } else {
     phoneTable.SetCell(row, 0, "comparing...");
-    m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
+    events_.Push({RunEvent::Kind::kPhoneStarted, index, phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
     exchange.BeginPhone();
@@ -62,12 +54,13 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     } else {
       std::vector<std::uint8_t> patched = read;
       int refused = -1;
-      if (!PatchConfigBlock(patched.data(), row, m_parts, &refused)) {
+      if (!PatchConfigBlock(patched.data(), phoneTable.GetRow(row), plan_.exchange.push,
+                            &refused)) {
         phone.status = StatusText(kExchangeConfigError, partLabel);
         phone.reason = EncoderRefusalReason(refused);
       } else {
         compare.compared = true;
-        compare.diff = CompareBlocks(read.data(), patched.data(), m_parts);
+        compare.diff = CompareBlocks(read.data(), patched.data(), plan_.exchange.push.Parts());
         phone.status = CompareStatusText(compare.diff);
         phone.success = true;
       }
@@ -80,44 +73,46 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
 }
 
 void CompareRun::CompareProc() {
-  m_result = {};
-  m_result.logPath = strLogFilePath;
-  m_result.reachedPhones = true;
-  const std::string label = PartLabel(m_parts.config, m_parts.phoneBook, m_parts.fdb);
-  m_result.phones.resize(m_rows.size());
-  m_compares.assign(m_rows.size(), {});
+  const std::vector<int>& rows = plan_.rows;
+  const UpdateParts parts = plan_.exchange.push.Parts();
+  result_ = {};
+  result_.logPath = plan_.exchange.logPath;
+  result_.reachedPhones = true;
+  const std::string label = PartLabel(parts.config, parts.phoneBook, parts.fdb);
+  result_.phones.resize(rows.size());
+  compares_.assign(rows.size(), {});
 
-  ForEachPhone(m_rows.size(), m_nPhonesAtOnce, m_host, [&](std::size_t i, PhoneExchange& exchange) {
-    const int index = static_cast<int>(i);
-    PhoneOutcome phone = CompareOnePhone(exchange, index, m_rows[i], label, m_compares[i]);
-    m_result.phones[i] = phone;
-    m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
-  });
-  for (const PhoneOutcome& phone : m_result.phones) {
-    ++(phone.success ? m_result.successes : m_result.failures);
-    if (phone.status == kRunStoppedStatus) m_result.stopped = true;
+  ForEachPhone(rows.size(), plan_.phonesAtOnce, plan_.timeouts, host_,
+               [&](std::size_t i, PhoneExchange& exchange) {
+                 const int index = static_cast<int>(i);
+                 PhoneOutcome phone =
+                     CompareOnePhone(exchange, index, rows[i], label, compares_[i]);
+                 result_.phones[i] = phone;
+                 events_.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
+               });
+  for (const PhoneOutcome& phone : result_.phones) {
+    ++(phone.success ? result_.successes : result_.failures);
+    if (phone.status == kRunStoppedStatus) result_.stopped = true;
   }
-  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
 
   // Beside the update log, in the encoding the administrator's files use.
-  const std::filesystem::path dir = std::filesystem::path(strLogFilePath).parent_path();
+  const std::filesystem::path dir = std::filesystem::path(plan_.exchange.logPath).parent_path();
   TextFileWriter report;
   const std::string stem = FormatLocalTime("Diff%y-%m-%d-%H-%M-%S");
   if (const auto name = CreateNewTextFile(report, dir, stem, ".txt")) {
     const std::string text =
-        CompareReportText(m_result.phones, m_compares, strConfigFileName, label);
-    const bool written = report.Write(TextToWrite(text));
+        CompareReportText(result_.phones, compares_, plan_.configFileName, label);
+    const bool written = report.Write(TextToWrite(plan_.exchange.encoding, text));
     if (report.Close() && written)
-      m_strReportPath = (dir / *name).string();
+      reportPath_ = (dir / *name).string();
     else
       NoteFileProblem(FileProblem("The diff report", (dir / *name).string()));
   } else {
     NoteFileProblem(FileProblem("The diff report", (dir / (stem + ".txt")).string()));
   }
-  std::string summary = CompareSummary(m_compares);
-  if (!m_strReportPath.empty())
-    summary += "\nPlease check the diff report " + m_strReportPath + "!";
-  m_host.ShowMessage(summary, MessageStyle::kInformation);
+  std::string summary = CompareSummary(compares_);
+  if (!reportPath_.empty()) summary += "\nPlease check the diff report " + reportPath_ + "!";
+  host_.ShowMessage(summary, MessageStyle::kInformation);
   PushRunEnded();
 }
 

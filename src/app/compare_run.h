@@ -20,33 +20,31 @@ struct PhoneCompare {
 
 class CompareRun : public RunBase {
  public:
-  explicit CompareRun(UiHost& host) : RunBase(host) {}
+  CompareRun(Session& session, UiHost& host) : RunBase(session, host) {}
   ~CompareRun() override { JoinThread(); }
   const char* DoneText() const override { return "compared"; }
 
-  // UI thread: as SettingRun::Start, with the same dialog for the parts and the address file.
-  bool Start(const SettingDialog& runDialog);
-  // Before Start: how many phones are read at once (1 to 100); 0: the dialog's value.
-  void SetPhonesAtOnce(int phones) { m_nPhonesAtOnceAsked = phones; }
+  // UI thread: as SettingRun::Start, over a plan of the same dialog (AskSettingPlan); skipping
+  // unchanged phones does not apply to a run that writes nothing.
+  bool Start(RunPlan plan);
+
+  std::size_t Phones() const override { return plan_.rows.size(); }
 
   // Whole after Finish: one per phone of the work list, in its order.
-  const std::vector<PhoneCompare>& Compares() const { return m_compares; }
+  const std::vector<PhoneCompare>& Compares() const { return compares_; }
   // The rows whose phone would change, in work-list order.
   std::vector<int> DifferingRows() const;
   // The diff report file; empty when it could not be written.
-  const std::string& ReportPath() const { return m_strReportPath; }
+  const std::string& ReportPath() const { return reportPath_; }
 
  private:
   void CompareProc();
   PhoneOutcome CompareOnePhone(PhoneExchange& exchange, int index, int row,
                                const std::string& partLabel, PhoneCompare& compare);
 
-  std::vector<int> m_rows;
-  UpdateParts m_parts;
-  int m_nPhonesAtOnceAsked = 0;
-  int m_nPhonesAtOnce = 1;
-  std::vector<PhoneCompare> m_compares;
-  std::string m_strReportPath;
+  RunPlan plan_;
+  std::vector<PhoneCompare> compares_;
+  std::string reportPath_;
 };
 
 // The diff report: the run's phones (outcomes and compares side by side, work-list order), the

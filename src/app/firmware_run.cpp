@@ -6,13 +6,13 @@
 #include <chrono>
 
 #include "app/firmware_loader_check.h"
-#include "app/telvira_globals.h"
+#include "app/results_lines.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_image.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
-#include "firmware/firmware_state.h"
 #include "firmware/firmware_texts.h"
 #include "firmware/loader_process.h"
 #include "loader/state_log.h"
@@ -32,55 +32,55 @@ std::string NewRunStateLogKey() {
          std::to_string(ms) + "-" + std::to_string(counter++);
 }
 
-FirmwareRun::FirmwareRun(UiHost& host, std::filesystem::path loaderPath)
-    : RunBase(host), m_loaderPath(std::move(loaderPath)), m_strStateLogKey(NewRunStateLogKey()) {
-  if (m_loaderPath.empty()) {
+std::optional<RunPlan> AskFirmwarePlan(Session& session, UiHost& host,
+                                       const FirmwareDialog& runDialog, std::vector<int> rows) {
+  if (!session.Idle()) return std::nullopt;
+  FirmwareOptions options(host);
+  if (!runDialog(options)) return std::nullopt;
+  // No loader is started with an image that would hang it, never end, or split its command
+  // line; the image may have changed since it was chosen.
+  if (const std::string problem = FirmwareImageProblem(options.FirmwarePath()); !problem.empty()) {
+    host.ShowMessage("Firmware update: " + problem + "!", MessageStyle::kError);
+    return std::nullopt;
+  }
+  session.nLoaderMax = options.nUpdateThreads;
+  session.strFirmwarePath = options.FirmwarePath();
+  return PlanFor(session, std::move(rows));
+}
+
+FirmwareRun::FirmwareRun(Session& session, UiHost& host, std::filesystem::path loaderPath)
+    : RunBase(session, host),
+      loaderPath_(std::move(loaderPath)),
+      stateLogKey_(NewRunStateLogKey()) {
+  if (loaderPath_.empty()) {
     const std::filesystem::path folder = LoaderFolder();
-    if (!folder.empty()) m_loaderPath = folder / kLoaderFileName;
+    if (!folder.empty()) loaderPath_ = folder / kLoaderFileName;
   }
 }
 
 FirmwareRun::~FirmwareRun() { JoinThread(); }
 
-bool FirmwareRun::Start(const FirmwareDialog& runDialog) {
-  if (bBusy || Started()) return false;
-  FirmwareOptions options(m_host);
-  if (!runDialog(options)) return false;
-  // No loader is started with an image that would hang it, never end, or split its command
-  // line; the image may have changed since it was chosen.
-  if (const std::string problem = FirmwareImageProblem(options.FirmwarePath()); !problem.empty()) {
-    m_host.ShowMessage("Firmware update: " + problem + "!", MessageStyle::kError);
-    return false;
-  }
-  nLoaderMax = options.nUpdateThreads;
-  strFirmwarePath = options.FirmwarePath();
-
-  m_rows = WorkListRows();
-  m_pEnvironment = std::make_unique<LoaderEnvironment>(m_strStateLogKey);
+bool FirmwareRun::Start(RunPlan plan) {
+  if (!session_.Idle() || Started()) return false;
+  plan_ = std::move(plan);
+  environment_ = std::make_unique<LoaderEnvironment>(stateLogKey_);
   BeginThread([this] { FirmwareProc(); });
   return true;
 }
 
 void FirmwareRun::RequestStop() {
   RunBase::RequestStop();
-  std::lock_guard lock(m_dispatcherMutex);
-  if (m_pDispatcher) m_pDispatcher->RequestStop();
+  std::lock_guard lock(dispatcherMutex_);
+  if (dispatcher_) dispatcher_->RequestStop();
 }
 
 void FirmwareRun::OnPhoneStarted(int position, int row) {
-  PhoneOutcome phone;
-  phone.row = row;
-  phone.address = phoneTable.Cell(row, col::kIpAddress);
-  phone.mac = phoneTable.Cell(row, col::kMac);
-  m_events.Push({RunEvent::Kind::kPhoneStarted, position, std::move(phone)});
+  events_.Push({RunEvent::Kind::kPhoneStarted, position, PhoneOf(row)});
 }
 
 void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
                               const std::string& time) {
-  PhoneOutcome phone;
-  phone.row = row;
-  phone.address = phoneTable.Cell(row, col::kIpAddress);
-  phone.mac = phoneTable.Cell(row, col::kMac);
+  PhoneOutcome phone = PhoneOf(row);
   phone.status = status;
   phone.time = time;
   phone.success = IsFirmwareSuccess(status);
@@ -88,71 +88,79 @@ void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
                                              : FirmwareFailureReason(status);
   // The phone is in the update log before anyone hears it ended: a run that is killed later
   // has lost none of the phones it finished. One entry is one append, whole.
-  if (!AppendWhole(strLogFilePath, FirmwarePhoneEntry(row)))
-    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+  if (!AppendWhole(plan_.exchange.logPath, FirmwarePhoneEntry({phone.mac, status, time})))
+    NoteFileProblem(FileProblem("The update log file", plan_.exchange.logPath));
   // Each position is written by its own worker only; the run's thread reads them after the
   // dispatcher has joined every worker.
-  m_result.phones[position] = phone;
-  m_events.Push({RunEvent::Kind::kPhoneDone, position, std::move(phone)});
+  result_.phones[position] = phone;
+  events_.Push({RunEvent::Kind::kPhoneDone, position, std::move(phone)});
 }
 
 void FirmwareRun::FirmwareProc() {
-  m_result = {};
-  m_result.logPath = strLogFilePath;
-  m_result.reachedPhones = true;
-  m_result.phones.resize(m_rows.size());
+  const std::vector<int>& rows = plan_.rows;
+  const std::string& logPath = plan_.exchange.logPath;
+  const std::string& outputDir = plan_.outputDir;
+  result_ = {};
+  result_.logPath = logPath;
+  result_.reachedPhones = true;
+  result_.phones.resize(rows.size());
 
   // The run's loaders need the key before the first of them starts. Another program may be
   // deleting the shared parent key at this moment, so its creation is tried again.
-  for (int tries = 0; tries < 3 && !Registry::CreateKey(m_strStateLogKey); ++tries) {
+  for (int tries = 0; tries < 3 && !Registry::CreateKey(stateLogKey_); ++tries) {
   }
 
-  FirmwareJob job{m_rows, nLoaderMax, strFirmwarePath, m_loaderPath, m_strStateLogKey};
+  FirmwareJob job{&session_.phoneTable,           rows,        plan_.firmware.nLoaderMax,
+                  plan_.firmware.strFirmwarePath, loaderPath_, stateLogKey_};
   FirmwareObserver observer{
       [this](int position, int row) { OnPhoneStarted(position, row); },
       [this](int position, int row, const std::string& status, const std::string& time) {
         OnPhoneDone(position, row, status, time);
       }};
-  FirmwareDispatcher dispatcher(std::move(job), *m_pEnvironment, std::move(observer));
+  FirmwareDispatcher dispatcher(std::move(job), *environment_, std::move(observer));
   {
-    std::lock_guard lock(m_dispatcherMutex);
-    m_pDispatcher = &dispatcher;
+    std::lock_guard lock(dispatcherMutex_);
+    dispatcher_ = &dispatcher;
   }
-  if (m_stop) dispatcher.RequestStop();
+  if (stop_) dispatcher.RequestStop();
   const int handled = dispatcher.Run();
   {
-    std::lock_guard lock(m_dispatcherMutex);
-    m_pDispatcher = nullptr;
+    std::lock_guard lock(dispatcherMutex_);
+    dispatcher_ = nullptr;
   }
   // Every loader has ended: nothing reads or writes the run's key any more.
-  Registry::DeleteKey(m_strStateLogKey);
+  Registry::DeleteKey(stateLogKey_);
 
   const std::string stoppedTime = FormatLocalTime(kReportTimeFormat);
-  m_result.stopped = handled < static_cast<int>(m_rows.size());
-  for (int position = handled; position < static_cast<int>(m_rows.size()); ++position) {
-    const int row = m_rows[position];
-    phoneTable.SetCell(row, 0, kRunStoppedStatus);
-    phoneTable.SetCell(row, 1, stoppedTime);
+  result_.stopped = handled < static_cast<int>(rows.size());
+  for (int position = handled; position < static_cast<int>(rows.size()); ++position) {
+    const int row = rows[position];
+    session_.phoneTable.SetCell(row, 0, kRunStoppedStatus);
+    session_.phoneTable.SetCell(row, 1, stoppedTime);
     OnPhoneDone(position, row, kRunStoppedStatus, stoppedTime);
   }
-  for (const PhoneOutcome& phone : m_result.phones)
-    ++(phone.success ? m_result.successes : m_result.failures);
+  std::vector<FirmwarePhone> reportPhones;
+  for (const PhoneOutcome& phone : result_.phones) {
+    ++(phone.success ? result_.successes : result_.failures);
+    reportPhones.push_back({phone.mac, phone.status, phone.time});
+  }
 
   const std::string tableStem = FormatLocalTime("Firmware%y-%m-%d-%H-%M-%S");
-  if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))
-    m_result.resultsTablePath = strStartDir + *name;
+  if (const auto name = WriteResultsTable(outputDir, tableStem, plan_.exchange.encoding,
+                                          session_.phoneTable, ResultsLinesOf(result_)))
+    result_.resultsTablePath = outputDir + *name;
   else
-    NoteFileProblem(FileProblem("The results table", strStartDir + tableStem + ".csv"));
+    NoteFileProblem(FileProblem("The results table", outputDir + tableStem + ".csv"));
 
   TextFileWriter log;
-  if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
-    log.Write(FirmwareReportText(m_rows, FormatLocalTime(kReportTimeFormat)));
-    if (m_result.stopped) log.Write(RunStoppedEntry(handled, static_cast<int>(m_rows.size())));
-    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+  if (log.Open(logPath, TextFileWriter::kAppendExisting)) {
+    log.Write(FirmwareReportText(reportPhones, FormatLocalTime(kReportTimeFormat)));
+    if (result_.stopped) log.Write(RunStoppedEntry(handled, static_cast<int>(rows.size())));
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", logPath));
   } else {
-    m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+    host_.ShowMessage("Open " + plan_.exchange.logName + " file error!", MessageStyle::kError);
   }
-  m_host.ShowMessage(kFirmwareRunEndText, MessageStyle::kInformation);
+  host_.ShowMessage(kFirmwareRunEndText, MessageStyle::kInformation);
   // The last act of the thread: after this the front end may finish the run at any moment.
   PushRunEnded();
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "platform/registry.h"
 
 std::string CurrentDirectoryWithSlash() {
@@ -13,14 +13,12 @@ std::string CurrentDirectoryWithSlash() {
   return dir;
 }
 
-void OnMainWindowOpened() {
+void OnMainWindowOpened(Session& session) {
   Registry::CreateKey(kStateLogKey);
-  strStartDir = CurrentDirectoryWithSlash();
+  session.strStartDir = CurrentDirectoryWithSlash();
 }
 
 void OnMainWindowDestroyed() {
-  workList.clear();
-  workList.shrink_to_fit();
   // Only the values of the key: a subkey belongs to a run of another Telvira or telvira-cli
   // process of this user, whose loaders still report into it (each run deletes its own).
   Registry::DeleteValuesOfKey(kStateLogKey);

@@ -1,6 +1,6 @@
 #include "app/main_window_rules.h"
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "platform/ui_host.h"
 
@@ -40,17 +40,17 @@ void ApplyRunActivity(UiHost& host, RunActivity activity) {
   host.EnableCommand(cmd::kStopRun, IsStopEnabled(activity));
 }
 
-ContextMenuDecision DecideContextMenu(UiHost& host) {
-  if (bBusy) {
+ContextMenuDecision DecideContextMenu(const Session& session, UiHost& host) {
+  if (session.bBusy) {
     host.ShowMessage(kBusyText, MessageStyle::kPlain);
     return ContextMenuDecision::kRefused;
   }
-  if (phoneTable.Empty() || bPass2Running) return ContextMenuDecision::kNothing;
+  if (session.phoneTable.Empty() || session.bPass2Running) return ContextMenuDecision::kNothing;
   return ContextMenuDecision::kShow;
 }
 
-bool MayCloseMainWindow(UiHost& host) {
-  if (!bBusy) return true;
+bool MayCloseMainWindow(const Session& session, UiHost& host) {
+  if (!session.bBusy) return true;
   host.ShowMessage(kBusyText, MessageStyle::kPlain);
   return false;
 }

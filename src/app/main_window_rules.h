@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+class Session;
 class UiHost;
 
 // The states the window sets itself; a load and a run set their commands as they go.
@@ -41,7 +42,7 @@ enum class ContextMenuDecision {
   kRefused,  // a run is in progress: the user has been told
   kNothing,  // empty table or pass 2 running: no menu, no message
 };
-ContextMenuDecision DecideContextMenu(UiHost& host);
+ContextMenuDecision DecideContextMenu(const Session& session, UiHost& host);
 
 // Esc, the close box and File > Exit: refused with the user's message while a run is active.
-bool MayCloseMainWindow(UiHost& host);
+bool MayCloseMainWindow(const Session& session, UiHost& host);

@@ -8,7 +8,8 @@
 
 #include "push/phone_exchange.h"
 
-void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
+void ForEachPhone(std::size_t count, int phonesAtOnce, PhoneExchange::Timeouts timeouts,
+                  UiHost& host,
                   const std::function<void(std::size_t index, PhoneExchange& exchange)>& work) {
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(phonesAtOnce, 1)), count);
@@ -17,7 +18,7 @@ void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
   auto worker = [&] {
     // Each worker has its own links; a box names its phone while others run, and the waiting
     // threads sleep rather than spin when many links share the processors.
-    PhoneExchange exchange(ProcessPhoneExchange().GetTimeouts());
+    PhoneExchange exchange(timeouts);
     exchange.SetHost(&host, severalAtOnce);
     for (std::size_t index; (index = next++) < count;) work(index, exchange);
   };

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <functional>
 
-class PhoneExchange;
+#include "push/phone_exchange.h"
+
 class UiHost;
 
 // Calls work(index, exchange) once for each index 0 .. count - 1, on phonesAtOnce threads at
 // most (the calling thread is the first of them), in index order; returns when every call has
-// ended. The exchanges take the process exchange's waits and show their boxes through host.
-void ForEachPhone(std::size_t count, int phonesAtOnce, UiHost& host,
+// ended. The exchanges wait as timeouts says and show their boxes through host.
+void ForEachPhone(std::size_t count, int phonesAtOnce, PhoneExchange::Timeouts timeouts,
+                  UiHost& host,
                   const std::function<void(std::size_t index, PhoneExchange& exchange)>& work);

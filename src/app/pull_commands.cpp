@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/config_load.h"
 #include "discovery/phone_reply.h"
 #include "platform/registry.h"
@@ -19,13 +19,13 @@ int PhonesAtOnce() {
       UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce));
 }
 
-std::unique_ptr<PullRun> Start(UiHost& host, std::vector<PullRow> rows,
+std::unique_ptr<PullRun> Start(Session& session, UiHost& host, std::vector<PullRow> rows,
                                const std::string& outputPath, std::function<void()> wake) {
   PullPlan plan;
   plan.rows = std::move(rows);
   plan.outputPath = outputPath;
   plan.phonesAtOnce = PhonesAtOnce();
-  auto run = std::make_unique<PullRun>(host);
+  auto run = std::make_unique<PullRun>(session, host);
   run->Events().SetWake(std::move(wake));
   if (!run->Start(std::move(plan))) return nullptr;
   return run;
@@ -40,32 +40,36 @@ std::string RefreshProposedPath(const std::string& loadedPath) {
   return (loaded.parent_path() / (loaded.stem().string() + "-phones" + ext)).string();
 }
 
-std::string ReadSettingsProposedPath() { return strStartDir + "PhoneSettings.csv"; }
+std::string ReadSettingsProposedPath(const Session& session) {
+  return session.strStartDir + "PhoneSettings.csv";
+}
 
-std::unique_ptr<PullRun> StartRefreshFromPhones(UiHost& host, const LoadOutcome& load,
+std::unique_ptr<PullRun> StartRefreshFromPhones(Session& session, UiHost& host,
+                                                const LoadOutcome& load,
                                                 const std::string& outputPath,
                                                 std::function<void()> wake) {
-  if (bBusy || bPass2Running) return nullptr;
-  if (phoneTable.Empty()) {
+  if (!session.Idle()) return nullptr;
+  if (session.phoneTable.Empty()) {
     host.ShowMessage("No phone is loaded: open a configuration file first.",
                      MessageStyle::kInformation);
     return nullptr;
   }
   std::set<int> every;
-  for (int r = 0; r < phoneTable.RowCount(); ++r) every.insert(r);
+  for (int r = 0; r < session.phoneTable.RowCount(); ++r) every.insert(r);
   std::string note;
-  std::vector<PullRow> rows = PullRowsOfLoadedFile(load.path, load, every, note);
+  std::vector<PullRow> rows = PullRowsOfLoadedFile(session, load.path, load, every, note);
   if (!note.empty()) host.ShowMessage(note, MessageStyle::kInformation);
-  return Start(host, std::move(rows), outputPath, std::move(wake));
+  return Start(session, host, std::move(rows), outputPath, std::move(wake));
 }
 
-std::unique_ptr<PullRun> StartReadSettings(UiHost& host, const std::vector<PhoneRow>& phones,
+std::unique_ptr<PullRun> StartReadSettings(Session& session, UiHost& host,
+                                           const std::vector<PhoneRow>& phones,
                                            const std::string& outputPath,
                                            std::function<void()> wake) {
-  if (bBusy || bPass2Running || phones.empty()) return nullptr;
+  if (!session.Idle() || phones.empty()) return nullptr;
   std::vector<PullRow> rows;
   for (const PhoneRow& phone : phones) rows.push_back(PullRowOfReply(phone));
-  return Start(host, std::move(rows), outputPath, std::move(wake));
+  return Start(session, host, std::move(rows), outputPath, std::move(wake));
 }
 
 PullEndMessage PullEndMessageOf(const PullRun& run, const std::string& outputPath) {

@@ -11,23 +11,26 @@
 #include "app/pull_run.h"
 #include "platform/ui_host.h"
 
+class Session;
 struct LoadOutcome;
 struct PhoneRow;
 
 // Refresh from Phones...: the file beside the loaded one, "<name>-phones<ext>" (CSV when the
 // loaded file was no CSV file of its own).
 std::string RefreshProposedPath(const std::string& loadedPath);
-// Read Settings...: "PhoneSettings.csv" in the start directory.
-std::string ReadSettingsProposedPath();
+// Read Settings...: "PhoneSettings.csv" in the session's start directory.
+std::string ReadSettingsProposedPath(const Session& session);
 
 // Starts the pull of every row of the load into outputPath, phones as many at once as the
 // Update Setting Option dialog was left with. Nothing while a run or pass 2 is active or when
 // no phone is loaded; the user has been told when it matters.
-std::unique_ptr<PullRun> StartRefreshFromPhones(UiHost& host, const LoadOutcome& load,
+std::unique_ptr<PullRun> StartRefreshFromPhones(Session& session, UiHost& host,
+                                                const LoadOutcome& load,
                                                 const std::string& outputPath,
                                                 std::function<void()> wake = {});
 // The same for the phones the Phone List shows.
-std::unique_ptr<PullRun> StartReadSettings(UiHost& host, const std::vector<PhoneRow>& phones,
+std::unique_ptr<PullRun> StartReadSettings(Session& session, UiHost& host,
+                                           const std::vector<PhoneRow>& phones,
                                            const std::string& outputPath,
                                            std::function<void()> wake = {});
 

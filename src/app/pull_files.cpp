@@ -34,8 +34,8 @@ SheetRows AddressFileRows(const std::string& text) {
   return rows;
 }
 
-TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows) {
-  const TextEncoding encoding = EncodingToWrite();
+TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows, TextEncoding loaded) {
+  const TextEncoding encoding = loaded;
   if (encoding != TextEncoding::kCp932) return encoding;
   return DetectTextEncoding(FleetCsvText(rows, encoding)) == TextEncoding::kCp932
              ? encoding
@@ -43,7 +43,7 @@ TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows) {
 }
 
 bool WritePrivateSheetFile(const std::string& path, const SheetRows& rows, int headingRows,
-                           bool withLists, std::string& error) {
+                           bool withLists, TextEncoding loaded, std::string& error) {
   const std::filesystem::path target(path);
   std::filesystem::path parent = target.parent_path();
   if (parent.empty()) parent = ".";
@@ -54,7 +54,7 @@ bool WritePrivateSheetFile(const std::string& path, const SheetRows& rows, int h
   }
   const std::string inside = (std::filesystem::path(folder) / target.filename()).string();
   bool written = WriteFleetFile(inside, rows, headingRows, withLists,
-                                CsvEncodingThatReadsBack(rows), PlaceFile::kReplace, error);
+                                CsvEncodingThatReadsBack(rows, loaded), PlaceFile::kReplace, error);
   if (written &&
       (::chmod(inside.c_str(), 0600) != 0 || ::rename(inside.c_str(), path.c_str()) != 0)) {
     error = "cannot write " + path + ": " + std::strerror(errno);

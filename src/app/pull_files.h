@@ -15,14 +15,15 @@ SheetRows PulledConfigRows(SheetRows rows);
 // An address file's text ("\n" line ends, no cell that needs quotes) as rows of cells.
 SheetRows AddressFileRows(const std::string& text);
 
-// The encoding a CSV file of rows is written in: that of the loaded configuration file, except
-// that CP932 bytes which would read as UTF-8 too (half-width katakana pairs such as C3 BC) go
-// out as UTF-8 with a byte-order mark, so that no load takes them for another text.
-TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows);
+// The encoding a CSV file of rows is written in: loaded, that of the loaded configuration file,
+// except that CP932 bytes which would read as UTF-8 too (half-width katakana pairs such as C3 BC)
+// go out as UTF-8 with a byte-order mark, so that no load takes them for another text.
+TextEncoding CsvEncodingThatReadsBack(const SheetRows& rows, TextEncoding loaded);
 
 // Writes rows to path in the format its name says, mode 0600 from its first byte (the file
 // holds the digest passwords), replacing a file of that name whole: it is made in a folder of
 // its own beside path that only its owner may enter, and then renamed into place. False with
-// the reason; nothing is left behind then.
+// the reason; nothing is left behind then. A CSV file goes out in CsvEncodingThatReadsBack(rows,
+// loaded).
 bool WritePrivateSheetFile(const std::string& path, const SheetRows& rows, int headingRows,
-                           bool withLists, std::string& error);
+                           bool withLists, TextEncoding loaded, std::string& error);

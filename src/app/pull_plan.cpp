@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/telvira_globals.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "config/insert_phone_row.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
@@ -18,11 +18,14 @@ namespace {
 constexpr const char* kTemplateUpdateFirmware = "yes";
 
 // The file's rejected rows by number, when every loaded row still stands where it was.
-std::map<std::int32_t, std::vector<std::string>> RejectedRowsOf(const std::string& path,
+std::map<std::int32_t, std::vector<std::string>> RejectedRowsOf(const ConfigState& config,
+                                                                const std::string& path,
                                                                 const LoadOutcome& load) {
+  const PhoneTable& phoneTable = config.phoneTable;
   SheetSource source;
   std::string problem;
-  if (OpenSheetFile(path, fileEncodingChoice, source, problem) != SheetOpen::kRead) return {};
+  if (OpenSheetFile(path, config.fileEncodingChoice, source, problem) != SheetOpen::kRead)
+    return {};
   std::set<std::int32_t> wanted(load.rejectedLineNumbers.begin(), load.rejectedLineNumbers.end());
   std::map<std::int32_t, int> rowAt;
   for (std::size_t r = 0; r < load.rowLines.size(); ++r)
@@ -57,27 +60,30 @@ PullRow PullRowOfReply(const PhoneRow& reply) {
   return row;
 }
 
-PullRow PullRowOfTable(int row, bool read) {
+PullRow PullRowOfTable(const PhoneTable& table, int row, bool read) {
   PullRow pull;
-  pull.items = FileItemsOfTableRow(phoneTable.GetRow(row));
+  pull.items = FileItemsOfTableRow(table.GetRow(row));
   pull.items[col::kUpdateResult] = pull.items[col::kUpdateTime] = "-";
   pull.read = read;
   pull.tableRow = row;
   return pull;
 }
 
-std::vector<PullRow> PullRowsOfLoadedFile(const std::string& path, const LoadOutcome& load,
-                                          const std::set<int>& readRows, std::string& note) {
+std::vector<PullRow> PullRowsOfLoadedFile(const ConfigState& config, const std::string& path,
+                                          const LoadOutcome& load, const std::set<int>& readRows,
+                                          std::string& note) {
+  const PhoneTable& phoneTable = config.phoneTable;
   // (line number, row) in line order; rejected lines first become rows of their own.
   std::multimap<std::int32_t, PullRow> byLine;
   const int rows = phoneTable.RowCount();
   for (int r = 0; r < rows; ++r) {
     const std::int32_t line =
         r < static_cast<int>(load.rowLines.size()) ? load.rowLines[r] : INT32_MAX;
-    byLine.emplace(line, PullRowOfTable(r, readRows.count(r) > 0));
+    byLine.emplace(line, PullRowOfTable(phoneTable, r, readRows.count(r) > 0));
   }
   if (!load.rejectedLineNumbers.empty()) {
-    const std::map<std::int32_t, std::vector<std::string>> rejected = RejectedRowsOf(path, load);
+    const std::map<std::int32_t, std::vector<std::string>> rejected =
+        RejectedRowsOf(config, path, load);
     if (rejected.empty()) {
       note = "the " + std::to_string(load.rejectedLineNumbers.size()) +
              " rejected rows are left out: the file has changed since it was loaded";

@@ -9,6 +9,7 @@
 
 #include "config/phone_table.h"
 
+struct ConfigState;
 struct LoadOutcome;
 struct PhoneRow;
 
@@ -27,10 +28,12 @@ struct PullRow {
 PullRow PullRowOfReply(const PhoneRow& reply);
 // Row `row` of the loaded phone table: its items as the file wrote them, "-" in items 1 and 2
 // (whatever a run showed there since).
-PullRow PullRowOfTable(int row, bool read);
+PullRow PullRowOfTable(const PhoneTable& table, int row, bool read);
 
 // Every phone-table row of the load of path (those in readRows to be read) and every row the
 // load rejected, in the file's order. The rejected rows are read from the file again; when it
 // no longer holds the loaded rows where they were, they are left out and note says so.
-std::vector<PullRow> PullRowsOfLoadedFile(const std::string& path, const LoadOutcome& load,
-                                          const std::set<int>& readRows, std::string& note);
+// config: the session's loaded configuration (its table and the loads' encoding choice).
+std::vector<PullRow> PullRowsOfLoadedFile(const ConfigState& config, const std::string& path,
+                                          const LoadOutcome& load, const std::set<int>& readRows,
+                                          std::string& note);

@@ -6,7 +6,7 @@
 
 #include "app/phone_workers.h"
 #include "app/pull_files.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "config/validators.h"
 #include "platform/time_format.h"
@@ -54,7 +54,10 @@ std::string PullSummary(const RunResult& result) {
 }
 
 bool PullRun::Start(PullPlan plan) {
-  if (bBusy || Started() || plan.rows.empty()) return false;
+  if (!session_.Idle() || Started() || plan.rows.empty()) return false;
+  logPath_ = session_.strLogFilePath;
+  encoding_ = session_.configFileEncoding;
+  timeouts_ = session_.exchangeTimeouts;
   plan_ = std::move(plan);
   for (std::size_t i = 0; i < plan_.rows.size(); ++i)
     if (plan_.rows[i].read) readRows_.push_back(i);
@@ -80,12 +83,12 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
   phone.mac = row.items[col::kMac];
   // A failure's reason is its status: "Fail: " and why, as the file's row says it.
   std::string reason;
-  if (m_stop) {
+  if (stop_) {
     phone.status = kPullStoppedStatus;
     reason = "the run was stopped before this phone";
   } else {
-    if (row.tableRow >= 0) phoneTable.SetCell(row.tableRow, 0, "reading...");
-    m_events.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
+    if (row.tableRow >= 0) session_.phoneTable.SetCell(row.tableRow, 0, "reading...");
+    events_.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     exchange.BeginPhone();
     std::vector<std::uint8_t> block(kConfigBlockSize, 0);
@@ -110,8 +113,8 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
   if (!phone.success) failTexts_[index] = PullFailStatus(reason);
   phone.time = FormatLocalTime(kReportTimeFormat);
   if (row.tableRow >= 0) {
-    phoneTable.SetCell(row.tableRow, 0, phone.status);
-    phoneTable.SetCell(row.tableRow, 1, phone.time);
+    session_.phoneTable.SetCell(row.tableRow, 0, phone.status);
+    session_.phoneTable.SetCell(row.tableRow, 1, phone.time);
   }
   return phone;
 }
@@ -130,7 +133,7 @@ void PullRun::WriteAddressFile() {
   }
   std::string error;
   if (!WritePrivateSheetFile(plan_.addressOutputPath, AddressFileRows(file.text), 2, false,
-                             error)) {
+                             encoding_, error)) {
     addressProblem_ = error;
     addressNotWritten_ = true;
     return;
@@ -169,22 +172,22 @@ void PullRun::NoteDuplicates() {
 }
 
 void PullRun::PullProc() {
-  m_result = {};
-  m_result.logPath = strLogFilePath;
-  m_result.reachedPhones = true;
-  m_result.phones.resize(readRows_.size());
+  result_ = {};
+  result_.logPath = logPath_;
+  result_.reachedPhones = true;
+  result_.phones.resize(readRows_.size());
   pulled_.assign(readRows_.size(), {});
   failTexts_.assign(readRows_.size(), {});
 
-  ForEachPhone(readRows_.size(), plan_.phonesAtOnce, m_host,
+  ForEachPhone(readRows_.size(), plan_.phonesAtOnce, timeouts_, host_,
                [&](std::size_t i, PhoneExchange& exchange) {
                  PhoneOutcome phone = PullOnePhone(exchange, i);
-                 m_result.phones[i] = phone;
-                 m_events.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), std::move(phone)});
+                 result_.phones[i] = phone;
+                 events_.Push({RunEvent::Kind::kPhoneDone, static_cast<int>(i), std::move(phone)});
                });
-  for (const PhoneOutcome& phone : m_result.phones) {
-    ++(phone.success ? m_result.successes : m_result.failures);
-    if (phone.status == kPullStoppedStatus) m_result.stopped = true;
+  for (const PhoneOutcome& phone : result_.phones) {
+    ++(phone.success ? result_.successes : result_.failures);
+    if (phone.status == kPullStoppedStatus) result_.stopped = true;
   }
 
   // Every row of the plan in its order: a phone read with what it holds, one that was not with
@@ -208,7 +211,8 @@ void PullRun::PullProc() {
                         : std::vector<std::string>(rows[i].begin(), rows[i].end()));
   NoteDuplicates();
   std::string error;
-  if (WritePrivateSheetFile(plan_.outputPath, PulledConfigRows(std::move(sheet)), 2, true, error))
+  if (WritePrivateSheetFile(plan_.outputPath, PulledConfigRows(std::move(sheet)), 2, true,
+                            encoding_, error))
     outputPath_ = plan_.outputPath;
   else
     outputProblem_ = error;

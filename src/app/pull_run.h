@@ -17,8 +17,8 @@
 #include "app/run_base.h"
 #include "config/phone_table.h"
 #include "platform/sha256.h"
-
-class PhoneExchange;
+#include "platform/text_encoding.h"
+#include "push/phone_exchange.h"
 
 struct PullPlan {
   std::vector<PullRow> rows;      // the file's rows, in its order
@@ -33,12 +33,13 @@ inline constexpr const char* kPullStoppedStatus = "Not read: run stopped";
 
 class PullRun : public RunBase {
  public:
-  explicit PullRun(UiHost& host) : RunBase(host) {}
+  PullRun(Session& session, UiHost& host) : RunBase(session, host) {}
   ~PullRun() override { JoinThread(); }
   const char* DoneText() const override { return "read"; }
 
   // UI thread: false while another run is busy, for a plan without rows, or twice.
   bool Start(PullPlan plan);
+  std::size_t Phones() const override { return plan_.rows.size(); }
 
   // Whole after Finish. The files written; empty when not (the problem then says why).
   const std::string& OutputPath() const { return outputPath_; }
@@ -68,6 +69,9 @@ class PullRun : public RunBase {
   };
 
   PullPlan plan_;
+  std::string logPath_;                           // the session's update log as the run started
+  TextEncoding encoding_ = TextEncoding::kCp932;  // of the session's configuration file
+  PhoneExchange::Timeouts timeouts_;
   std::vector<std::size_t> readRows_;  // the plan's rows whose phones are read, in order
   std::vector<Pulled> pulled_;
   std::vector<std::string> failTexts_;  // the Update result of each phone not read

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/phone_workers.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "platform/new_file.h"
 #include "platform/phone_lock.h"
 #include "platform/text_file.h"
@@ -19,39 +19,40 @@
 RestoreRun::~RestoreRun() { JoinThread(); }
 
 bool RestoreRun::Start(const std::filesystem::path& folder, const std::set<int>& lines) {
-  if (bBusy || Started()) return false;
-  const std::optional<BackupIndex> index = LoadBackupFolder(folder, m_strProblem);
+  if (!session_.Idle() || Started()) return false;
+  const std::optional<BackupIndex> index = LoadBackupFolder(folder, problem_);
   if (index) {
-    m_folder = folder;
-    m_targets.clear();
-    for (const BackupEntry& e : index->entries) m_targets.push_back({e, ""});
+    folder_ = folder;
+    targets_.clear();
+    for (const BackupEntry& e : index->entries) targets_.push_back({e, ""});
     for (const RefusedEntry& r : index->refused) {
       BackupEntry entry;
       entry.mac = r.mac;
       entry.address = r.address;
       entry.line = r.line;
-      m_targets.push_back({entry, "line " + std::to_string(r.line) + " of the index: " + r.reason});
+      targets_.push_back({entry, "line " + std::to_string(r.line) + " of the index: " + r.reason});
     }
-    std::sort(m_targets.begin(), m_targets.end(),
+    std::sort(targets_.begin(), targets_.end(),
               [](const Target& a, const Target& b) { return a.entry.line < b.entry.line; });
     if (!lines.empty()) {
-      std::erase_if(m_targets,
-                    [&lines](const Target& t) { return lines.count(t.entry.line) == 0; });
+      std::erase_if(targets_, [&lines](const Target& t) { return lines.count(t.entry.line) == 0; });
     }
-    if (m_targets.empty()) m_strProblem = "the index of " + folder.string() + " names no phone";
+    if (targets_.empty()) problem_ = "the index of " + folder.string() + " names no phone";
   }
-  if (!m_strProblem.empty()) {
-    m_host.ShowMessage(m_strProblem, MessageStyle::kError);
+  if (!problem_.empty()) {
+    host_.ShowMessage(problem_, MessageStyle::kError);
     return false;
   }
-  if (m_confirm) {
+  if (confirm_) {
     std::vector<std::pair<std::string, std::string>> phones;
-    for (const Target& t : m_targets)
+    for (const Target& t : targets_)
       if (t.refused.empty()) phones.emplace_back(t.entry.mac, t.entry.address);
-    if (!m_confirm(phones, folder)) return false;
+    if (!confirm_(phones, folder)) return false;
   }
-  m_nPhonesAtOnce = std::clamp(m_nPhonesAtOnce, UpdateSettingOptions::kMinPhonesAtOnce,
-                               UpdateSettingOptions::kMaxPhonesAtOnce);
+  phonesAtOnce_ = std::clamp(phonesAtOnce_, UpdateSettingOptions::kMinPhonesAtOnce,
+                             UpdateSettingOptions::kMaxPhonesAtOnce);
+  outputDir_ = session_.strStartDir;
+  timeouts_ = session_.exchangeTimeouts;
   BeginThread([this] { RestoreProc(); });
   return true;
 }
@@ -72,7 +73,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
   std::vector<std::uint8_t> stored, current(kConfigBlockSize, 0);
   if (!target.refused.empty()) {
     refuse(target.refused);
-  } else if (!LoadStoredBlock(m_folder, target.entry, stored, phone.reason)) {
+  } else if (!LoadStoredBlock(folder_, target.entry, stored, phone.reason)) {
     refuse(phone.reason);
   } else {
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
@@ -97,25 +98,25 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
         phone.status = kRestoreUnchanged;
         phone.success = true;
         log = stamp + "\n" + name + " already holds its block of the backup, not written!\n\n";
-      } else if (holds != target.entry.sha256Written && !m_bForce) {
+      } else if (holds != target.entry.sha256Written && !force_) {
         // Someone wrote the phone after the run, or another phone answers at the address: its
         // block is not the run's to take back.
         refuse(
             "the phone's block has changed since the run (it is neither the block the run "
             "wrote nor the one it replaced)");
-      } else if (!m_pUndo->Keep(current.data(), stored.data(), target.entry.row, phone.mac,
-                                phone.address, kept, problem)) {
+      } else if (!undo_->Keep(current.data(), stored.data(), target.entry.row, phone.mac,
+                              phone.address, kept, problem)) {
         phone.status = kRestoreFailed;
         phone.reason = "the block it holds could not be kept first: " + problem;
         log = stamp + "\nERROR: " + name + " backup error, not written!\n\n";
       } else if (!exchange.WriteConfigBlock(stored.data())) {
-        m_pUndo->Finish(kept,
-                        exchange.CommitSent() ? kBackupCommitUnacknowledged : kBackupNotWritten);
+        undo_->Finish(kept,
+                      exchange.CommitSent() ? kBackupCommitUnacknowledged : kBackupNotWritten);
         phone.status = kRestoreFailed;
         phone.reason = "the stored block could not be written: " + exchange.FailureReason();
         log = stamp + "\nERROR: " + name + " TCP/IP write error!\n\n";
       } else {
-        m_pUndo->Finish(kept, kBackupWritten);
+        undo_->Finish(kept, kBackupWritten);
         phone.status = kRestoreSuccess;
         phone.success = true;
         log = stamp + "\n" + name + " restore from backup success!\n\n";
@@ -127,83 +128,82 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
 }
 
 void RestoreRun::RestoreProc() {
-  m_result = {};
+  result_ = {};
   TextFileWriter log;
   const auto logName =
-      CreateNewTextFile(log, strStartDir, FormatLocalTime("Log%y-%m-%d-%H-%M-%S"), ".txt");
+      CreateNewTextFile(log, outputDir_, FormatLocalTime("Log%y-%m-%d-%H-%M-%S"), ".txt");
   if (!logName) {
-    m_host.ShowMessage("The update log file could not be created in " + strStartDir + "!",
-                       MessageStyle::kError);
+    host_.ShowMessage("The update log file could not be created in " + outputDir_ + "!",
+                      MessageStyle::kError);
     PushRunEnded();
     return;
   }
-  m_result.logPath = strStartDir + *logName;
-  m_result.reachedPhones = true;
+  result_.logPath = outputDir_ + *logName;
+  result_.reachedPhones = true;
   log.Write(
       "========================= Restore Report =========================\n"
       "Backup folder: " +
-      m_folder.string() + "\n");
+      folder_.string() + "\n");
   if (!log.Close()) {
-    NoteFileProblem(FileProblem("The update log file", m_result.logPath));
-    m_result.reachedPhones = false;
+    NoteFileProblem(FileProblem("The update log file", result_.logPath));
+    result_.reachedPhones = false;
     PushRunEnded();
     return;
   }
 
-  m_pUndo = std::make_unique<BlockBackup>(strStartDir, FormatLocalTime(kFileTimeFormat));
-  m_result.phones.resize(m_targets.size());
-  ForEachPhone(m_targets.size(), m_nPhonesAtOnce, m_host,
+  undo_ = std::make_unique<BlockBackup>(outputDir_, FormatLocalTime(kFileTimeFormat));
+  result_.phones.resize(targets_.size());
+  ForEachPhone(targets_.size(), phonesAtOnce_, timeouts_, host_,
                [&](std::size_t i, PhoneExchange& exchange) {
                  const int index = static_cast<int>(i);
                  PhoneOutcome started;
-                 started.address = m_targets[i].entry.address;
-                 started.mac = m_targets[i].entry.mac;
-                 if (m_stop) {
+                 started.address = targets_[i].entry.address;
+                 started.mac = targets_[i].entry.mac;
+                 if (stop_) {
                    started.status = kRunStoppedStatus;
                    started.time = FormatLocalTime(kReportTimeFormat);
-                   m_result.phones[i] = started;
-                   m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(started)});
+                   result_.phones[i] = started;
+                   events_.Push({RunEvent::Kind::kPhoneDone, index, std::move(started)});
                    return;
                  }
-                 m_events.Push({RunEvent::Kind::kPhoneStarted, index, started});
+                 events_.Push({RunEvent::Kind::kPhoneStarted, index, started});
                  std::string entries;
-                 PhoneOutcome phone = RestoreOnePhone(exchange, m_targets[i], entries);
+                 PhoneOutcome phone = RestoreOnePhone(exchange, targets_[i], entries);
                  // Each phone's entries as one block, so phones side by side never mix.
-                 if (!AppendWhole(m_result.logPath, entries))
-                   NoteFileProblem(FileProblem("The update log file", m_result.logPath));
-                 m_result.phones[i] = phone;
-                 m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
+                 if (!AppendWhole(result_.logPath, entries))
+                   NoteFileProblem(FileProblem("The update log file", result_.logPath));
+                 result_.phones[i] = phone;
+                 events_.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
                });
-  m_result.backupPath = m_pUndo->Folder();
+  result_.backupPath = undo_->Folder();
   std::vector<int> lines;
-  for (std::size_t i = 0; i < m_result.phones.size(); ++i) {
-    const PhoneOutcome& phone = m_result.phones[i];
-    ++(phone.success ? m_result.successes : m_result.failures);
-    if (phone.status == kRunStoppedStatus) m_result.stopped = true;
-    lines.push_back(m_targets[i].entry.line);
+  for (std::size_t i = 0; i < result_.phones.size(); ++i) {
+    const PhoneOutcome& phone = result_.phones[i];
+    ++(phone.success ? result_.successes : result_.failures);
+    if (phone.status == kRunStoppedStatus) result_.stopped = true;
+    lines.push_back(targets_[i].entry.line);
   }
   const std::string stem = FormatLocalTime("Restore%y-%m-%d-%H-%M-%S");
   if (const auto name =
-          WriteNewBinaryFile(strStartDir, stem, ".csv", RestoreTableText(m_result.phones, lines)))
-    m_result.resultsTablePath = strStartDir + *name;
+          WriteNewBinaryFile(outputDir_, stem, ".csv", RestoreTableText(result_.phones, lines)))
+    result_.resultsTablePath = outputDir_ + *name;
   else
-    NoteFileProblem(FileProblem("The results table", strStartDir + stem + ".csv"));
-  if (!m_pUndo->Problem().empty()) NoteFileProblem(m_pUndo->Problem());
+    NoteFileProblem(FileProblem("The results table", outputDir_ + stem + ".csv"));
+  if (!undo_->Problem().empty()) NoteFileProblem(undo_->Problem());
 
-  const std::string summary =
-      RestoreSummary(static_cast<int>(m_targets.size()), m_result.successes);
-  if (log.Open(m_result.logPath, TextFileWriter::kAppendExisting)) {
-    if (m_result.stopped) {
-      const int total = static_cast<int>(m_result.phones.size());
+  const std::string summary = RestoreSummary(static_cast<int>(targets_.size()), result_.successes);
+  if (log.Open(result_.logPath, TextFileWriter::kAppendExisting)) {
+    if (result_.stopped) {
+      const int total = static_cast<int>(result_.phones.size());
       const auto notReached = std::count_if(
-          m_result.phones.begin(), m_result.phones.end(),
+          result_.phones.begin(), result_.phones.end(),
           [](const PhoneOutcome& phone) { return phone.status == kRunStoppedStatus; });
       log.Write(RunStoppedEntry(total - static_cast<int>(notReached), total));
     }
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
-    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", m_result.logPath));
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", result_.logPath));
   }
-  m_host.ShowMessage(summary, MessageStyle::kInformation);
+  host_.ShowMessage(summary, MessageStyle::kInformation);
   PushRunEnded();
 }
 

@@ -19,31 +19,31 @@
 
 #include "app/run_base.h"
 #include "push/block_backup.h"
-
-class PhoneExchange;
+#include "push/phone_exchange.h"
 
 class RestoreRun : public RunBase {
  public:
-  explicit RestoreRun(UiHost& host) : RunBase(host) {}
+  RestoreRun(Session& session, UiHost& host) : RunBase(session, host) {}
   ~RestoreRun() override;
   const char* DoneText() const override { return "restored"; }
 
   // UI thread. Reads the folder's index and starts the run over the phones on the given lines
-  // of the index (all when empty). False, after an error box, when the folder is no backup
-  // folder or no phone is on the lines; Problem() says why.
+  // of the index (all when empty); its update log, results table and undo backup go into the
+  // session's start folder. Nothing starts while a run or pass 2 is active. False, after an error
+  // box, when the folder is no backup folder or no phone is on the lines; Problem() says why.
   bool Start(const std::filesystem::path& folder, const std::set<int>& lines = {});
   // Before Start: how many phones are restored at once (1 to 100).
-  void SetPhonesAtOnce(int phones) { m_nPhonesAtOnce = phones; }
+  void SetPhonesAtOnce(int phones) { phonesAtOnce_ = phones; }
   // Before Start: asked with the phones the run would write (MAC and address of each index
   // entry that is not refused already), once the index has been read; false starts nothing.
   using Confirm = std::function<bool(const std::vector<std::pair<std::string, std::string>>& phones,
                                      const std::filesystem::path& folder)>;
-  void SetConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+  void SetConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
   // Before Start: also write phones whose block changed since the run.
-  void SetForce(bool force) { m_bForce = force; }
-  const std::string& Problem() const { return m_strProblem; }
+  void SetForce(bool force) { force_ = force; }
+  const std::string& Problem() const { return problem_; }
   // The phones the started run covers.
-  std::size_t Phones() const { return m_targets.size(); }
+  std::size_t Phones() const override { return targets_.size(); }
 
  private:
   // An index entry, or a line of it that names no phone to restore.
@@ -54,13 +54,15 @@ class RestoreRun : public RunBase {
   void RestoreProc();
   PhoneOutcome RestoreOnePhone(PhoneExchange& exchange, const Target& target, std::string& log);
 
-  std::filesystem::path m_folder;
-  std::vector<Target> m_targets;
-  int m_nPhonesAtOnce = 1;
-  bool m_bForce = false;
-  std::unique_ptr<BlockBackup> m_pUndo;  // what this restore overwrites
-  std::string m_strProblem;
-  Confirm m_confirm;
+  std::filesystem::path folder_;
+  std::vector<Target> targets_;
+  int phonesAtOnce_ = 1;
+  bool force_ = false;
+  std::unique_ptr<BlockBackup> undo_;  // what this restore overwrites
+  std::string outputDir_;              // the session's start folder as the run started
+  PhoneExchange::Timeouts timeouts_;
+  std::string problem_;
+  Confirm confirm_;
 };
 
 // Status texts of a restore.

@@ -2,8 +2,10 @@
 
 #include <array>
 
-#include "app/telvira_globals.h"
+#include "app/run_plan.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
+#include "config/item_table.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
@@ -21,34 +23,48 @@ void EnableRunCommands(UiHost& ui, bool enable) {
 
 }  // namespace
 
+RunPlan PlanFor(const Session& session, std::vector<int> rows) {
+  RunPlan plan;
+  plan.rows = std::move(rows);
+  plan.exchange.push = session;
+  plan.exchange.logPath = session.strLogFilePath;
+  plan.exchange.logName = session.strLogFileName;
+  plan.exchange.encoding = session.configFileEncoding;
+  plan.firmware = session;
+  plan.outputDir = session.strStartDir;
+  plan.configFileName = session.strConfigFileName;
+  plan.timeouts = session.exchangeTimeouts;
+  return plan;
+}
+
 RunBase::~RunBase() { JoinThread(); }
 
 void RunBase::JoinThread() {
-  if (m_thread.joinable()) m_thread.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void RunBase::BeginThread(std::function<void()> body) {
-  bBusy = true;
+  session_.bBusy = true;
   // An earlier run's summary ends the update log without a line end; this run's first entry
   // starts on a line of its own.
-  if (!strLogFilePath.empty()) EndLastLine(strLogFilePath);
-  EnableRunCommands(m_host, false);
-  m_thread = std::thread(std::move(body));
+  if (!session_.strLogFilePath.empty()) EndLastLine(session_.strLogFilePath);
+  EnableRunCommands(host_, false);
+  thread_ = std::thread(std::move(body));
 }
 
 void RunBase::Finish() {
-  if (m_finished) return;
-  if (m_thread.joinable()) m_thread.join();
-  EnableRunCommands(m_host, true);
-  bBusy = false;
-  m_finished = true;
+  if (finished_) return;
+  if (thread_.joinable()) thread_.join();
+  EnableRunCommands(host_, true);
+  session_.bBusy = false;
+  finished_ = true;
 }
 
 void RunBase::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
   if (!Started()) return;
-  while (!m_finished) {
-    m_events.WaitForEvent(1000);
-    for (const RunEvent& event : m_events.TakeAll()) {
+  while (!finished_) {
+    events_.WaitForEvent(1000);
+    for (const RunEvent& event : events_.TakeAll()) {
       if (onEvent) onEvent(event);
       if (event.kind == RunEvent::Kind::kRunEnded) Finish();
     }
@@ -56,32 +72,32 @@ void RunBase::FollowToEnd(const std::function<void(const RunEvent&)>& onEvent) {
 }
 
 void RunBase::NoteFileProblem(const std::string& problem) {
-  std::lock_guard lock(m_problemMutex);
+  std::lock_guard lock(problemMutex_);
   // A disk that is full fails every phone's append the same way: once is enough.
-  for (const std::string& known : m_fileProblems)
+  for (const std::string& known : fileProblems_)
     if (known == problem) return;
-  m_fileProblems.push_back(problem);
+  fileProblems_.push_back(problem);
 }
 
 void RunBase::PushRunEnded() {
   {
-    std::lock_guard lock(m_problemMutex);
-    m_result.fileProblems = m_fileProblems;
+    std::lock_guard lock(problemMutex_);
+    result_.fileProblems = fileProblems_;
   }
-  if (!m_result.fileProblems.empty()) {
+  if (!result_.fileProblems.empty()) {
     std::string text = "Not every file of this run could be written:";
-    for (const std::string& problem : m_result.fileProblems) text += "\n" + problem;
-    m_host.ShowMessage(text + "\n", MessageStyle::kError);
+    for (const std::string& problem : result_.fileProblems) text += "\n" + problem;
+    host_.ShowMessage(text + "\n", MessageStyle::kError);
   }
-  m_events.Push({RunEvent::Kind::kRunEnded, -1, {}});
+  events_.Push({RunEvent::Kind::kRunEnded, -1, {}});
 }
 
-std::vector<int> WorkListRows() {
-  const int count = workList.empty() ? 0 : workList[0];
-  std::vector<int> rows;
-  for (int i = 1; i <= count && i < static_cast<int>(workList.size()); ++i)
-    rows.push_back(workList[i]);
-  return rows;
+PhoneOutcome RunBase::PhoneOf(int row) const {
+  PhoneOutcome phone;
+  phone.row = row;
+  phone.address = session_.phoneTable.Cell(row, col::kIpAddress);
+  phone.mac = session_.phoneTable.Cell(row, col::kMac);
+  return phone;
 }
 
 std::string RunStoppedEntry(int reached, int phones) {

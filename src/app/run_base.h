@@ -1,11 +1,13 @@
-// RunBase: what every run object (SettingRun, FirmwareRun) shares: its event stream, its
-// thread, the result it hands back, the stop request, and the end on the front end's thread.
-// Start (UI thread) belongs to each kind; it calls BeginThread once the run may go, which sets
-// bBusy, grays the six commands and starts the thread. The thread's last act is kRunEnded; the
-// front end drains the events on its own thread and, on kRunEnded, calls Finish() there, which
-// enables the six commands and THEN clears bBusy; Result() is whole from then on.
+// RunBase: what every run object (SettingRun, CompareRun, RestoreRun, FirmwareRun) shares: its
+// event stream, its thread, the result it hands back, the stop request, and the end on the
+// front end's thread. Start (UI thread) belongs to each kind and takes the run's plan; it calls
+// BeginThread once the run may go, which sets the session's bBusy, grays the six commands and
+// starts the thread. The thread's last act is kRunEnded; the front end drains the events on its
+// own thread and, on kRunEnded, calls Finish() there, which enables the six commands and THEN
+// clears bBusy; Result() is whole from then on.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,21 +17,22 @@
 #include "app/run_events.h"
 #include "app/run_result.h"
 
+class Session;
 class UiHost;
 
 class RunBase {
  public:
-  explicit RunBase(UiHost& host) : m_host(host) {}
+  RunBase(Session& session, UiHost& host) : session_(session), host_(host) {}
   // Waits for the thread of a run that was started (front ends call Finish first).
   virtual ~RunBase();
   RunBase(const RunBase&) = delete;
   RunBase& operator=(const RunBase&) = delete;
 
-  RunEventQueue& Events() { return m_events; }
+  RunEventQueue& Events() { return events_; }
 
   // Any thread: phones not yet started are not updated ("Not updated: run stopped"); those in
   // flight end as usual; the table and the report are written as always.
-  virtual void RequestStop() { m_stop = true; }
+  virtual void RequestStop() { stop_ = true; }
 
   // UI thread, after kRunEnded was drained: enables the six commands, then clears bBusy, so
   // nothing sees a run that is over with its commands still gray. Waits for the thread, which
@@ -40,13 +43,16 @@ class RunBase {
   // thread, hands each to onEvent (may be empty), and finishes the run after kRunEnded.
   void FollowToEnd(const std::function<void(const RunEvent&)>& onEvent = {});
 
+  // The phones the started run covers.
+  virtual std::size_t Phones() const = 0;
+
   // What the run does to a phone, in the words of its outcome: "updated", "compared".
   virtual const char* DoneText() const { return "updated"; }
 
-  bool Started() const { return m_thread.joinable() || m_finished; }
-  bool Finished() const { return m_finished; }
+  bool Started() const { return thread_.joinable() || finished_; }
+  bool Finished() const { return finished_; }
   // Whole after Finish().
-  const RunResult& Result() const { return m_result; }
+  const RunResult& Result() const { return result_; }
 
  protected:
   // UI thread: sets bBusy, grays the six commands and runs body on the run's thread. body must
@@ -60,21 +66,21 @@ class RunBase {
   void NoteFileProblem(const std::string& problem);
   // Each kind's destructor calls this first: the thread uses that kind's members.
   void JoinThread();
+  // The phone of a row as an outcome names it: row, address and MAC.
+  PhoneOutcome PhoneOf(int row) const;
 
-  UiHost& m_host;
-  RunEventQueue m_events;
-  std::atomic<bool> m_stop{false};
-  RunResult m_result;  // written by the run's thread until its last event
-  std::mutex m_problemMutex;
-  std::vector<std::string> m_fileProblems;
+  Session& session_;
+  UiHost& host_;
+  RunEventQueue events_;
+  std::atomic<bool> stop_{false};
+  RunResult result_;  // written by the run's thread until its last event
+  std::mutex problemMutex_;
+  std::vector<std::string> fileProblems_;
 
  private:
-  bool m_finished = false;
-  std::thread m_thread;
+  bool finished_ = false;
+  std::thread thread_;
 };
-
-// The rows of the work list as a run starts (entries 1 ... count of workList). UI thread.
-std::vector<int> WorkListRows();
 
 // The status of a phone the run did not reach because it was stopped.
 inline constexpr const char* kRunStoppedStatus = "Not updated: run stopped";

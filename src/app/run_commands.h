@@ -12,6 +12,7 @@
 #include "app/setting_run.h"
 #include "app/work_list_builder.h"
 
+class Session;
 class UiHost;
 
 enum class RunKind { kSetting, kFirmware, kCompare };
@@ -24,18 +25,23 @@ struct RunCommand {
 // The run a command number starts; nothing for any other command.
 std::optional<RunCommand> RunCommandFor(int command);
 
-// Builds the work list and, when it is not empty, starts the run: a setting run after its
-// dialog ended with OK; a firmware run once the loader program is present (beside the running
-// program) and its dialog ended with OK (an empty dialog counts as Cancel). wake is the run's
-// event wake-up (RunEventQueue::SetWake). The started run, or nullptr when none started.
-std::unique_ptr<RunBase> StartRunCommand(RunCommand command, const std::vector<int>& selectedRows,
-                                         UiHost& host, const SettingDialog& settingDialog,
+// Builds the work list from the session's phone table and, when it is not empty, starts the
+// run over its plan: a setting or compare run after its dialog ended with OK; a firmware run
+// once the loader program is present (beside the running program) and its dialog ended with
+// OK (an empty dialog counts as Cancel). wake is the run's event wake-up
+// (RunEventQueue::SetWake). The started run, or nullptr when none started. workList, when
+// given, receives the rows the command took (whether its dialog then ended with OK or not).
+std::unique_ptr<RunBase> StartRunCommand(Session& session, RunCommand command,
+                                         const std::vector<int>& selectedRows, UiHost& host,
+                                         const SettingDialog& settingDialog,
                                          std::function<void()> wake = {},
-                                         const FirmwareDialog& firmwareDialog = {});
+                                         const FirmwareDialog& firmwareDialog = {},
+                                         std::vector<int>* workList = nullptr);
 
 // File > Restore from Backup...: asks for the backup folder, starting in the start directory,
 // and starts the restore of its phones. The started run, or nullptr when none started (a run
 // is busy, the chooser was cancelled, the folder is no backup folder: the user has been told).
 // confirm, when given, is asked before the restore starts (RestoreRun::SetConfirm).
-std::unique_ptr<RunBase> StartRestoreCommand(UiHost& host, std::function<void()> wake = {},
+std::unique_ptr<RunBase> StartRestoreCommand(Session& session, UiHost& host,
+                                             std::function<void()> wake = {},
                                              RestoreRun::Confirm confirm = {});

@@ -1,10 +1,12 @@
 #include "app/setting_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 #include "app/phone_workers.h"
-#include "app/telvira_globals.h"
+#include "app/results_lines.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
 #include "platform/registry.h"
@@ -17,53 +19,45 @@
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
 
-std::optional<SettingChoice> AskSettingParts(UiHost& host, const SettingDialog& runDialog,
-                                             int phonesAtOnceAsked) {
-  byFdbBuffer.fill(0);
-  byPhoneBookBuffer.fill(0);
-  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = false;
+std::optional<RunPlan> AskSettingPlan(Session& session, UiHost& host,
+                                      const SettingDialog& runDialog, std::vector<int> rows,
+                                      int phonesAtOnceAsked) {
+  if (!session.Idle()) return std::nullopt;
+  PushState& push = session;
+  push = PushState{};
 
-  UpdateSettingOptions options(host, byFdbBuffer.data(), byFdbBuffer.size(),
-                               byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
+  UpdateSettingOptions options(host, push, session);
   if (!runDialog(options)) return std::nullopt;
-  bUpdateConfig = options.nUpdateConfig != 0;
-  bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
-  bUpdateFdb = options.nUpdateFdb != 0;
-  SettingChoice choice;
-  choice.phonesAtOnce =
+  push.bUpdateConfig = options.nUpdateConfig != 0;
+  push.bUpdatePhoneBook = options.nUpdatePhoneBook != 0;
+  push.bUpdateFdb = options.nUpdateFdb != 0;
+  push.bSkipUnchanged = options.nSkipUnchanged != 0;
+  RunPlan plan = PlanFor(session, std::move(rows));
+  plan.phonesAtOnce =
       std::clamp(phonesAtOnceAsked > 0 ? phonesAtOnceAsked : options.PhonesAtOnce(),
                  UpdateSettingOptions::kMinPhonesAtOnce, UpdateSettingOptions::kMaxPhonesAtOnce);
-  choice.skipUnchanged = options.nSkipUnchanged != 0;
-  return choice;
+  return plan;
 }
 
-bool SettingRun::Start(const SettingDialog& runDialog) {
-  if (bBusy || Started()) return false;
-  const std::optional<SettingChoice> choice =
-      AskSettingParts(m_host, runDialog, m_nPhonesAtOnceAsked);
-  if (!choice) return false;
-  bSkipUnchanged = choice->skipUnchanged;
-  m_nPhonesAtOnce = choice->phonesAtOnce;
-  m_rows = WorkListRows();
-
+bool SettingRun::Start(RunPlan plan) {
+  if (!session_.Idle() || Started()) return false;
+  plan_ = std::move(plan);
   BeginThread([this] { UpdateSettingProc(); });
   return true;
 }
 
 PhoneOutcome SettingRun::UpdateOnePhone(PhoneExchange& exchange, int index, int row,
                                         const std::string& partLabel) {
-  PhoneOutcome phone;
-  phone.row = row;
-  phone.address = phoneTable.Cell(row, col::kIpAddress);
-  phone.mac = phoneTable.Cell(row, col::kMac);
+  PhoneTable& phoneTable = session_.phoneTable;
+  PhoneOutcome phone = PhoneOf(row);
 
   const LinkPeer peer{PeerAddressValue(phone.address), kPhonePort};
   // The profile keeps the last phone's address as it always has, but the link takes its
   // peer from here: another process of this user may rewrite the profile at any time.
   Profile::WriteInt("Peer", "IPAddress", peer.hostOrderAddress);
   phoneTable.SetCell(row, 0, "setting,updating...");
-  m_events.Push({RunEvent::Kind::kPhoneStarted, index, phone});
-  const int result = exchange.UpdatePhoneSetting(row, peer);
+  events_.Push({RunEvent::Kind::kPhoneStarted, index, phone});
+  const int result = exchange.UpdatePhoneSetting(plan_.exchange, row, phoneTable.GetRow(row), peer);
   phone.success = IsExchangeSuccess(result);
   phone.status = StatusText(result, partLabel);
   if (!phone.success) phone.reason = exchange.FailureReason();
@@ -75,31 +69,31 @@ PhoneOutcome SettingRun::UpdateOnePhone(PhoneExchange& exchange, int index, int 
 }
 
 PhoneOutcome SettingRun::NotReached(int row, const std::string& time) {
-  PhoneOutcome phone;
-  phone.row = row;
-  phone.address = phoneTable.Cell(row, col::kIpAddress);
-  phone.mac = phoneTable.Cell(row, col::kMac);
+  PhoneOutcome phone = PhoneOf(row);
   phone.status = kRunStoppedStatus;
   phone.reason = "the run was stopped before this phone";
   phone.time = time;
-  phoneTable.SetCell(row, 0, phone.status);
-  phoneTable.SetCell(row, 1, phone.time);
+  session_.phoneTable.SetCell(row, 0, phone.status);
+  session_.phoneTable.SetCell(row, 1, phone.time);
   return phone;
 }
 
 void SettingRun::WriteStopEntry(std::size_t reached) {
   const std::string entry =
-      RunStoppedEntry(static_cast<int>(reached), static_cast<int>(m_rows.size()));
-  if (!AppendWhole(strLogFilePath, entry))
-    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+      RunStoppedEntry(static_cast<int>(reached), static_cast<int>(plan_.rows.size()));
+  if (!AppendWhole(plan_.exchange.logPath, entry))
+    NoteFileProblem(FileProblem("The update log file", plan_.exchange.logPath));
 }
 
 void SettingRun::UpdateSettingProc() {
-  m_result = {};
-  m_result.logPath = strLogFilePath;
+  const std::string& logPath = plan_.exchange.logPath;
+  const std::string& logName = plan_.exchange.logName;
+  const std::vector<int>& rows = plan_.rows;
+  result_ = {};
+  result_.logPath = logPath;
   TextFileWriter log;
-  if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
-    m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+  if (!log.Open(logPath, TextFileWriter::kAppendExisting)) {
+    host_.ShowMessage("Open " + logName + " file error!", MessageStyle::kError);
     PushRunEnded();
     return;
   }
@@ -107,60 +101,61 @@ void SettingRun::UpdateSettingProc() {
   if (!log.Close()) {
     // A log that takes no entries would leave every phone's outcome unrecorded: none is
     // contacted.
-    NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+    NoteFileProblem(FileProblem("The update log file", logPath));
     PushRunEnded();
     return;
   }
-  m_result.reachedPhones = true;
+  result_.reachedPhones = true;
   Profile::WriteInt("Peer", "Port", kPhonePort);
   // Beside the update log; made when the first phone is about to be written.
-  m_pBackup = std::make_unique<BlockBackup>(std::filesystem::path(strLogFilePath).parent_path(),
-                                            FormatLocalTime(kFileTimeFormat));
+  backup_ = std::make_unique<BlockBackup>(std::filesystem::path(logPath).parent_path(),
+                                          FormatLocalTime(kFileTimeFormat));
 
   // Phones start in work-list order; once a stop is asked, every phone not yet taken is not
   // reached, so those form the end of the list.
-  const std::string label = PartLabel(bUpdateConfig, bUpdatePhoneBook, bUpdateFdb);
-  std::vector<PhoneOutcome> outcomes(m_rows.size());
+  const PushState& push = plan_.exchange.push;
+  const std::string label = PartLabel(push.bUpdateConfig, push.bUpdatePhoneBook, push.bUpdateFdb);
+  std::vector<PhoneOutcome> outcomes(rows.size());
   std::atomic<std::size_t> reached{0};
-  ForEachPhone(m_rows.size(), m_nPhonesAtOnce, m_host, [&](std::size_t i, PhoneExchange& exchange) {
-    const int index = static_cast<int>(i);
-    PhoneOutcome phone;
-    if (m_stop) {
-      phone = NotReached(m_rows[i], FormatLocalTime(kReportTimeFormat));
-    } else {
-      ++reached;
-      exchange.SetBackup(m_pBackup.get());
-      phone = UpdateOnePhone(exchange, index, m_rows[i], label);
-      if (!exchange.FileProblem().empty()) NoteFileProblem(exchange.FileProblem());
-    }
-    outcomes[i] = phone;  // each position is written by the worker that took it only
-    m_events.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
-  });
-  if (reached < m_rows.size()) {
-    m_result.stopped = true;
+  ForEachPhone(rows.size(), plan_.phonesAtOnce, plan_.timeouts, host_,
+               [&](std::size_t i, PhoneExchange& exchange) {
+                 const int index = static_cast<int>(i);
+                 PhoneOutcome phone;
+                 if (stop_) {
+                   phone = NotReached(rows[i], FormatLocalTime(kReportTimeFormat));
+                 } else {
+                   ++reached;
+                   exchange.SetBackup(backup_.get());
+                   phone = UpdateOnePhone(exchange, index, rows[i], label);
+                   if (!exchange.FileProblem().empty()) NoteFileProblem(exchange.FileProblem());
+                 }
+                 outcomes[i] = phone;  // each position is written by the worker that took it only
+                 events_.Push({RunEvent::Kind::kPhoneDone, index, std::move(phone)});
+               });
+  if (reached < rows.size()) {
+    result_.stopped = true;
     WriteStopEntry(reached);
   }
   for (const PhoneOutcome& phone : outcomes)
-    ++(phone.success ? m_result.successes : m_result.failures);
-  m_result.phones = std::move(outcomes);
-  m_result.backupPath = m_pBackup->Folder();
+    ++(phone.success ? result_.successes : result_.failures);
+  result_.phones = std::move(outcomes);
+  result_.backupPath = backup_->Folder();
 
-  bUpdateConfig = bUpdatePhoneBook = bUpdateFdb = bSkipUnchanged = false;
   const std::string tableStem = FormatLocalTime("Update%y-%m-%d-%H-%M-%S");
-  if (const auto name = WriteResultsTable(strStartDir, tableStem, m_rows))
-    m_result.resultsTablePath = strStartDir + *name;
+  if (const auto name = WriteResultsTable(plan_.outputDir, tableStem, plan_.exchange.encoding,
+                                          session_.phoneTable, ResultsLinesOf(result_)))
+    result_.resultsTablePath = plan_.outputDir + *name;
   else
-    NoteFileProblem(FileProblem("The results table", strStartDir + tableStem + ".csv"));
+    NoteFileProblem(FileProblem("The results table", plan_.outputDir + tableStem + ".csv"));
 
-  const std::string summary =
-      SettingRunSummary(static_cast<int>(m_rows.size()), m_result.successes);
-  if (log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
+  const std::string summary = SettingRunSummary(static_cast<int>(rows.size()), result_.successes);
+  if (log.Open(logPath, TextFileWriter::kAppendExisting)) {
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
-    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", strLogFilePath));
+    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", logPath));
   } else {
-    m_host.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+    host_.ShowMessage("Open " + logName + " file error!", MessageStyle::kError);
   }
-  m_host.ShowMessage(summary, MessageStyle::kInformation);
+  host_.ShowMessage(summary, MessageStyle::kInformation);
   // The last act of the thread: after this the front end may finish the run at any moment.
   PushRunEnded();
 }

@@ -1,14 +1,15 @@
-// SettingRun: one setting run as an object. Start (UI thread) takes the work list the command
-// built, runs the Update Setting Option dialog and starts the run's thread; the thread pushes
-// the chosen parts to the phones in work-list order, up to "phones at once" of them at the same
-// time (1: one after another), reports into the update log file (each phone's entries as one
-// block when it ends), the phone table, a results table in work-list order and the summary box,
+// SettingRun: one setting run as an object. Start (UI thread) takes the run's plan (the work
+// list, the parts and buffers the Update Setting Option dialog chose, phones at once, the
+// update log) and starts the run's thread; the thread pushes the parts to the phones in
+// work-list order, up to "phones at once" of them at the same time (1: one after another),
+// reports into the update log file (each phone's entries as one block when it ends), the phone
+// table, a results table in work-list order written from its RunResult, and the summary box,
 // and streams its progress as RunEvents. The front end drains the events on its own thread and,
 // on kRunEnded, calls Finish() there, which gives the commands back and clears bBusy; Result()
 // is whole from then on.
 //
-// While the workers run, the update-part flags, the phone-book and FDB buffers and the work
-// list are only read; each worker writes only its own phone's row and its own outcome.
+// While the workers run, they read only the plan; each worker writes only its own phone's row
+// and its own outcome.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -18,42 +19,38 @@
 #include <vector>
 
 #include "app/run_base.h"
+#include "app/run_plan.h"
 #include "push/block_backup.h"
 
 class PhoneExchange;
+class Session;
 class UiHost;
 class UpdateSettingOptions;
 
 // Shows the Update Setting Option dialog over the options; false when it ended with Cancel.
 using SettingDialog = std::function<bool(UpdateSettingOptions&)>;
 
-// What a run over the setting parts takes from the dialog besides the parts.
-struct SettingChoice {
-  int phonesAtOnce = 1;  // 1 to 100
-  bool skipUnchanged = false;
-};
-// UI thread, the start of a run over the setting parts: clears both address buffers, shows the
-// dialog over fresh options and sets the parts it ticked for the exchange (process-wide).
-// Nothing when it ended with Cancel. phonesAtOnceAsked 0 takes the dialog's value.
-std::optional<SettingChoice> AskSettingParts(UiHost& host, const SettingDialog& runDialog,
-                                             int phonesAtOnceAsked);
+// UI thread, the start of a run over the setting parts: clears the session's address buffers
+// and part flags, shows the dialog over fresh options, keeps what it chose in the session and
+// gives the plan of a run over rows. Nothing when it ended with Cancel, or while a run or pass
+// 2 is active (no dialog then). phonesAtOnceAsked (1 to 100) overrides the dialog's value
+// without touching the profile; 0 takes the dialog's value.
+std::optional<RunPlan> AskSettingPlan(Session& session, UiHost& host,
+                                      const SettingDialog& runDialog, std::vector<int> rows,
+                                      int phonesAtOnceAsked = 0);
 
 class SettingRun : public RunBase {
  public:
-  explicit SettingRun(UiHost& host) : RunBase(host) {}
+  SettingRun(Session& session, UiHost& host) : RunBase(session, host) {}
   ~SettingRun() override { JoinThread(); }
 
-  // UI thread. The run over the work list's rows (workList: entry 0 the count): clears both
-  // buffers and the flags, runs the dialog (false = Cancel: nothing starts), sets the flags
-  // from its values, sets bBusy, grays the six commands and starts the run's thread. True when
-  // the run was started; false also while another run is busy.
-  bool Start(const SettingDialog& runDialog);
+  // UI thread. Sets bBusy, grays the six commands and starts the run's thread over the plan.
+  // False (nothing starts) while another run or pass 2 is active, or when this one started.
+  bool Start(RunPlan plan);
 
-  // Before Start: how many phones the run updates at once (1 to 100), instead of the value the
-  // dialog leaves in the options; the profile is not touched. 0: the dialog's value.
-  void SetPhonesAtOnce(int phones) { m_nPhonesAtOnceAsked = phones; }
-  // The number the run uses; set by Start.
-  int PhonesAtOnce() const { return m_nPhonesAtOnce; }
+  std::size_t Phones() const override { return plan_.rows.size(); }
+  // The number of phones the run updates at once; set by Start.
+  int PhonesAtOnce() const { return plan_.phonesAtOnce; }
 
  private:
   void UpdateSettingProc();
@@ -63,8 +60,6 @@ class SettingRun : public RunBase {
   PhoneOutcome NotReached(int row, const std::string& time);
   void WriteStopEntry(std::size_t reached);
 
-  std::vector<int> m_rows;                 // the work list's rows, in order, as the run started
-  std::unique_ptr<BlockBackup> m_pBackup;  // the blocks the run writes, as read
-  int m_nPhonesAtOnceAsked = 0;
-  int m_nPhonesAtOnce = 1;
+  RunPlan plan_;
+  std::unique_ptr<BlockBackup> backup_;  // the blocks the run writes, as read
 };

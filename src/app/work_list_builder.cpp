@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/telvira_globals.h"
+#include "config/phone_table.h"
 #include "platform/ui_host.h"
 
 bool IsFailedResult(const std::string& resultText) {
@@ -17,9 +17,10 @@ bool IsFailedResult(const std::string& resultText) {
   return true;
 }
 
-bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHost& host) {
-  const int rows = phoneTable.RowCount();
-  if (rows == 0) return false;
+std::optional<std::vector<int>> BuildWorkList(const PhoneTable& table, RunChoice choice,
+                                              const std::vector<int>& selectedRows, UiHost& host) {
+  const int rows = table.RowCount();
+  if (rows == 0) return std::nullopt;
 
   std::vector<int> picked;
   switch (choice) {
@@ -28,10 +29,10 @@ bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHos
       break;
     case RunChoice::kFailed:
       for (int row = 0; row < rows; ++row)
-        if (IsFailedResult(phoneTable.Cell(row, 0))) picked.push_back(row);
+        if (IsFailedResult(table.Cell(row, 0))) picked.push_back(row);
       if (picked.empty()) {
         host.ShowMessage("there haven't any failure state phone!", MessageStyle::kPlain);
-        return false;
+        return std::nullopt;
       }
       break;
     case RunChoice::kSelected:
@@ -41,13 +42,11 @@ bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHos
       picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
       if (picked.empty()) {
         host.ShowMessage("you haven't select any phone!", MessageStyle::kPlain);
-        return false;
+        return std::nullopt;
       }
       break;
   }
-
-  SetWorkList(picked);
-  return true;
+  return picked;
 }
 
 std::vector<int> RowsOnLines(const std::vector<std::int32_t>& rowLines,
@@ -56,12 +55,4 @@ std::vector<int> RowsOnLines(const std::vector<std::int32_t>& rowLines,
   for (std::size_t row = 0; row < rowLines.size(); ++row)
     if (lines.empty() || lines.count(rowLines[row]) != 0) rows.push_back(static_cast<int>(row));
   return rows;
-}
-
-void SetWorkList(const std::vector<int>& rows) {
-  // Each load makes room for its rows; a table filled some other way still gets room here.
-  const std::size_t needed = std::max(rows.size(), static_cast<std::size_t>(phoneTable.RowCount()));
-  if (workList.size() < needed + 1) workList.resize(needed + 1);
-  workList[0] = static_cast<int>(rows.size());
-  std::copy(rows.begin(), rows.end(), workList.begin() + 1);
 }

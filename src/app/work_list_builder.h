@@ -2,10 +2,12 @@
 // selected in the phone table. UI thread (the selected rows come from the list control).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class PhoneTable;
 class UiHost;
 
 enum class RunChoice { kAll, kFailed, kSelected };
@@ -14,15 +16,13 @@ enum class RunChoice { kAll, kFailed, kSelected };
 // "finished", or it is "Same as file" (a compare found nothing to push).
 bool IsFailedResult(const std::string& resultText);
 
-// Fills workList (entry 0 = count, then rows in ascending order) from phoneTable. selectedRows
-// is only read for kSelected; rows outside the table are ignored. Returns true when the run may
-// start. An empty table stops without a message; no failed or no selected row stops with the
-// user's message.
-bool BuildWorkList(RunChoice choice, const std::vector<int>& selectedRows, UiHost& host);
+// The work list of a run over table: its rows in ascending order. selectedRows is only read for
+// kSelected; rows outside the table are ignored. Nothing when the run may not start: an empty
+// table stops without a message; no failed or no selected row stops with the user's message.
+std::optional<std::vector<int>> BuildWorkList(const PhoneTable& table, RunChoice choice,
+                                              const std::vector<int>& selectedRows, UiHost& host);
 
 // The rows whose configuration-file line (rowLines[row]) is one of lines, in row order; all
 // rows when lines is empty.
 std::vector<int> RowsOnLines(const std::vector<std::int32_t>& rowLines,
                              const std::set<std::int32_t>& lines);
-// Fills workList with the given rows (entry 0 = count).
-void SetWorkList(const std::vector<int>& rows);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/telvira_globals.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run_args.h"
@@ -30,7 +29,7 @@ constexpr const char* kUsage =
     "phone was loaded; 2 FILE could not be opened, has no header, or the update log file\n"
     "could not be created; 64 usage error.\n";
 
-void PrintTable() {
+void PrintTable(const PhoneTable& phoneTable) {
   const int rows = phoneTable.RowCount();
   std::string line;
   for (int r = 0; r < rows; ++r) {
@@ -62,6 +61,7 @@ int RunCheckCommand(int argc, char** argv) {
                                     {nullptr, 0, nullptr, 0}};
   bool printTable = false;
   std::string outputDir;
+  EncodingChoice encoding = EncodingChoice::kAuto;
   optind = 0;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
@@ -75,7 +75,7 @@ int RunCheckCommand(int argc, char** argv) {
         outputDir = optarg;
         break;
       case 'e':
-        if (const std::string problem = TakeEncodingOption(optarg); !problem.empty())
+        if (const std::string problem = TakeEncodingOption(optarg, encoding); !problem.empty())
           return UsageError(kCommand, problem, kUsage);
         break;
       default:  // --help, a missing value, an unknown option
@@ -92,10 +92,11 @@ int RunCheckCommand(int argc, char** argv) {
   }
 
   CliUiHost host;
-  CliSession session(host, outputDir);
+  CliSession session(host, outputDir, encoding);
   if (!session.Started()) return 2;
   const LoadOutcome& outcome = session.Load(file);
-  if (printTable) PrintTable();
+  const PhoneTable& phoneTable = session.State().phoneTable;
+  if (printTable) PrintTable(phoneTable);
   const int phones = phoneTable.RowCount();
   std::printf("%d phone%s loaded, Update Setting %s\n", phones, phones == 1 ? "" : "s",
               host.IsEnabled(cmd::kUpdateSetting) ? "enabled" : "disabled");

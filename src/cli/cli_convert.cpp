@@ -60,12 +60,13 @@ int RunConvertCommand(int argc, char** argv) {
                                     kHelpOption,
                                     kEndOfOptions};
   std::optional<TextEncoding> outputEncoding;
+  EncodingChoice encoding = EncodingChoice::kAuto;
   optind = 0;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 'e':
-        if (const std::string problem = TakeEncodingOption(optarg); !problem.empty())
+        if (const std::string problem = TakeEncodingOption(optarg, encoding); !problem.empty())
           return UsageError(kCommand, problem, kUsage);
         break;
       case 'w':
@@ -88,7 +89,7 @@ int RunConvertCommand(int argc, char** argv) {
 
   SheetSource source;
   std::string problem;
-  switch (OpenSheetFile(in, fileEncodingChoice, source, problem)) {
+  switch (OpenSheetFile(in, encoding, source, problem)) {
     case SheetOpen::kRead:
       break;
     case SheetOpen::kCannotOpen:

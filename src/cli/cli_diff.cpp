@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/compare_run.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
@@ -67,20 +67,23 @@ void PrintCompares(const CompareRun& run) {
   }
 }
 
-int DiffLoaded(const RunArgs& args, CliUiHost& host, const LoadOutcome& load) {
+int DiffLoaded(const RunArgs& args, CliUiHost& host, Session& session, const LoadOutcome& load) {
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
   const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
                                         "", "no phone to compare", nullptr, ""},
-                                       host, load);
+                                       session, host, load);
   if (chosen.status >= 0) return chosen.status == 1 && chosen.rejected > 0 ? 2 : chosen.status;
 
   int dialogStatus = 0;
-  CompareRun run(host);
-  run.SetPhonesAtOnce(args.parallel);
-  if (!run.Start([&](UpdateSettingOptions& o) {
-        return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
-      }))
+  CompareRun run(session, host);
+  std::optional<RunPlan> plan = AskSettingPlan(
+      session, host,
+      [&](UpdateSettingOptions& o) {
+        return FillSettingOptions(kCommand, args.parts, o, dialogStatus);
+      },
+      chosen.rows, args.parallel);
+  if (!plan || !run.Start(std::move(*plan)))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 2, "the compare did not start");
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   // The phones' lines as they end; their changes follow, in work-list order, once all are read.
@@ -105,10 +108,10 @@ int RunDiffCommand(int argc, char** argv) {
   if (const int status = CheckRunFile(args, kCommand, kUsage, noRetry); status >= 0) return status;
 
   CliUiHost host;
-  CliSession session(host, args.outputDir);
+  CliSession session(host, args);
   if (!session.Started()) return 2;
   const LoadOutcome& load = session.Load(args.file);
-  const int status = DiffLoaded(args, host, load);
+  const int status = DiffLoaded(args, host, session.State(), load);
   if (!load.logPath.empty()) std::printf("Update log: %s\n", load.logPath.c_str());
   return status;
 }

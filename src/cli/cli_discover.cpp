@@ -115,13 +115,14 @@ bool WriteFiles(const DiscoverArgs& args, const std::vector<PhoneRow>& rows) {
       std::fprintf(stderr,
                    "telvira-cli discover: no phone answered; %s holds the four example rows\n",
                    args.configTemplate.c_str());
-    if (!WriteConfigTemplate(args.configTemplate, rows, TemplatePassword())) {
+    if (!WriteConfigTemplate(args.configTemplate, rows, TemplatePassword(), TextEncoding::kCp932)) {
       std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteFileError,
                    args.configTemplate.c_str());
       ok = false;
     }
   }
-  if (!args.addressTemplate.empty() && !WriteAddressTemplate(args.addressTemplate)) {
+  if (!args.addressTemplate.empty() &&
+      !WriteAddressTemplate(args.addressTemplate, TextEncoding::kCp932)) {
     std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteFileError,
                  args.addressTemplate.c_str());
     ok = false;
@@ -130,7 +131,8 @@ bool WriteFiles(const DiscoverArgs& args, const std::vector<PhoneRow>& rows) {
     if (rows.empty()) {
       std::fprintf(stderr, "telvira-cli discover: no phone answered; no report written to %s\n",
                    args.report.c_str());
-    } else if (!WriteTemplateFile(args.report, VersionReportText(rows, std::time(nullptr)))) {
+    } else if (!WriteTemplateFile(args.report, VersionReportText(rows, std::time(nullptr)),
+                                  TextEncoding::kCp932)) {
       std::fprintf(stderr, "telvira-cli discover: %s (%s)\n", kWriteLogFileError,
                    args.report.c_str());
       ok = false;

@@ -15,7 +15,7 @@
 
 #include "app/firmware_loader_check.h"
 #include "app/firmware_run.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
@@ -105,7 +105,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   const RunRows chosen = ChooseRunRows(
       {kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
        "no firmware was sent (--force sends anyway)", "no phone to update", retry, args.retryTable},
-      host, load);
+      session.State(), host, load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;
@@ -113,14 +113,18 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   // The Update Firmware Option dialog as a user who picks the image and types N fills it.
   std::error_code ec;
   const std::string image = std::filesystem::absolute(args.image, ec).string();
-  FirmwareRun run(host);
+  FirmwareRun run(session.State(), host);
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the loaders that run"));
-  const bool started = run.Start([&](FirmwareOptions& options) {
-    host.SetNextOpenFile(image);
-    options.OnOpenFirmware();
-    return options.OnButtonOk(std::to_string(args.loaders));
-  });
-  if (!started) return Fail(kCommand, 1, "the firmware run did not start");
+  std::optional<RunPlan> plan = AskFirmwarePlan(
+      session.State(), host,
+      [&](FirmwareOptions& options) {
+        host.SetNextOpenFile(image);
+        options.OnOpenFirmware();
+        return options.OnButtonOk(std::to_string(args.loaders));
+      },
+      chosen.rows);
+  if (!plan || !run.Start(std::move(*plan)))
+    return Fail(kCommand, 1, "the firmware run did not start");
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
   const RunResult& result = run.Result();
@@ -157,7 +161,7 @@ int RunFirmwareCommand(int argc, char** argv) {
   }
 
   CliUiHost host;
-  CliSession session(host, args.outputDir);
+  CliSession session(host, args);
   if (!session.Started()) return 2;
   return Firmware(args, args.retryTable.empty() ? nullptr : &retry, host, session);
 }

@@ -11,7 +11,7 @@
 #include "app/main_window_life.h"
 #include "app/program_life.h"
 #include "app/settings_warning.h"
-#include "app/telvira_globals.h"
+#include "cli/cli_run_args.h"
 #include "platform/comma_list.h"
 
 int UsageError(const char* command, const std::string& problem, const char* /*usage*/) {
@@ -81,30 +81,38 @@ std::string OutputDirProblem(const std::string& dir) {
   return {};
 }
 
-CliSession::CliSession(CliUiHost& host, const std::string& outputDir) : m_host(host) {
-  pUiHost = &host;
+CliSession::CliSession(CliUiHost& host, const std::string& outputDir, EncodingChoice encoding)
+    : host_(host) {
+  state_.fileEncodingChoice = encoding;
   if (!StartTelvira(host)) return;
   WarnWhenSettingsCannotBeSaved(&host);
-  strStartDir = CurrentDirectoryWithSlash();
+  std::string& startDir = state_.strStartDir;
+  startDir = CurrentDirectoryWithSlash();
   if (!outputDir.empty()) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(outputDir, ec);
-    strStartDir = (ec ? std::filesystem::path(outputDir) : absolute).string();
-    if (strStartDir.back() != '/') strStartDir += '/';
+    startDir = (ec ? std::filesystem::path(outputDir) : absolute).string();
+    if (startDir.back() != '/') startDir += '/';
   }
-  m_started = true;
+  started_ = true;
+}
+
+CliSession::CliSession(CliUiHost& host, const RunArgs& args)
+    : CliSession(host, args.outputDir, args.encoding) {
+  if (args.phoneTimeoutMs > 0) state_.exchangeTimeouts.phoneMs = args.phoneTimeoutMs;
 }
 
 CliSession::~CliSession() {
-  m_load.Wait();
+  load_.Wait();
   WarnWhenSettingsCannotBeSaved(nullptr);
-  if (m_started) StopTelvira();
-  pUiHost = nullptr;
+  if (started_) StopTelvira();
 }
 
 const LoadOutcome& CliSession::Load(const std::string& path) {
-  m_host.SetNextOpenFile(path);
-  m_load.Open(m_host);
-  m_load.Wait();
-  return m_load.Outcome();
+  // The path is remembered as the window's chooser would give it: whole.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  load_.Open(host_, ec ? path : absolute.string());
+  load_.Wait();
+  return load_.Outcome();
 }

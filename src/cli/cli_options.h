@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/session.h"
 #include "cli/cli_ui_host.h"
 #include "config/config_load.h"
 
@@ -35,21 +36,31 @@ std::string ChosenFileProblem(const std::string& path);
 std::string OutputDirProblem(const std::string& dir);
 
 // The program's start-up for the CLI, as the window's: program name, network layer, link
-// events, the settings warning, the start directory (outputDir when given: the update log and
-// the results tables go there instead of the current folder). Its destructor stops them again.
+// events, the settings warning, and the one Session of the program with its start directory
+// (outputDir when given: the update log and the results tables go there instead of the current
+// folder). Its destructor stops them again.
+struct RunArgs;
+
 class CliSession {
  public:
-  explicit CliSession(CliUiHost& host, const std::string& outputDir = {});
+  // encoding: how the loads read a CSV file (--encoding).
+  explicit CliSession(CliUiHost& host, const std::string& outputDir = {},
+                      EncodingChoice encoding = EncodingChoice::kAuto);
+  // A run subcommand's session: --output-dir, --encoding and --phone-timeout as args says.
+  CliSession(CliUiHost& host, const RunArgs& args);
   ~CliSession();
   CliSession(const CliSession&) = delete;
   CliSession& operator=(const CliSession&) = delete;
-  bool Started() const { return m_started; }
+  bool Started() const { return started_; }
 
   // Loads path as File > Open does with it chosen; both passes have ended on return.
   const LoadOutcome& Load(const std::string& path);
 
+  Session& State() { return state_; }
+
  private:
-  CliUiHost& m_host;
-  bool m_started = false;
-  ConfigLoad m_load;
+  CliUiHost& host_;
+  bool started_ = false;
+  Session state_;
+  ConfigLoad load_{state_};
 };

@@ -12,7 +12,7 @@
 
 #include "app/pull_plan.h"
 #include "app/pull_run.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
@@ -65,6 +65,7 @@ struct PullArgs {
   std::string interfaceName;
   bool waitOrInterface = false;
   bool encodingGiven = false;
+  EncodingChoice encoding = EncodingChoice::kAuto;
   std::set<std::int32_t> lines;
   int parallel = 1;
   std::string file;
@@ -132,7 +133,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
         break;
       }
       case 'e':
-        if (const std::string problem = TakeEncodingOption(optarg); !problem.empty())
+        if (const std::string problem = TakeEncodingOption(optarg, args.encoding); !problem.empty())
           return UsageError(kCommand, problem, kUsage);
         args.encodingGiven = true;
         break;
@@ -190,7 +191,8 @@ std::optional<std::vector<PullRow>> DiscoveredRows(const PullArgs& args, int& st
 // The rows of the loaded file, those on --lines (all without it) to be read; nothing (with the
 // exit status) when the file gave no phone.
 std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, CliUiHost& host,
-                                             const LoadOutcome& load, int& status) {
+                                             const Session& session, const LoadOutcome& load,
+                                             int& status) {
   if (load.result != LoadOutcome::kLoaded) {
     status = 2;
     return std::nullopt;
@@ -198,19 +200,19 @@ std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, CliUiHost& ho
   // Reading changes nothing, so a file whose checks found errors is read all the same.
   const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
                                         "", "no phone to read", nullptr, ""},
-                                       host, load);
+                                       session, host, load);
   if (chosen.status >= 0) {
     status = Fail(kCommand, 2, "nothing was written");
     return std::nullopt;
   }
   const std::set<int> read(chosen.rows.begin(), chosen.rows.end());
   std::string note;
-  std::vector<PullRow> rows = PullRowsOfLoadedFile(args.file, load, read, note);
+  std::vector<PullRow> rows = PullRowsOfLoadedFile(session, args.file, load, read, note);
   if (!note.empty()) std::fprintf(stderr, "telvira-cli pull: %s\n", note.c_str());
   return rows;
 }
 
-int Pull(const PullArgs& args, CliUiHost& host, std::vector<PullRow> rows) {
+int Pull(const PullArgs& args, CliUiHost& host, Session& session, std::vector<PullRow> rows) {
   PullPlan plan;
   plan.rows = std::move(rows);
   plan.outputPath = args.output;
@@ -219,7 +221,7 @@ int Pull(const PullArgs& args, CliUiHost& host, std::vector<PullRow> rows) {
   std::size_t phones = 0;
   for (const PullRow& row : plan.rows) phones += row.read ? 1 : 0;
 
-  PullRun run(host);
+  PullRun run(session, host);
   if (!run.Start(std::move(plan))) return Fail(kCommand, 2, "the pull did not start");
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   FollowRun(run, host, static_cast<int>(phones));
@@ -258,12 +260,13 @@ int RunPullCommand(int argc, char** argv) {
   if (!args.discover) {
     if (const std::string problem = ChosenFileProblem(args.file); !problem.empty())
       return Fail(kCommand, 2, problem);
-    if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
+    if (const std::string missing = LinesWithoutPhone(args.file, args.lines, args.encoding);
+        !missing.empty())
       return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
   }
 
   CliUiHost host;
-  CliSession session(host);
+  CliSession session(host, {}, args.encoding);
   if (!session.Started()) return 2;
   int status = 2;
   std::optional<std::vector<PullRow>> rows;
@@ -273,9 +276,9 @@ int RunPullCommand(int argc, char** argv) {
   } else {
     const LoadOutcome& load = session.Load(args.file);
     logPath = load.logPath;
-    rows = FileRows(args, host, load, status);
+    rows = FileRows(args, host, session.State(), load, status);
   }
-  if (rows) status = Pull(args, host, std::move(*rows));
+  if (rows) status = Pull(args, host, session.State(), std::move(*rows));
   if (!logPath.empty()) std::printf("Update log: %s\n", logPath.c_str());
   return status;
 }

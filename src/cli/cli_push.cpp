@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "app/setting_run.h"
-#include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
@@ -84,26 +84,29 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
 
 // After the load: the run over the chosen phones, or why there is none. ran tells whether the
 // run's counts (which name the update log file) were printed.
-int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
+int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host, Session& session,
                const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
       {kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
        "nothing was pushed (--force pushes anyway)", "no phone to push", retry, args.retryTable},
-      host, load);
+      session, host, load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
 
   int dialogStatus = 0;
-  SettingRun run(host);
-  run.SetPhonesAtOnce(args.parallel);
+  SettingRun run(session, host);
   // Stops the run, never this program: a second Ctrl-C does that.
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
-  if (!run.Start([&](UpdateSettingOptions& o) {
+  std::optional<RunPlan> plan = AskSettingPlan(
+      session, host,
+      [&](UpdateSettingOptions& o) {
         // For this run only: the window's remembered choice never steers a script.
         o.nSkipUnchanged = args.skipUnchanged ? 1 : 0;
-        return FillSettingOptions(kCommand, args.parts, host, o, dialogStatus);
-      }))
+        return FillSettingOptions(kCommand, args.parts, o, dialogStatus);
+      },
+      chosen.rows, args.parallel);
+  if (!plan || !run.Start(std::move(*plan)))
     return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
@@ -131,7 +134,7 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host,
 int Push(const PushArgs& args, const RetryTable* retry, CliUiHost& host, CliSession& session) {
   const LoadOutcome& load = session.Load(args.file);
   bool ran = false;
-  const int status = PushLoaded(args, retry, host, load, ran);
+  const int status = PushLoaded(args, retry, host, session.State(), load, ran);
   if (!ran && !load.logPath.empty()) std::printf("Update log: %s\n", load.logPath.c_str());
   return status;
 }
@@ -145,7 +148,7 @@ int RunPushCommand(int argc, char** argv) {
   if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
 
   CliUiHost host;
-  CliSession session(host, args.outputDir);
+  CliSession session(host, args);
   if (!session.Started()) return 2;
   return Push(args, args.retryTable.empty() ? nullptr : &retry, host, session);
 }

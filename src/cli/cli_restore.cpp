@@ -52,9 +52,9 @@ int RunRestoreCommand(int argc, char** argv) {
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
 
   CliUiHost host;
-  CliSession session(host, args.outputDir);
+  CliSession session(host, args);
   if (!session.Started()) return 2;
-  RestoreRun run(host);
+  RestoreRun run(session.State(), host);
   run.SetPhonesAtOnce(args.parallel);
   run.SetForce(args.force);
   const std::set<int> lines(args.lines.begin(), args.lines.end());

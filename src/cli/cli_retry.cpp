@@ -3,10 +3,10 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "config/config_file_text.h"
 #include "config/item_table.h"
+#include "config/phone_table.h"
 #include "config/sheet_file.h"
 #include "platform/input_file.h"
 
@@ -39,11 +39,10 @@ bool SplitRow(const SheetRecord& record, std::string& status, std::string& mac) 
 
 }  // namespace
 
-std::string ReadRetryTable(const std::string& path, RetryTable& table) {
+std::string ReadRetryTable(const std::string& path, RetryTable& table, EncodingChoice chosen) {
   // Only the status and the MAC address are read, and both are ASCII: the bytes are taken as
   // they are unless an encoding was chosen (a byte-order mark is no part of the first cell).
-  const EncodingChoice choice =
-      fileEncodingChoice == EncodingChoice::kAuto ? EncodingChoice::kCp932 : fileEncodingChoice;
+  const EncodingChoice choice = chosen == EncodingChoice::kAuto ? EncodingChoice::kCp932 : chosen;
   // A FIFO or a device is refused before it is opened; a table larger than any configuration
   // file is not read.
   if (const std::string problem = InputFileProblem(path, kConfigFileLimit); !problem.empty())
@@ -77,11 +76,12 @@ std::string ReadRetryTable(const std::string& path, RetryTable& table) {
   return {};
 }
 
-std::vector<int> RowsToRetry(const std::vector<int>& rows, const RetryTable& table, bool& matched) {
+std::vector<int> RowsToRetry(const PhoneTable& phones, const std::vector<int>& rows,
+                             const RetryTable& table, bool& matched) {
   matched = false;
   std::vector<int> retry;
   for (int row : rows) {
-    const std::string mac = Upper(phoneTable.Cell(row, col::kMac));
+    const std::string mac = Upper(phones.Cell(row, col::kMac));
     if (table.macs.count(mac)) matched = true;
     if (table.failedMacs.count(mac)) retry.push_back(row);
   }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "sheets/sheet_source.h"
+
+class PhoneTable;
+
 struct RetryTable {
   std::set<std::string> macs;        // every phone the table lists (MAC in upper case)
   std::set<std::string> failedMacs;  // those whose "Update result" reads as failed
@@ -12,8 +16,9 @@ struct RetryTable {
 
 // Reads a results table; empty when it is one, otherwise why not. Reads only, so it is found
 // before anything is loaded or written.
-std::string ReadRetryTable(const std::string& path, RetryTable& table);
+std::string ReadRetryTable(const std::string& path, RetryTable& table, EncodingChoice choice);
 
 // Of rows (phone-table rows), those whose phone the table lists as failed, in the same order.
 // matched tells whether the table lists any phone of the table at all.
-std::vector<int> RowsToRetry(const std::vector<int>& rows, const RetryTable& table, bool& matched);
+std::vector<int> RowsToRetry(const PhoneTable& phones, const std::vector<int>& rows,
+                             const RetryTable& table, bool& matched);

@@ -55,14 +55,12 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
         status = UsageError(
             command, std::string("bad --phone-timeout '") + value + "' (1 to 3600 seconds)", usage);
       } else {
-        PhoneExchange::Timeouts waits = ProcessPhoneExchange().GetTimeouts();
-        waits.phoneMs = *seconds * 1000;
-        ProcessPhoneExchange().SetTimeouts(waits);
+        args.phoneTimeoutMs = *seconds * 1000;
       }
       return true;
     }
     case 'e':
-      if (const std::string problem = TakeEncodingOption(value); !problem.empty())
+      if (const std::string problem = TakeEncodingOption(value, args.encoding); !problem.empty())
         status = UsageError(command, problem, usage);
       return true;
     case 'o':
@@ -78,10 +76,10 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
 
 }  // namespace
 
-std::string TakeEncodingOption(const char* value) {
-  const std::optional<EncodingChoice> choice = ParseEncodingChoice(value);
-  if (!choice) return std::string("bad --encoding '") + value + "' (auto, cp932 or utf-8)";
-  fileEncodingChoice = *choice;
+std::string TakeEncodingOption(const char* value, EncodingChoice& choice) {
+  const std::optional<EncodingChoice> parsed = ParseEncodingChoice(value);
+  if (!parsed) return std::string("bad --encoding '") + value + "' (auto, cp932 or utf-8)";
+  choice = *parsed;
   return {};
 }
 
@@ -109,10 +107,12 @@ int CheckRunFile(const RunArgs& args, const char* command, const char* usage, Re
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;
   }
-  if (const std::string missing = LinesWithoutPhone(args.file, args.lines); !missing.empty())
+  if (const std::string missing = LinesWithoutPhone(args.file, args.lines, args.encoding);
+      !missing.empty())
     return UsageError(command, "no phone of " + args.file + " is on line " + missing, usage);
   if (!args.retryTable.empty()) {
-    if (const std::string problem = ReadRetryTable(args.retryTable, retry); !problem.empty())
+    if (const std::string problem = ReadRetryTable(args.retryTable, retry, args.encoding);
+        !problem.empty())
       return Fail(command, 2, problem);
   }
   return -1;

@@ -26,9 +26,9 @@ inline constexpr option kPhoneTimeoutOption{"phone-timeout", required_argument, 
 inline constexpr option kHelpOption{"help", no_argument, nullptr, 'h'};
 inline constexpr option kEndOfOptions{nullptr, 0, nullptr, 0};
 
-// --encoding E: sets how the loads of this run read a CSV file. Empty when E is one of auto,
-// cp932, utf-8; otherwise the problem.
-std::string TakeEncodingOption(const char* value);
+// --encoding E: how the loads of this run read a CSV file, into choice. Empty when E is one of
+// auto, cp932, utf-8; otherwise the problem.
+std::string TakeEncodingOption(const char* value, EncodingChoice& choice);
 
 struct RunArgs {
   SettingParts parts;  // --parts, --address
@@ -37,7 +37,9 @@ struct RunArgs {
   int parallel = 1;
   std::string retryTable;
   std::string outputDir;
-  std::string file;  // the one argument after the options
+  EncodingChoice encoding = EncodingChoice::kAuto;  // --encoding
+  int phoneTimeoutMs = 0;                           // --phone-timeout; 0: the default bound
+  std::string file;                                 // the one argument after the options
 };
 
 // A subcommand's own option (one of its table not in common) with its value: -1 when it is

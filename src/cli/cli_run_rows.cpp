@@ -7,16 +7,17 @@
 
 #include "app/run_base.h"
 #include "app/run_progress.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "app/work_list_builder.h"
 #include "cli/cli_options.h"
 #include "cli/cli_retry.h"
 #include "cli/cli_ui_host.h"
 #include "platform/text_encoding.h"
 
-std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32_t>& lines) {
+std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32_t>& lines,
+                              EncodingChoice choice) {
   if (lines.empty()) return {};
-  const auto phoneLines = PhoneLineNumbers(file);
+  const auto phoneLines = PhoneLineNumbers(file, choice);
   if (!phoneLines) return {};  // the load will say what is wrong with the file
   const std::set<std::int32_t> present(phoneLines->begin(), phoneLines->end());
   std::string missing;
@@ -25,7 +26,7 @@ std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32
   return missing;
 }
 
-RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
+RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session, const CliUiHost& host,
                       const LoadOutcome& load) {
   RunRows chosen;
   for (std::int32_t line : load.rejectedLineNumbers) {
@@ -34,7 +35,7 @@ RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
               load.logPath + ")\n");
     ++chosen.rejected;
   }
-  if (phoneTable.Empty()) {
+  if (session.phoneTable.Empty()) {
     chosen.status = chosen.rejected > 0
                         ? 1
                         : Fail(request.command, 2, "no phone was loaded from " + request.file);
@@ -42,21 +43,21 @@ RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
   }
   if (!host.IsEnabled(request.menuCommand) && !request.force) {
     chosen.status = Fail(request.command, 1,
-                         "the checks of " + request.file + " found errors (see " + strLogFileName +
-                             "); " + request.refused);
+                         "the checks of " + request.file + " found errors (see " +
+                             session.strLogFileName + "); " + request.refused);
     return chosen;
   }
   chosen.rows = RowsOnLines(load.rowLines, request.lines);
   if (request.retry) {
     bool matched = false;
-    RowsToRetry(RowsOnLines(load.rowLines, {}), *request.retry, matched);
+    RowsToRetry(session.phoneTable, RowsOnLines(load.rowLines, {}), *request.retry, matched);
     if (!matched) {
       chosen.status = Fail(request.command, 2,
                            "the results table " + request.retryPath + " lists no phone of " +
                                request.file + " (no MAC address matches); nothing was run");
       return chosen;
     }
-    chosen.rows = RowsToRetry(chosen.rows, *request.retry, matched);
+    chosen.rows = RowsToRetry(session.phoneTable, chosen.rows, *request.retry, matched);
     if (chosen.rows.empty()) {
       std::fprintf(stderr, "telvira-cli %s: no phone of %s failed in %s; nothing to retry\n",
                    request.command, request.file.c_str(), request.retryPath.c_str());
@@ -68,7 +69,6 @@ RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
     chosen.status = chosen.rejected > 0 ? 1 : Fail(request.command, 1, request.nothing);
     return chosen;
   }
-  SetWorkList(chosen.rows);
   return chosen;
 }
 

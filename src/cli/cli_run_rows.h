@@ -12,12 +12,14 @@
 
 class CliUiHost;
 class RunBase;
+class Session;
 struct RetryTable;
 
 // The --lines that no load of file could take as a phone (header, empty lines, past the end),
 // as "3,99"; empty when every line may hold one. Reads only: a usage error found before
 // anything is loaded or written.
-std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32_t>& lines);
+std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32_t>& lines,
+                              EncodingChoice choice);
 
 // What a run over a loaded file is to take.
 struct RunRows {
@@ -40,8 +42,8 @@ struct RunRowsRequest {
 // refuses without a run when the file gave no phone, when the window would have the command
 // grayed (unless force), or when no phone is on the lines; with a retry table, refuses a table
 // that lists no phone of the file and takes only the phones it lists as failed (none: status
-// 0, nothing to do); otherwise sets the work list.
-RunRows ChooseRunRows(const RunRowsRequest& request, const CliUiHost& host,
+// 0, nothing to do); otherwise gives the rows to run over.
+RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session, const CliUiHost& host,
                       const LoadOutcome& load);
 
 // Writes the line to stdout at once.

@@ -1,7 +1,8 @@
 #include "cli/cli_setting_parts.h"
 
+#include <filesystem>
+
 #include "cli/cli_options.h"
-#include "cli/cli_ui_host.h"
 #include "platform/comma_list.h"
 #include "push/update_setting_options.h"
 
@@ -22,7 +23,7 @@ bool ParseSettingParts(std::string_view text, SettingParts& parts, std::string& 
   return true;
 }
 
-bool FillSettingOptions(const char* command, const SettingParts& parts, CliUiHost& host,
+bool FillSettingOptions(const char* command, const SettingParts& parts,
                         UpdateSettingOptions& options, int& status) {
   if (!parts.addressFile.empty()) {
     const std::string file = parts.addressFile;
@@ -30,8 +31,10 @@ bool FillSettingOptions(const char* command, const SettingParts& parts, CliUiHos
       status = Fail(command, 2, "cannot open address file '" + file + "': " + problem);
       return false;
     }
-    host.SetNextOpenFile(file);
-    options.OnOpenAddressFile();
+    // Loaded as the button loads the file its chooser gave: by its whole path.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    options.LoadAddressFile(ec ? file : absolute.string());
     // A failed load leaves no path; one over the limits, or without entries, leaves both
     // parts disabled.
     if (options.AddressPath().empty()) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-class CliUiHost;
 class UpdateSettingOptions;
 
 struct SettingParts {
@@ -18,5 +17,5 @@ bool ParseSettingParts(std::string_view text, SettingParts& parts, std::string& 
 
 // Loads the address file (when given) into options and ticks the parts. False when the dialog
 // is to end with Cancel; status is then the exit status when there is a reason to report.
-bool FillSettingOptions(const char* command, const SettingParts& parts, CliUiHost& host,
+bool FillSettingOptions(const char* command, const SettingParts& parts,
                         UpdateSettingOptions& options, int& status);

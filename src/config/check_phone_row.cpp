@@ -6,7 +6,7 @@
 #include "config/config_load.h"
 #include "config/config_state.h"
 #include "config/item_table.h"
-#include "config/update_log_file.h"
+#include "platform/text_file.h"
 #include "platform/time_format.h"
 
 namespace {
@@ -21,14 +21,16 @@ const ItemInfo* FirstFault(const PhoneTable::Row& r) {
 
 }  // namespace
 
-bool CheckPhoneRow(int row, std::vector<LoadProblem>* problems) {
-  const ItemInfo* fault = FirstFault(phoneTable.GetRow(row));
+bool CheckPhoneRow(const ConfigState& config, int row, TextFileWriter& log,
+                   std::vector<LoadProblem>* problems) {
+  const ItemInfo* fault = FirstFault(config.phoneTable.GetRow(row));
   if (!fault) return true;
-  std::int32_t line = row >= 0 && static_cast<std::size_t>(row) < lineNumbers.size()
-                          ? lineNumbers[static_cast<std::size_t>(row)]
+  const std::vector<std::int32_t>& lines = config.lineNumbers;
+  std::int32_t line = row >= 0 && static_cast<std::size_t>(row) < lines.size()
+                          ? lines[static_cast<std::size_t>(row)]
                           : 0;
-  UpdateLogFile().Write(FormatLocalTime(kReportTimeFormat) + " Syntax Error\nline" +
-                        std::to_string(line) + ": " + fault->checkMessage + "\n\n");
+  log.Write(FormatLocalTime(kReportTimeFormat) + " Syntax Error\nline" + std::to_string(line) +
+            ": " + fault->checkMessage + "\n\n");
   if (problems != nullptr) problems->push_back({line, row, fault->column, fault->checkMessage});
   return false;
 }

@@ -4,8 +4,11 @@
 #pragma once
 #include <vector>
 
+struct ConfigState;
 struct LoadProblem;
+class TextFileWriter;
 
-// row: phone-table row index (0 = first row). True when every item passes. A failing row is
-// also added to problems when given.
-bool CheckPhoneRow(int row, std::vector<LoadProblem>* problems = nullptr);
+// row: phone-table row index (0 = first row) of config; the report goes into log. True when
+// every item passes. A failing row is also added to problems when given.
+bool CheckPhoneRow(const ConfigState& config, int row, TextFileWriter& log,
+                   std::vector<LoadProblem>* problems = nullptr);

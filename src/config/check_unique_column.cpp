@@ -12,19 +12,18 @@
 #include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
-#include "config/update_log_file.h"
+#include "platform/text_file.h"
 #include "platform/time_format.h"
 
-namespace {
-std::int32_t LineOf(int row) {
-  return static_cast<std::size_t>(row) < lineNumbers.size()
-             ? lineNumbers[static_cast<std::size_t>(row)]
-             : 0;
-}
-}  // namespace
-
-bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems) {
+bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFileWriter& log,
+                       std::vector<LoadProblem>* problems) {
   if (rows < 2 || column < 0 || column >= kItemCount) return true;
+  const std::vector<std::int32_t>& lineNumbers = config.lineNumbers;
+  auto LineOf = [&lineNumbers](int row) {
+    return static_cast<std::size_t>(row) < lineNumbers.size()
+               ? lineNumbers[static_cast<std::size_t>(row)]
+               : 0;
+  };
   // Each group is a chain of rows in row order: a value maps to its first row, each row
   // links to the next row of its group, and the first row remembers the chain's last row.
   // The values are the table's own cells, seen under its lock: nothing is copied per row.
@@ -33,7 +32,7 @@ bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems)
   {
     std::unordered_map<std::string_view, int> firstRowOf;
     firstRowOf.reserve(static_cast<std::size_t>(rows));
-    phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
+    config.phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
       auto [it, added] = firstRowOf.try_emplace(value, i);
       if (added) {
         last[static_cast<std::size_t>(i)] = i;
@@ -52,8 +51,9 @@ bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems)
     if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
     int j = next[static_cast<std::size_t>(i)];
     std::string group = title;
-    group += "(" + TextToWrite(phoneTable.Cell(i, column)) + ") duplicate entries: line" +
-             std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
+    group += "(" + TextToWrite(config.configFileEncoding, config.phoneTable.Cell(i, column)) +
+             ") duplicate entries: line" + std::to_string(LineOf(i)) + ", line" +
+             std::to_string(LineOf(j));
     for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
       group += ", line" + std::to_string(LineOf(j));
     report += group + "\r\n";
@@ -62,6 +62,6 @@ bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems)
         problems->push_back({LineOf(j), j, column, group});
   }
   if (report.empty()) return true;
-  UpdateLogFile().Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + report + "\n");
+  log.Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + report + "\n");
   return false;
 }

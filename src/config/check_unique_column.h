@@ -4,8 +4,12 @@
 #pragma once
 #include <vector>
 
+struct ConfigState;
 struct LoadProblem;
+class TextFileWriter;
 
-// rows: the row count; column: the phone-table column. True when no value occurs twice. Each
-// row of a group is also added to problems when given, with its group's report line.
-bool CheckUniqueColumn(int rows, int column, std::vector<LoadProblem>* problems = nullptr);
+// rows: the row count; column: the column of config's phone table; the report goes into log.
+// True when no value occurs twice. Each row of a group is also added to problems when given,
+// with its group's report line.
+bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFileWriter& log,
+                       std::vector<LoadProblem>* problems = nullptr);

@@ -60,36 +60,25 @@ int FirstRefusedCell(const SheetRecord& record) {
 
 }  // namespace
 
-void ConfigLoad::Open(UiHost& ui) {
-  if (bPass2Running) return;
+std::string RememberedConfigFile() {
+  return Profile::GetString("ConfigFile", "SrcName", "Template.csv");
+}
+
+void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
+  if (config_.bPass2Running) return;
   Wait();
-  m_outcome = {};
+  outcome_ = {};
   // The load's start time names its update log file.
   const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
-
-  const std::optional<std::string> chosen = ChooseFile(ui);
-  if (!chosen) return;
-  OpenChosen(ui, *chosen, logStem);
-}
-
-void ConfigLoad::OpenPath(UiHost& ui, const std::string& path) {
-  if (bPass2Running) return;
-  Wait();
-  m_outcome = {};
-  const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
-  Profile::WriteString("ConfigFile", "SrcName", path);
+  Profile::WriteString("ConfigFile", "SrcName", chosen);
   ui.EnableCommand(cmd::kOpen, false);
-  OpenChosen(ui, path, logStem);
-}
-
-void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem) {
-  m_outcome.path = chosen;
+  outcome_.path = chosen;
   // The whole file is read now, so a file that cannot be read to its end changes nothing.
   // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
   const std::string fileName = std::filesystem::path(chosen).filename().string();
   SheetSource source;
   std::string problem;
-  switch (OpenSheetFile(chosen, fileEncodingChoice, source, problem)) {
+  switch (OpenSheetFile(chosen, config_.fileEncodingChoice, source, problem)) {
     case SheetOpen::kRead:
       break;
     case SheetOpen::kCannotOpen:
@@ -112,9 +101,9 @@ void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::st
   const TextEncoding encoding = source.Encoding();
 
   // From here on the previous load is gone.
-  phoneTable.Clear();
-  strConfigFileName = fileName;
-  configFileEncoding = encoding;
+  config_.phoneTable.Clear();
+  config_.strConfigFileName = fileName;
+  config_.configFileEncoding = encoding;
   if (!CreateUpdateLog(ui, logStem)) return;
 
   std::int32_t lineNumber = 0;
@@ -126,65 +115,53 @@ void ConfigLoad::OpenChosen(UiHost& ui, const std::string& chosen, const std::st
   ReportNumberCells(ui, numberCells);
 
   // The message comes first, then the accepted lines become rows.
-  if (!records.empty()) InsertPhoneRows(std::move(records));
-  m_outcome.rowLines = lineNumbers;
+  if (!records.empty()) InsertPhoneRows(config_, std::move(records));
+  outcome_.rowLines = config_.lineNumbers;
   StartPass2(ui);
 }
 
-std::optional<std::string> ConfigLoad::ChooseFile(UiHost& ui) {
-  // The chooser starts from the file chosen last time.
-  const std::string remembered = Profile::GetString("ConfigFile", "SrcName", "Template.csv");
-  std::optional<std::string> chosen = ui.ChooseOpenFile(remembered, kSheetFileFilter, "*.csv");
-  if (!chosen) {
-    m_outcome.result = LoadOutcome::kCancelled;
-    return std::nullopt;
-  }
-  Profile::WriteString("ConfigFile", "SrcName", *chosen);
-  ui.EnableCommand(cmd::kOpen, false);
-  return chosen;
-}
-
 void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
-  m_outcome.result = result;
+  outcome_.result = result;
   ui.EnableCommand(cmd::kOpen, true);
   TellLoadEnded(ui);
 }
 
 void ConfigLoad::TellLoadEnded(UiHost& ui) {
-  if (!m_outcome.logPath.empty() && UpdateLogFile().Error() != 0) {
-    errno = UpdateLogFile().Error();
-    m_outcome.logProblem = FileProblem("The update log file", m_outcome.logPath);
-    ui.ShowMessage(m_outcome.logProblem + "!", MessageStyle::kError);
+  if (!outcome_.logPath.empty() && log_.Error() != 0) {
+    errno = log_.Error();
+    outcome_.logProblem = FileProblem("The update log file", outcome_.logPath);
+    ui.ShowMessage(outcome_.logProblem + "!", MessageStyle::kError);
   }
-  if (m_loadEnded) m_loadEnded();
+  if (loadEnded_) loadEnded_();
 }
 
 bool ConfigLoad::CreateUpdateLog(UiHost& ui, const std::string& logStem) {
   // Another load may have started in this folder within the same second: its log is its own.
+  ConfigState& c = config_;
   const std::optional<std::string> logName =
-      CreateNewTextFile(UpdateLogFile(), strStartDir, logStem, ".txt");
-  strLogFileName = logName.value_or(logStem + ".txt");
-  strLogFilePath = logName ? strStartDir + strLogFileName : std::string();
+      CreateNewTextFile(log_, c.strStartDir, logStem, ".txt");
+  c.strLogFileName = logName.value_or(logStem + ".txt");
+  c.strLogFilePath = logName ? c.strStartDir + c.strLogFileName : std::string();
   if (!logName) {
-    ui.ShowMessage("open" + strLogFileName + "file error!", MessageStyle::kError);
+    ui.ShowMessage("open" + c.strLogFileName + "file error!", MessageStyle::kError);
     EndEarly(ui, LoadOutcome::kLogFailed);
     return false;
   }
-  m_outcome.logPath = strLogFilePath;
+  outcome_.logPath = c.strLogFilePath;
   // The log follows the configuration file's encoding, byte-order mark included.
-  UpdateLogFile().Write(std::string(FileStart(configFileEncoding)) +
-                        ReadAsUtf8Note(strConfigFileName, configFileEncoding));
+  log_.Write(std::string(FileStart(c.configFileEncoding)) +
+             ReadAsUtf8Note(c.strConfigFileName, c.configFileEncoding));
   return true;
 }
 
 bool ConfigLoad::FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineNumber) {
   if (SkipHeader(source, lineNumber)) return true;
-  const std::string error = "Read file(" + strConfigFileName +
+  const std::string& fileName = config_.strConfigFileName;
+  const std::string error = "Read file(" + fileName +
                             ") head part flag error!! Please use create template function "
                             "create a new config file!";
-  TextFileWriter& log = UpdateLogFile();
-  log.Write(ReadErrorReportBanner(strConfigFileName) + error);
-  log.Close();
+  log_.Write(ReadErrorReportBanner(fileName) + error);
+  log_.Close();
   ui.ShowMessage(error, MessageStyle::kError);
   EndEarly(ui, LoadOutcome::kNoHeader);
   return false;
@@ -193,8 +170,9 @@ bool ConfigLoad::FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineN
 std::vector<PhoneRecord> ConfigLoad::ReadDataLines(SheetSource& source,
                                                    NumberCellNotes& numberCells) {
   // Each rejected line is reported under one banner with the time it was found.
-  m_outcome.result = LoadOutcome::kLoaded;
-  TextFileWriter& log = UpdateLogFile();
+  outcome_.result = LoadOutcome::kLoaded;
+  TextFileWriter& log = log_;
+  const std::string& strConfigFileName = config_.strConfigFileName;
   std::vector<PhoneRecord> records;
   std::string message;
   SheetRecord record;
@@ -217,39 +195,38 @@ std::vector<PhoneRecord> ConfigLoad::ReadDataLines(SheetSource& source,
           numberCells.Note(column, lineNumber);
       continue;
     }
-    m_outcome.rejectedLineNumbers.push_back(lineNumber);
-    m_outcome.problems.push_back({lineNumber, -1, item - 1, message});
-    if (m_outcome.rejectedLines++ == 0)
+    outcome_.rejectedLineNumbers.push_back(lineNumber);
+    outcome_.problems.push_back({lineNumber, -1, item - 1, message});
+    if (outcome_.rejectedLines++ == 0)
       log.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
     log.Write("Line" + std::to_string(lineNumber) + ":\t" + message + "\n");
   }
-  m_outcome.acceptedLines = static_cast<int>(records.size());
+  outcome_.acceptedLines = static_cast<int>(records.size());
   return records;
 }
 
 void ConfigLoad::ReportRejectedLines(UiHost& ui, bool noneAccepted) {
-  if (m_outcome.rejectedLines == 0) return;
-  TextFileWriter& log = UpdateLogFile();
-  log.Write("\n\n");
-  if (noneAccepted) log.Close();
-  ui.ShowMessage("Phone config file(" + strConfigFileName +
-                     ") error! \nPlease check the log file(" + strLogFileName + ")!",
+  if (outcome_.rejectedLines == 0) return;
+  log_.Write("\n\n");
+  if (noneAccepted) log_.Close();
+  ui.ShowMessage("Phone config file(" + config_.strConfigFileName +
+                     ") error! \nPlease check the log file(" + config_.strLogFileName + ")!",
                  MessageStyle::kError);
 }
 
 void ConfigLoad::ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells) {
   if (numberCells.Empty()) return;
-  const std::string text = "File(" + strConfigFileName + ") holds numbers where text is taken:\n" +
-                           numberCells.Text(ItemName);
-  m_outcome.numberCellNotes = text;
-  UpdateLogFile().Write(text + "\n");
+  const std::string text = "File(" + config_.strConfigFileName +
+                           ") holds numbers where text is taken:\n" + numberCells.Text(ItemName);
+  outcome_.numberCellNotes = text;
+  log_.Write(text + "\n");
   ui.ShowMessage(text, MessageStyle::kInformation);
 }
 
 void ConfigLoad::StartPass2(UiHost& ui) {
   // No phone: nothing for pass 2 to check and nothing to update.
-  if (phoneTable.Empty()) {
-    UpdateLogFile().Close();
+  if (config_.phoneTable.Empty()) {
+    log_.Close();
     ui.EnableCommand(cmd::kOpen, true);
     ui.EnableCommand(cmd::kUpdateSetting, false);
     ui.EnableCommand(cmd::kUpdateFirmware, false);
@@ -257,27 +234,26 @@ void ConfigLoad::StartPass2(UiHost& ui) {
     return;
   }
   // No run may start while pass 2 runs: it is the log's only writer until it closes it.
-  workList.assign(static_cast<std::size_t>(phoneTable.RowCount()) + 1, 0);
   ui.EnableCommand(cmd::kUpdateSetting, false);
   ui.EnableCommand(cmd::kUpdateFirmware, false);
-  bPass2Running = true;
-  m_pass2 = std::thread([this, &ui] {
+  config_.bPass2Running = true;
+  pass2_ = std::thread([this, &ui] {
     std::vector<LoadProblem> problems;
-    const bool passed = CheckPhoneTable(ui, &problems);
-    m_outcome.checksFailed = !passed;
+    const bool passed = CheckPhoneTable(config_, log_, ui, &problems);
+    outcome_.checksFailed = !passed;
     // The duplicates and the bad values in file order after the refused lines.
     std::stable_sort(problems.begin(), problems.end(),
                      [](const LoadProblem& a, const LoadProblem& b) { return a.line < b.line; });
-    m_outcome.problems.insert(m_outcome.problems.end(), problems.begin(), problems.end());
+    outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
     TellLoadEnded(ui);
   });
 }
 
-std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path) {
+std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path,
+                                                          EncodingChoice choice) {
   SheetSource source;
   std::string problem;
-  if (OpenSheetFile(path, fileEncodingChoice, source, problem) != SheetOpen::kRead)
-    return std::nullopt;
+  if (OpenSheetFile(path, choice, source, problem) != SheetOpen::kRead) return std::nullopt;
   std::int32_t lineNumber = 0;
   const bool header = SkipHeader(source, lineNumber);
   if (!header) return std::nullopt;
@@ -289,25 +265,25 @@ std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& pat
 }
 
 void ConfigLoad::Wait() {
-  if (m_pass2.joinable()) m_pass2.join();
+  if (pass2_.joinable()) pass2_.join();
 }
 
-bool CheckPhoneTable(UiHost& ui, std::vector<LoadProblem>* problems) {
-  const int rows = phoneTable.RowCount();
-  TextFileWriter& log = UpdateLogFile();
+bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
+                     std::vector<LoadProblem>* problems) {
+  const int rows = config.phoneTable.RowCount();
   if (rows == 0) {
     log.Close();
     ui.EnableCommand(cmd::kOpen, true);
-    bPass2Running = false;
+    config.bPass2Running = false;
     return true;
   }
-  log.Write(ErrorReportBanner(strConfigFileName));
+  log.Write(ErrorReportBanner(config.strConfigFileName));
 
   bool failed = false;
   for (int column : {col::kIpAddress, col::kPhoneNumber, col::kDigestId})
-    if (!CheckUniqueColumn(rows, column, problems)) failed = true;
+    if (!CheckUniqueColumn(config, rows, column, log, problems)) failed = true;
   for (int row = 0; row < rows; ++row)
-    if (!CheckPhoneRow(row, problems)) failed = true;
+    if (!CheckPhoneRow(config, row, log, problems)) failed = true;
   log.Close();
 
   if (failed)
@@ -316,8 +292,8 @@ bool CheckPhoneTable(UiHost& ui, std::vector<LoadProblem>* problems) {
   ui.EnableCommand(cmd::kUpdateFirmware, true);
   if (!failed) ui.EnableCommand(cmd::kUpdateSetting, true);
   ui.EnableCommand(cmd::kOpen, true);
-  lineNumbers.clear();
-  lineNumbers.shrink_to_fit();
-  bPass2Running = false;
+  config.lineNumbers.clear();
+  config.lineNumbers.shrink_to_fit();
+  config.bPass2Running = false;
   return !failed;
 }

@@ -1,6 +1,7 @@
 // Loading a configuration file (File > Open) in two passes. Pass 1 (ConfigLoad::Open) runs on the
-// calling thread, the UI thread in the window: it chooses the file, creates the update log
-// file, finds the header, splits and field-checks every data line and fills the phone table.
+// calling thread, the UI thread in the window: it takes the file the front end chose, creates
+// the update log file, finds the header, splits and field-checks every data line and fills the
+// phone table of the session's ConfigState.
 // Pass 2 (CheckPhoneTable) runs on one worker thread: the duplicate and the item value checks.
 // Both reach the user only through the UiHost given to Open.
 #pragma once
@@ -14,7 +15,9 @@
 #include "config/config_file_text.h"
 #include "config/phone_record.h"
 #include "config/sheet_file.h"
+#include "platform/text_file.h"
 
+struct ConfigState;
 class UiHost;
 
 // A line of the configuration file that the load refused or whose checks failed.
@@ -29,7 +32,6 @@ struct LoadProblem {
 struct LoadOutcome {
   enum Result {
     kNotStarted,       // no load yet
-    kCancelled,        // the file dialog was cancelled
     kOpenFailed,       // the configuration file could not be opened or read
     kTooLarge,         // the configuration file is larger than any fleet's (kConfigFileLimit)
     kLogFailed,        // the update log file could not be created
@@ -55,30 +57,35 @@ struct LoadOutcome {
   std::string logProblem;
 };
 
-// One load of a configuration file (command 1328). Open runs pass 1 on the calling thread (the
-// UI thread in the window) and starts pass 2, which runs on its own thread while Open returns;
-// Pass2Running() is true until it has ended. Outcome() is whole once Wait() has returned.
+// The file File > Open proposes: the one loaded last (profile ConfigFile/SrcName), else
+// "Template.csv".
+std::string RememberedConfigFile();
+
+// The loads of configuration files into one ConfigState (command 1328). Open runs pass 1 on the
+// calling thread (the UI thread in the window) and starts pass 2, which runs on its own thread
+// while Open returns; config.bPass2Running is true until it has ended. Outcome() is whole once
+// Wait() has returned.
 class ConfigLoad {
  public:
-  ConfigLoad() = default;
+  explicit ConfigLoad(ConfigState& config) : config_(config) {}
   ~ConfigLoad() { Wait(); }
   ConfigLoad(const ConfigLoad&) = delete;
   ConfigLoad& operator=(const ConfigLoad&) = delete;
 
-  void Open(UiHost& ui);
-  // Open with the file already chosen (File > Open Recent); the chooser is not shown.
-  void OpenPath(UiHost& ui, const std::string& path);
+  // Loads the file at path, chosen by the front end (File > Open's chooser, Open Recent, the
+  // CLI's FILE); it is remembered for the next choice. Nothing happens while pass 2 of the
+  // previous load runs.
+  void Open(UiHost& ui, const std::string& path);
   // Called on the pass-2 thread as its last act, once Outcome() is whole; also when a load
   // ends without pass 2. Set before Open.
-  void SetLoadEnded(std::function<void()> ended) { m_loadEnded = std::move(ended); }
+  void SetLoadEnded(std::function<void()> ended) { loadEnded_ = std::move(ended); }
   // Waits until pass 2 has ended. UI thread; the window calls it only when no message box of
   // pass 2 can be pending (at shutdown, after pass 2 re-enabled File > Open).
   void Wait();
-  const LoadOutcome& Outcome() const { return m_outcome; }
+  const LoadOutcome& Outcome() const { return outcome_; }
 
  private:
   // The steps of Open, in order; each that can end the load says so by returning false.
-  std::optional<std::string> ChooseFile(UiHost& ui);
   bool CreateUpdateLog(UiHost& ui, const std::string& logStem);
   bool FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineNumber);
   std::vector<PhoneRecord> ReadDataLines(SheetSource& source, NumberCellNotes& numberCells);
@@ -88,24 +95,28 @@ class ConfigLoad {
   // A load that ends before any line was read: File > Open is given back.
   void EndEarly(UiHost& ui, LoadOutcome::Result result);
 
-  void OpenChosen(UiHost& ui, const std::string& chosen, const std::string& logStem);
   // The load's last act: a log that could not be written whole is said (and kept in the
   // outcome), then the load's end is told.
   void TellLoadEnded(UiHost& ui);
 
-  LoadOutcome m_outcome;  // written by pass 1, then by pass 2 until it ends
-  std::function<void()> m_loadEnded;
-  std::thread m_pass2;
+  ConfigState& config_;
+  TextFileWriter log_;   // the update log: pass 1 writes it, then pass 2 until it closes it
+  LoadOutcome outcome_;  // written by pass 1, then by pass 2 until it ends
+  std::function<void()> loadEnded_;
+  std::thread pass2_;
 };
 
 // The lines of a configuration file that a load would take as phones (accepted or rejected):
 // the data lines after the header that are not empty. Nothing when the file cannot be read or
 // has no header. Reads only; writes nothing.
-std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path);
+// choice: how a CSV file's bytes are taken (ConfigState::fileEncodingChoice).
+std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path,
+                                                          EncodingChoice choice);
 
-// Pass 2 over the phone table as it stands: banner, duplicate checks of the IP address,
+// Pass 2 over config's phone table as it stands: banner, duplicate checks of the IP address,
 // Phone# and digest ID columns, the item value checks of every row, then the message and the
-// command states. Closes the update log file and frees the line-number table. True when
-// nothing failed. The body of the pass-2 thread; tests may call it directly.
-// problems, when given, receives the duplicates and bad values.
-bool CheckPhoneTable(UiHost& ui, std::vector<LoadProblem>* problems = nullptr);
+// command states. Reports into log and closes it, frees the line-number table and clears
+// bPass2Running. True when nothing failed. The body of the pass-2 thread; tests may call it
+// directly. problems, when given, receives the duplicates and bad values.
+bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
+                     std::vector<LoadProblem>* problems = nullptr);

@@ -1,6 +1,8 @@
-// The process-wide state of the loaded configuration that loads, runs and windows share. Writers
-// and readers are ordered by the menus (a run or pass 2 grays the commands that could disturb
-// it), so only the flag that crosses threads while both run is atomic.
+// ConfigState: what a load of a configuration file leaves for the runs of one session: the
+// phones and the line each came from, the file's name and encoding, the update log the load
+// created, and the folder the tool's files go to. The session owns it (app/session.h); the
+// load writes it on the front end's thread while no run is active, and the runs only read it
+// (the phone table's cells excepted, which each run writes for its own rows).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -9,34 +11,36 @@
 
 #include "config/phone_table.h"
 #include "platform/text_encoding.h"
+#include "sheets/sheet_source.h"
 
-// Pass 2 of a load is running (no run and no context menu then).
-extern std::atomic<bool> bPass2Running;
+struct ConfigState {
+  // The folder of the update log, the results tables and the backups, with a trailing "/":
+  // the current directory when the front end started (or the CLI's --output-dir).
+  std::string strStartDir;
 
-// The current directory when the main window opened, with a trailing "/".
-extern std::string strStartDir;
+  // The loaded phones.
+  PhoneTable phoneTable;
 
-// The loaded phones.
-extern PhoneTable phoneTable;
+  // Set by each load (pass 1): the configuration file's name without folder, the update log
+  // file's name ("Log%y-%m-%d-%H-%M-%S.txt", or with "-2", ... when another load of the same
+  // second has that name) and its full path (strStartDir + name).
+  std::string strConfigFileName;
+  std::string strLogFileName;
+  std::string strLogFilePath;
 
-// Set by each load (pass 1): the configuration file's name without folder, the update log
-// file's name ("Log%y-%m-%d-%H-%M-%S.txt", or with "-2", ... when another load of the same
-// second has that name) and its full path (strStartDir + name).
-extern std::string strConfigFileName;
-extern std::string strLogFileName;
-extern std::string strLogFilePath;
+  // The encoding the loaded configuration file came in, set by each load (pass 1) once the
+  // file is read; CP932 before any load. The results tables, templates and the update log
+  // follow it (see file_encoding.h).
+  TextEncoding configFileEncoding = TextEncoding::kCp932;
 
-// The encoding the loaded configuration file came in, set by each load (pass 1) once the file
-// is read; CP932 before any load. The results tables, templates and the update log follow it
-// (see file_encoding.h), so no run reads it back from the file.
-extern TextEncoding configFileEncoding;
+  // How the loads take a CSV file's bytes (telvira-cli --encoding, the window's Open step);
+  // auto until the front end chooses. Set before a load starts, on the thread that starts it.
+  EncodingChoice fileEncodingChoice = EncodingChoice::kAuto;
 
-// For each phone-table row, the configuration-file line it came from; filled by pass 1,
-// read by pass 2, which frees it at its end.
-extern std::vector<std::int32_t> lineNumbers;
+  // For each phone-table row, the configuration-file line it came from; filled by pass 1,
+  // read by pass 2, which frees it at its end.
+  std::vector<std::int32_t> lineNumbers;
 
-// Entry 0: the count n; entries 1..n: phone-table rows in ascending order. Each load makes
-// room for rows + 1 entries.
-extern std::vector<int> workList;
-
-void ResetConfigState();
+  // Pass 2 of a load is running: no run may start and the table must not change.
+  std::atomic<bool> bPass2Running{false};
+};

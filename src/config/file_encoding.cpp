@@ -1,8 +1,6 @@
 // Reading files into CP932 and writing in the configuration file's encoding; see file_encoding.h.
 #include "config/file_encoding.h"
 
-#include "config/config_state.h"
-
 TextEncoding ConvertFileTextToCp932(std::string& text) {
   const TextEncoding encoding = DetectTextEncoding(text);
   if (encoding != TextEncoding::kCp932)
@@ -16,12 +14,10 @@ std::string ReadAsUtf8Note(const std::string& fileName, TextEncoding encoding) {
          ", converted to CP932.\n\n";
 }
 
-TextEncoding EncodingToWrite() { return configFileEncoding; }
-
-std::string TextToWrite(std::string_view cp932) {
-  return Cp932ToFileText(cp932, configFileEncoding);
+std::string TextToWrite(TextEncoding encoding, std::string_view cp932) {
+  return Cp932ToFileText(cp932, encoding);
 }
 
-std::string FileToWrite(std::string_view cp932) {
-  return std::string(FileStart(configFileEncoding)) + TextToWrite(cp932);
+std::string FileToWrite(TextEncoding encoding, std::string_view cp932) {
+  return std::string(FileStart(encoding)) + TextToWrite(encoding, cp932);
 }

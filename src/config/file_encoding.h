@@ -23,10 +23,9 @@ TextEncoding ConvertFileTextToCp932(std::string& text);
 // The update log's note that a file was read as UTF-8, or nothing for a CP932 file.
 std::string ReadAsUtf8Note(const std::string& fileName, TextEncoding encoding);
 
-// The encoding to write results tables, templates and the update log in: that of the loaded
-// configuration file (CP932 before any load).
-TextEncoding EncodingToWrite();
+// Results tables, templates and the update log are written in the encoding of the loaded
+// configuration file (ConfigState::configFileEncoding, CP932 before any load).
 // A CP932 text (cells, the tool's own texts) in that encoding.
-std::string TextToWrite(std::string_view cp932);
+std::string TextToWrite(TextEncoding encoding, std::string_view cp932);
 // A whole file to write: the byte-order mark when the configuration file had one, then the text.
-std::string FileToWrite(std::string_view cp932);
+std::string FileToWrite(TextEncoding encoding, std::string_view cp932);

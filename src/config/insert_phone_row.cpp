@@ -25,9 +25,13 @@ PhoneTable::Row MakePhoneRow(const PhoneRecord& record) {
   return row;
 }
 
-int InsertPhoneRow(const PhoneRecord& record) { return phoneTable.AppendRow(MakePhoneRow(record)); }
+int InsertPhoneRow(PhoneTable& table, const PhoneRecord& record) {
+  return table.AppendRow(MakePhoneRow(record));
+}
 
-void InsertPhoneRows(std::vector<PhoneRecord> records) {
+void InsertPhoneRows(ConfigState& config, std::vector<PhoneRecord> records) {
+  PhoneTable& phoneTable = config.phoneTable;
+  std::vector<std::int32_t>& lineNumbers = config.lineNumbers;
   std::size_t first = static_cast<std::size_t>(phoneTable.RowCount());
   lineNumbers.resize(first + records.size());
   std::vector<PhoneTable::RowView> rows;

@@ -10,10 +10,12 @@
 // The row for one record.
 PhoneTable::Row MakePhoneRow(const PhoneRecord& record);
 
-// Appends one record to the phone table; the new row's index.
-int InsertPhoneRow(const PhoneRecord& record);
+struct ConfigState;
 
-// Appends all records, in their order, to the phone table as one change, and makes the
+// Appends one record to the table; the new row's index.
+int InsertPhoneRow(PhoneTable& table, const PhoneRecord& record);
+
+// Appends all records, in their order, to config's phone table as one change, and makes its
 // line-number table: one entry per new row holding the line its record came from. Each
 // record's texts are freed as soon as its row is made.
-void InsertPhoneRows(std::vector<PhoneRecord> records);
+void InsertPhoneRows(ConfigState& config, std::vector<PhoneRecord> records);

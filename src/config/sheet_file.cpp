@@ -9,8 +9,6 @@
 #include "platform/input_file.h"
 #include "platform/registry.h"
 
-EncodingChoice fileEncodingChoice = EncodingChoice::kAuto;
-
 EncodingChoice RememberedEncodingChoice() {
   return ParseEncodingChoice(Profile::GetString("ConfigFile", "Encoding", "auto"))
       .value_or(EncodingChoice::kAuto);

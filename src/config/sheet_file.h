@@ -11,10 +11,6 @@
 #include "config/config_file_text.h"
 #include "sheets/sheet_source.h"
 
-// How the loads take a CSV file's bytes (telvira-cli --encoding, the window's Open step); auto
-// until a front end chooses. Set before a load starts, on the thread that starts it.
-extern EncodingChoice fileEncodingChoice;
-
 // The choice made in the window's Open step, kept in the profile ("ConfigFile"/"Encoding") so
 // the next Open starts from it; auto when none was made or the value is unknown.
 EncodingChoice RememberedEncodingChoice();

@@ -1,12 +1,8 @@
-// The update log file of the load in progress. Pass 1 creates it and writes its reports,
-// then pass 2 writes its own and closes it; only one of them holds it at a time, so it needs
-// no lock. The runs later reopen the file by its path (strLogFilePath) to append.
+// The update log file of a load: pass 1 creates it and writes its reports, then pass 2 writes
+// its own and closes it; the load holds the file, and only one pass writes it at a time. The
+// runs later reopen it by its path (ConfigState::strLogFilePath) to append.
 #pragma once
 #include <string>
-
-#include "platform/text_file.h"
-
-TextFileWriter& UpdateLogFile();
 
 // The two lines that open an error report: the banner naming the configuration file, then
 // the note on line numbers and an empty line.

@@ -34,10 +34,10 @@ constexpr int kDialogWidth = kChooserX + kChooserWidth + 7, kDialogHeight = 215;
 
 }  // namespace
 
-CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui)
+CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding)
     : wxDialog(parent, ids::kDialogId, "Phone List"),
       m_rules(
-          ui,
+          ui, encoding,
           [this](const std::string& name, const std::string& extension, const std::string& filter) {
             return chooseSaveFile ? chooseSaveFile(name, extension, filter)
                                   : ShowSaveDialog(name, extension, filter);

@@ -16,8 +16,9 @@ class wxListCtrl;
 
 class CPhoneListDlg : public wxDialog {
  public:
-  // Enters the listener and sends the first probe. ui shows the window's boxes.
-  CPhoneListDlg(wxWindow* parent, UiHost& ui);
+  // Enters the listener and sends the first probe. ui shows the window's boxes; the files are
+  // written in encoding (that of the loaded configuration file).
+  CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding);
   // Leaves the listener before the widgets go.
   ~CPhoneListDlg() override;
 

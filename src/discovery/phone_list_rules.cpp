@@ -9,36 +9,40 @@
 #include "platform/registry.h"
 #include "platform/ui_host.h"
 
-PhoneListRules::PhoneListRules(UiHost& ui, SaveFileChooser chooseSaveFile,
+PhoneListRules::PhoneListRules(UiHost& ui, TextEncoding encoding, SaveFileChooser chooseSaveFile,
                                std::function<std::vector<PhoneRow>()> listRows)
-    : m_ui(ui), m_chooseSaveFile(std::move(chooseSaveFile)), m_listRows(std::move(listRows)) {}
+    : ui_(ui),
+      encoding_(encoding),
+      chooseSaveFile_(std::move(chooseSaveFile)),
+      listRows_(std::move(listRows)) {}
 
 void PhoneListRules::OnCreateTemplateConfig() {
-  if (m_listRows().empty() &&
-      m_ui.ShowMessage(kNoPhoneQuestion, MessageStyle::kQuestion) != MessageAnswer::kYes)
+  if (listRows_().empty() &&
+      ui_.ShowMessage(kNoPhoneQuestion, MessageStyle::kQuestion) != MessageAnswer::kYes)
     return;
-  const auto path = m_chooseSaveFile(kConfigTemplateName, "*.csv", kTemplateFileFilter);
+  const auto path = chooseSaveFile_(kConfigTemplateName, "*.csv", kTemplateFileFilter);
   if (!path) return;
   // Counted again: phones may have answered while the question and the dialog were up.
-  if (!WriteConfigTemplate(*path, m_listRows(), TemplatePassword()))
-    m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
+  if (!WriteConfigTemplate(*path, listRows_(), TemplatePassword(), encoding_))
+    ui_.ShowMessage(kWriteFileError, MessageStyle::kPlain);
 }
 
 void PhoneListRules::OnCreateTemplateAddress() {
-  const auto path = m_chooseSaveFile(kAddressTemplateName, "*.csv", kTemplateFileFilter);
+  const auto path = chooseSaveFile_(kAddressTemplateName, "*.csv", kTemplateFileFilter);
   if (!path) return;
-  if (!WriteAddressTemplate(*path)) m_ui.ShowMessage(kWriteFileError, MessageStyle::kPlain);
+  if (!WriteAddressTemplate(*path, encoding_))
+    ui_.ShowMessage(kWriteFileError, MessageStyle::kPlain);
 }
 
 void PhoneListRules::OnSaveAllInfo() {
-  if (m_listRows().empty()) return;
-  const auto chosen = m_chooseSaveFile("", "*.log", "Log file|*.log||");
+  if (listRows_().empty()) return;
+  const auto chosen = chooseSaveFile_("", "*.log", "Log file|*.log||");
   if (!chosen) return;
   const std::string path = WithLogExtension(*chosen);
-  if (!WriteTemplateFile(path, VersionReportText(m_listRows(), std::time(nullptr))))
-    m_ui.ShowMessage(kWriteLogFileError, MessageStyle::kPlain);
+  if (!WriteTemplateFile(path, VersionReportText(listRows_(), std::time(nullptr)), encoding_))
+    ui_.ShowMessage(kWriteLogFileError, MessageStyle::kPlain);
   else
-    m_ui.ShowMessage("The phones' information was saved to " + path, MessageStyle::kInformation);
+    ui_.ShowMessage("The phones' information was saved to " + path, MessageStyle::kInformation);
 }
 
 std::string WithLogExtension(const std::string& path) {

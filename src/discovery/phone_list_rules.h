@@ -10,6 +10,7 @@
 
 #include "discovery/phone_reply.h"
 #include "link/local_address.h"
+#include "platform/text_encoding.h"
 
 class UiHost;
 
@@ -55,7 +56,8 @@ std::string WithChosenTemplateFormat(const std::string& path, const std::string&
 class PhoneListRules {
  public:
   // listRows gives the rows the list shows now; it is asked again where the window counts them.
-  PhoneListRules(UiHost& ui, SaveFileChooser chooseSaveFile,
+  // The files are written in encoding (that of the loaded configuration file).
+  PhoneListRules(UiHost& ui, TextEncoding encoding, SaveFileChooser chooseSaveFile,
                  std::function<std::vector<PhoneRow>()> listRows);
 
   void OnCreateTemplateConfig();   // button 1003
@@ -63,9 +65,10 @@ class PhoneListRules {
   void OnSaveAllInfo();            // button 1004
 
  private:
-  UiHost& m_ui;
-  SaveFileChooser m_chooseSaveFile;
-  std::function<std::vector<PhoneRow>()> m_listRows;
+  UiHost& ui_;
+  TextEncoding encoding_;
+  SaveFileChooser chooseSaveFile_;
+  std::function<std::vector<PhoneRow>()> listRows_;
 };
 
 // The chooser's entries (up, IPv4, not loopback) and the index of the one in use (the local

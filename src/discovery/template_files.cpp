@@ -43,10 +43,12 @@ std::string RowsText(const SheetRows& rows) {
   return text;
 }
 
-bool WriteRows(const std::string& path, const SheetRows& rows, bool withLists) {
-  if (SheetFormatOfName(path) == SheetFormat::kCsv) return WriteTemplateFile(path, RowsText(rows));
+bool WriteRows(const std::string& path, const SheetRows& rows, bool withLists,
+               TextEncoding encoding) {
+  if (SheetFormatOfName(path) == SheetFormat::kCsv)
+    return WriteTemplateFile(path, RowsText(rows), encoding);
   std::string error;
-  return WriteFleetFile(path, rows, 2, withLists, EncodingToWrite(), PlaceFile::kReplace, error);
+  return WriteFleetFile(path, rows, 2, withLists, encoding, PlaceFile::kReplace, error);
 }
 
 }  // namespace
@@ -77,12 +79,12 @@ SheetRows AddressTemplateRows() {
 }
 
 bool WriteConfigTemplate(const std::string& path, const std::vector<PhoneRow>& rows,
-                         const std::string& password) {
-  return WriteRows(path, ConfigTemplateRows(rows, password), true);
+                         const std::string& password, TextEncoding encoding) {
+  return WriteRows(path, ConfigTemplateRows(rows, password), true, encoding);
 }
 
-bool WriteAddressTemplate(const std::string& path) {
-  return WriteRows(path, AddressTemplateRows(), false);
+bool WriteAddressTemplate(const std::string& path, TextEncoding encoding) {
+  return WriteRows(path, AddressTemplateRows(), false, encoding);
 }
 
 std::string TemplatePassword() {
@@ -107,11 +109,11 @@ std::string VersionReportText(const std::vector<PhoneRow>& rows, std::time_t now
   return text;
 }
 
-bool WriteTemplateFile(const std::string& path, const std::string& text) {
+bool WriteTemplateFile(const std::string& path, const std::string& text, TextEncoding encoding) {
   // In the encoding the loaded configuration file came in, so the spreadsheet that saved the
   // fleet opens the templates the same way; text mode, so every line ends CR LF.
   std::string bytes;
-  for (char c : FileToWrite(text)) {
+  for (char c : FileToWrite(encoding, text)) {
     if (c == '\n') bytes.push_back('\r');
     bytes.push_back(c);
   }

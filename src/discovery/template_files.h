@@ -8,6 +8,7 @@
 
 #include "config/fleet_workbook.h"
 #include "discovery/phone_reply.h"
+#include "platform/text_encoding.h"
 
 // The template password: item 7 of every template row, a setting of the tool.
 inline constexpr const char* kTemplateSection = "Template";
@@ -28,17 +29,18 @@ std::string AddressTemplateText();
 // Writes a template in the format path's name says: CSV (WriteTemplateFile), or an .xlsx or
 // .ods workbook whose columns are all text, heading rows frozen, and, in the configuration
 // template, a list of the allowed values in each keyword item. A file of that name is replaced.
-// False when it could not be written whole.
+// A CSV file is written in encoding (that of the loaded configuration file). False when it could
+// not be written whole.
 bool WriteConfigTemplate(const std::string& path, const std::vector<PhoneRow>& rows,
-                         const std::string& password);
-bool WriteAddressTemplate(const std::string& path);
+                         const std::string& password, TextEncoding encoding);
+bool WriteAddressTemplate(const std::string& path, TextEncoding encoding);
 
 // The save chooser's filter for a template: the three formats it can be written in.
 inline constexpr const char* kTemplateFileFilter =
     "CSV file|*.csv|Excel workbook|*.xlsx|OpenDocument spreadsheet|*.ods||";
 std::string VersionReportText(const std::vector<PhoneRow>& rows, std::time_t now);
 
-// Creates the file, or replaces one of that name, in text mode and in the encoding the loaded
-// configuration file came in (CP932 before any load; see file_encoding.h). False when it could
-// not be written; a failed write leaves no partial file behind.
-bool WriteTemplateFile(const std::string& path, const std::string& text);
+// Creates the file, or replaces one of that name, in text mode and in encoding: the one the
+// loaded configuration file came in (CP932 before any load; see file_encoding.h). False when it
+// could not be written; a failed write leaves no partial file behind.
+bool WriteTemplateFile(const std::string& path, const std::string& text, TextEncoding encoding);

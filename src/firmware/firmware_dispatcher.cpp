@@ -4,8 +4,8 @@
 #include <optional>
 #include <thread>
 
-#include "config/config_state.h"
 #include "config/item_table.h"
+#include "config/phone_table.h"
 #include "firmware/firmware_texts.h"
 #include "firmware/loader_process.h"
 #include "loader/loader_command_line.h"
@@ -46,6 +46,7 @@ int FirmwareDispatcher::Run() {
   int nNextPos = 0;
   for (; nNextPos < count && !m_stop; ++nNextPos) {
     const int row = m_job.rows[nNextPos];
+    PhoneTable& phoneTable = *m_job.phoneTable;
     if (SkipsFirmwareUpdate(phoneTable.Cell(row, col::kUpdateFirmware))) {
       const std::string time = FormatLocalTime(kReportTimeFormat);
       phoneTable.SetCell(row, 0, kFirmwareSkipText);
@@ -67,6 +68,7 @@ int FirmwareDispatcher::Run() {
 
 void FirmwareDispatcher::UpdateOnePhone(int position, int row) {
   const int slot = m_slots.Claim();
+  PhoneTable& phoneTable = *m_job.phoneTable;
   phoneTable.SetCell(row, 0, kFirmwareUpdatingText);
   phoneTable.SetCell(row, 1, FormatLocalTime(kReportTimeFormat));
   if (m_observer.onStarted) m_observer.onStarted(position, row);

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "firmware/firmware_state.h"
 #include "firmware/loader_slots.h"
 
 class LoaderEnvironment;
+class PhoneTable;
 
 struct FirmwareJob {
-  std::vector<int> rows;  // phone-table rows, in work-list order
+  PhoneTable* phoneTable = nullptr;  // the session's; each worker writes its own row's cells
+  std::vector<int> rows;             // phone-table rows, in work-list order
   int loaderMax = kLoaderMaxDefault;
   std::string firmwarePath;
   std::filesystem::path loaderPath;  // the Loadmule to start (tests give a fake one)

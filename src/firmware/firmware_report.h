@@ -11,12 +11,19 @@ bool IsFirmwareSuccess(const std::string& status);
 // act on; empty for a success. Texts this run does not know are given back as they are.
 std::string FirmwareFailureReason(const std::string& status);
 
-// One phone's entry, as the report lists it and as the run appends it when the phone ends (so
-// that a run that is killed leaves every phone it finished in the log): the row's time, then
-// "Phone(<MAC>) <status>".
-std::string FirmwarePhoneEntry(int row);
+// One phone of the report: its MAC and the status and time the run gave it.
+struct FirmwarePhone {
+  std::string mac;
+  std::string status;
+  std::string time;
+};
 
-// The report for the given phone-table rows as their cells stand now, ending with the counts
-// under the time stamp endTime ("%y.%m.%d %H:%M:%S"). "\n" line ends, as the text-mode writer
-// takes them.
-std::string FirmwareReportText(const std::vector<int>& rows, const std::string& endTime);
+// One phone's entry, as the report lists it and as the run appends it when the phone ends (so
+// that a run that is killed leaves every phone it finished in the log): the phone's time, then
+// "Phone(<MAC>) <status>".
+std::string FirmwarePhoneEntry(const FirmwarePhone& phone);
+
+// The report for the run's phones in work-list order, ending with the counts under the time
+// stamp endTime ("%y.%m.%d %H:%M:%S"). "\n" line ends, as the text-mode writer takes them.
+std::string FirmwareReportText(const std::vector<FirmwarePhone>& phones,
+                               const std::string& endTime);

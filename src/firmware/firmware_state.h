@@ -1,13 +1,12 @@
-// The process-wide state of a firmware run, as the option dialog handed it over: the most
-// loaders at once and the image. Set on the UI thread before a run starts; read-only while
-// it runs.
+// FirmwareState: what the Update Firmware Option dialog chose: the most loaders at once and the
+// image. The session keeps the last choice; a firmware run takes a copy when it starts.
 #pragma once
 #include <string>
 
 inline constexpr int kLoaderMaxDefault = 5;
 inline constexpr int kLoaderMaxLimit = 20;  // also the number of window slots
 
-extern int nLoaderMax;
-extern std::string strFirmwarePath;
-
-void ResetFirmwareState();
+struct FirmwareState {
+  int nLoaderMax = kLoaderMaxDefault;
+  std::string strFirmwarePath;
+};

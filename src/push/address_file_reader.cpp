@@ -93,9 +93,10 @@ void CAddressFileReader::SetFileNames(const std::string& addressFileName,
   m_strLogFileName = logFileName;
 }
 
-SheetOpen CAddressFileReader::OpenAddressFile(const std::string& fullPath, std::size_t limit) {
+SheetOpen CAddressFileReader::OpenAddressFile(const std::string& fullPath, EncodingChoice choice,
+                                              std::size_t limit) {
   m_problem.clear();
-  return OpenSheetFile(fullPath, fileEncodingChoice, m_source, m_problem, limit);
+  return OpenSheetFile(fullPath, choice, m_source, m_problem, limit);
 }
 
 void CAddressFileReader::CloseAddressFile() { m_source.Release(); }

@@ -51,7 +51,8 @@ class CAddressFileReader {
   // first sheet). kTooLarge for more than limit bytes: a regular file is refused before any is
   // read, a pipe or device that never ends is read no further than the limit. Problem() tells
   // why for kNotReadable and kAmbiguous.
-  SheetOpen OpenAddressFile(const std::string& fullPath, std::size_t limit = kAddressFileLimit);
+  SheetOpen OpenAddressFile(const std::string& fullPath, EncodingChoice choice,
+                            std::size_t limit = kAddressFileLimit);
   const std::string& Problem() const { return m_problem; }
   // Reads every entry line into the two lists (emptied first). On a fault it has written its
   // report into log and shown its message, and returns false; the lists are then not to be used.

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "config/config_state.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
 #include "config/validators.h"
 #include "push/config_block.h"
-#include "push/push_state.h"
 
 namespace {
 
@@ -194,10 +192,4 @@ bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row, int* refus
   const bool encoded = EncodeRow(block, row, examined);
   if (refusedColumn) *refusedColumn = encoded ? -1 : examined;
   return encoded;
-}
-
-bool EncodeConfigBlock(std::uint8_t* block, int row, int* refusedColumn) {
-  if (refusedColumn) *refusedColumn = -1;
-  if (row < 0 || row >= phoneTable.RowCount()) return false;
-  return EncodeConfigRow(block, phoneTable.GetRow(row), refusedColumn);
 }

@@ -7,10 +7,8 @@
 #include "config/phone_table.h"
 
 // Writes every settings field of block (8192 bytes, as just read from the phone) from the
-// cells of phoneTable's row. Each item's value is checked again before it is converted; the
+// cells of a phone-table row. Each item's value is checked again before it is converted; the
 // first item that fails ends the encoding with false, with the fields before it already
 // written, and the caller must not send the block then; refusedColumn (if given) is then that
 // item's column (item number - 1), and -1 otherwise.
-bool EncodeConfigBlock(std::uint8_t* block, int row, int* refusedColumn = nullptr);
-// The same for a row given by value.
 bool EncodeConfigRow(std::uint8_t* block, const PhoneTable::Row& row, int* refusedColumn = nullptr);

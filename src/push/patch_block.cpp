@@ -5,20 +5,18 @@
 #include "config/item_table.h"
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
-#include "push/push_state.h"
 
-UpdateParts ChosenParts() { return {bUpdateConfig, bUpdatePhoneBook, bUpdateFdb}; }
-
-bool PatchConfigBlock(std::uint8_t* block, int row, const UpdateParts& parts, int* refusedColumn) {
+bool PatchConfigBlock(std::uint8_t* block, const PhoneTable::Row& row, const PushState& push,
+                      int* refusedColumn) {
   if (refusedColumn != nullptr) *refusedColumn = -1;
-  if (parts.config && !EncodeConfigBlock(block, row, refusedColumn)) return false;
-  if (parts.phoneBook) {
-    std::memcpy(block + block::kPhonebookTable.offset, byPhoneBookBuffer.data(),
+  if (push.bUpdateConfig && !EncodeConfigRow(block, row, refusedColumn)) return false;
+  if (push.bUpdatePhoneBook) {
+    std::memcpy(block + block::kPhonebookTable.offset, push.byPhoneBookBuffer.data(),
                 block::kPhonebookTable.width);
-    block[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(nPhoneBookCount & 0xFF);
+    block[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(push.nPhoneBookCount & 0xFF);
   }
-  if (parts.fdb) {
-    std::memcpy(block + block::kFdbTable.offset, byFdbBuffer.data(), block::kFdbTable.width);
+  if (push.bUpdateFdb) {
+    std::memcpy(block + block::kFdbTable.offset, push.byFdbBuffer.data(), block::kFdbTable.width);
   }
   return true;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
@@ -17,7 +16,6 @@
 #include "push/block_backup.h"
 #include "push/config_block.h"
 #include "push/patch_block.h"
-#include "push/push_state.h"
 #include "push/setting_report.h"
 
 namespace {
@@ -127,9 +125,9 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
   return written;
 }
 
-void PhoneExchange::AppendEntries(TextFileWriter& log, const std::string& entries) {
-  if (!AppendWhole(log, entries))
-    m_strFileProblem = ::FileProblem("The update log file", strLogFilePath);
+void PhoneExchange::AppendEntries(TextFileWriter& log, const std::string& logPath,
+                                  const std::string& entries) {
+  if (!AppendWhole(log, entries)) m_strFileProblem = ::FileProblem("The update log file", logPath);
 }
 
 void PhoneExchange::FinishBackup(const KeptBlock& kept, const char* state) {
@@ -137,65 +135,70 @@ void PhoneExchange::FinishBackup(const KeptBlock& kept, const char* state) {
     m_strFileProblem = m_pBackup->Problem();
 }
 
-int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
+int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
+                                      const PhoneTable::Row& phone, const LinkPeer& peer) {
+  const PushState& push = plan.push;
   m_peer = peer;
   m_strReason.clear();
   m_strFileProblem.clear();
-  m_strPhone = phoneTable.Cell(row, col::kMac) + " at " + phoneTable.Cell(row, col::kIpAddress);
+  m_strPhone = phone[col::kMac] + " at " + phone[col::kIpAddress];
   // The phone's name as the update log is written (the configuration file's encoding).
-  const std::string name = TextToWrite(phoneTable.Cell(row, col::kMac));
+  const std::string name = TextToWrite(plan.encoding, phone[col::kMac]);
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
   std::vector<std::uint8_t> block(kConfigBlockSize, 0);
 
   // Opened first, so that a phone is never contacted when its outcome cannot be recorded; the
   // entries go in together at the end.
   TextFileWriter log;
-  if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
-    m_strReason = "the update log file " + strLogFileName + " could not be opened";
-    Say("Open " + strLogFileName + " file error!", MessageStyle::kError);
+  if (!log.Open(plan.logPath, TextFileWriter::kAppendExisting)) {
+    m_strReason = "the update log file " + plan.logName + " could not be opened";
+    Say("Open " + plan.logName + " file error!", MessageStyle::kError);
     return kExchangeLogError;
   }
   // A text that is no phone's address would reach the broadcast address or a group.
-  if (!IsContactableAddress(phoneTable.Cell(row, col::kIpAddress))) {
+  if (!IsContactableAddress(phone[col::kIpAddress])) {
     m_strReason = kNotContactedReason;
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") IP address error, not contacted!\n\n");
+    AppendEntries(log, plan.logPath,
+                  stamp + "\nERROR: Phone(" + name + ") IP address error, not contacted!\n\n");
     return kExchangeLinkError;
   }
   // Another run of this user (any process) that is updating the phone has it to itself: its
   // write must not be based on a block this one replaces, nor the other way round.
   PhoneLock lock;
-  if (!TakePhoneLock(lock, phoneTable.Cell(row, col::kIpAddress))) {
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name +
-                           ") another run is updating this phone, not contacted!\n\n");
+  if (!TakePhoneLock(lock, phone[col::kIpAddress])) {
+    AppendEntries(log, plan.logPath,
+                  stamp + "\nERROR: Phone(" + name +
+                      ") another run is updating this phone, not contacted!\n\n");
     return kExchangeLinkError;
   }
   BeginPhone();
   if (!ReadConfigBlock(block.data())) {
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
+    AppendEntries(log, plan.logPath,
+                  stamp + "\nERROR: Phone(" + name + ") TCP/IP connect error!\n\n");
     return kExchangeLinkError;
   }
-  if (!bUpdateConfig && !bUpdatePhoneBook && !bUpdateFdb) {
+  if (!push.AnyPart()) {
     m_strReason = "no part was chosen: the block was read, nothing was written";
     return kExchangeNothingToDo;
   }
   const std::vector<std::uint8_t> asRead = block;
   int refused = -1;
-  if (!PatchConfigBlock(block.data(), row, ChosenParts(), &refused)) {
+  if (!PatchConfigBlock(block.data(), phone, push, &refused)) {
     m_strReason = EncoderRefusalReason(refused);
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
+    AppendEntries(log, plan.logPath, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
 
-  if (bSkipUnchanged && block == asRead) {
+  if (push.bSkipUnchanged && block == asRead) {
     std::string entries;
-    if (bUpdateConfig)
+    if (push.bUpdateConfig)
       entries += stamp + "\nPhone(" + name + ") config already in line, not written!\n\n";
-    if (bUpdatePhoneBook)
+    if (push.bUpdatePhoneBook)
       entries +=
           stamp + "\nPhone(" + name + ") internal phonebook already in line, not written!\n\n";
-    if (bUpdateFdb)
+    if (push.bUpdateFdb)
       entries += stamp + "\nPhone(" + name + ") FDB already in line, not written!\n\n";
-    AppendEntries(log, entries);
+    AppendEntries(log, plan.logPath, entries);
     return kExchangeUnchanged;
   }
   // The block as it was goes into the run's backup, on disk, before the phone is changed;
@@ -203,26 +206,28 @@ int PhoneExchange::UpdatePhoneSetting(int row, const LinkPeer& peer) {
   KeptBlock kept;
   std::string backupProblem;
   if (m_pBackup != nullptr &&
-      !m_pBackup->Keep(asRead.data(), block.data(), row + 1, phoneTable.Cell(row, col::kMac),
-                       phoneTable.Cell(row, col::kIpAddress), kept, backupProblem)) {
+      !m_pBackup->Keep(asRead.data(), block.data(), row + 1, phone[col::kMac],
+                       phone[col::kIpAddress], kept, backupProblem)) {
     m_strReason = "the backup of its block failed: " + backupProblem;
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
+    AppendEntries(log, plan.logPath,
+                  stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
     return kExchangeBackupError;
   }
 
   if (!WriteConfigBlock(block.data())) {
     // A phone that was sent the whole block and the commit may hold it: its backup stays.
     FinishBackup(kept, m_bCommitSent ? kBackupCommitUnacknowledged : kBackupNotWritten);
-    AppendEntries(log, stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
+    AppendEntries(log, plan.logPath,
+                  stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
   }
   FinishBackup(kept, kBackupWritten);
   std::string entries;
-  if (bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
-  if (bUpdatePhoneBook)
+  if (push.bUpdateConfig) entries += stamp + "\nPhone(" + name + ") config update success!\n\n";
+  if (push.bUpdatePhoneBook)
     entries += stamp + "\nPhone(" + name + ") internal phonebook update success!\n\n";
-  if (bUpdateFdb) entries += stamp + "\nPhone(" + name + ") FDB update success!\n\n";
-  AppendEntries(log, entries);
+  if (push.bUpdateFdb) entries += stamp + "\nPhone(" + name + ") FDB update success!\n\n";
+  AppendEntries(log, plan.logPath, entries);
   return kExchangeSuccess;
 }
 
@@ -232,13 +237,4 @@ void PhoneExchange::Say(const std::string& text, MessageStyle style) {
     m_pHost->ShowMessage(text, style);
   else
     m_pHost->ShowPhoneMessage(text, m_strPhone, m_bSeveralAtOnce, style);
-}
-
-PhoneExchange& ProcessPhoneExchange() {
-  static PhoneExchange exchange;
-  return exchange;
-}
-
-int UpdatePhoneSetting(int row, const LinkPeer& peer) {
-  return ProcessPhoneExchange().UpdatePhoneSetting(row, peer);
 }

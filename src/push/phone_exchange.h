@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "config/phone_table.h"
 #include "link/link_config.h"
 #include "link/rj45_thread.h"
+#include "platform/text_encoding.h"
 #include "platform/ui_host.h"
+#include "push/push_state.h"
 
 class BlockBackup;
 class PhoneLock;
@@ -36,6 +39,15 @@ inline bool IsExchangeSuccess(int result) {
   return result == kExchangeSuccess || result == kExchangeUnchanged;
 }
 
+// What every exchange of one run shares: the parts and buffers it writes and the update log its
+// entries go to. The run's own copy, only read while its workers run.
+struct ExchangePlan {
+  PushState push;
+  std::string logPath;  // the update log file, appended to
+  std::string logName;  // its name, for the message when it cannot be opened
+  TextEncoding encoding = TextEncoding::kCp932;  // of the administrator's files
+};
+
 class PhoneExchange {
  public:
   // The waits of a link: connection up, and each reply or acknowledgement.
@@ -57,10 +69,12 @@ class PhoneExchange {
   void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
   Timeouts GetTimeouts() const { return m_timeouts; }
 
-  // The whole exchange with the phone of phone-table row `row`, reached at peer. Returns one of
-  // the results above. Its update-log entries are appended as one block when it ends, so the
-  // entries of phones that run side by side never interleave.
-  int UpdatePhoneSetting(int row, const LinkPeer& peer);
+  // The whole exchange with the phone of phone-table row `row` (its cells: phone), reached at
+  // peer, writing what plan says. Returns one of the results above. Its update-log entries are
+  // appended as one block when it ends, so the entries of phones that run side by side never
+  // interleave.
+  int UpdatePhoneSetting(const ExchangePlan& plan, int row, const PhoneTable::Row& phone,
+                         const LinkPeer& peer);
   // Why the last exchange (or read, write) failed, in words a user can act on ("reply 3 of 64
   // missing after 10 s"); empty after a success.
   const std::string& FailureReason() const { return m_strReason; }
@@ -104,7 +118,7 @@ class PhoneExchange {
   // connection failed").
   bool Exchange(LinkBatch batch, const std::function<std::string(std::size_t)>& missing);
   void Say(const std::string& text, MessageStyle style);
-  void AppendEntries(TextFileWriter& log, const std::string& entries);
+  void AppendEntries(TextFileWriter& log, const std::string& logPath, const std::string& entries);
   void FinishBackup(const KeptBlock& kept, const char* state);
   std::string Seconds(int ms) const;
 
@@ -120,8 +134,3 @@ class PhoneExchange {
   bool m_bCommitSent = false;
   std::chrono::steady_clock::time_point m_deadline{};  // of the phone's exchange; none: epoch
 };
-
-// The exchange for callers that update one phone at a time.
-PhoneExchange& ProcessPhoneExchange();
-// ProcessPhoneExchange().UpdatePhoneSetting(row, peer).
-int UpdatePhoneSetting(int row, const LinkPeer& peer);

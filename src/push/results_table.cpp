@@ -1,18 +1,19 @@
-// WriteResultsTable: one line per work-list row, written as bytes (the line ends are "\r\n").
+// WriteResultsTable: one line per phone of the run, written as bytes (the line ends are "\r\n").
 #include "push/results_table.h"
 
-#include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/item_table.h"
 #include "platform/new_file.h"
-#include "push/push_state.h"
 #include "sheets/csv.h"
 
-std::string ResultsTableText(const std::vector<int>& rows) {
+std::string ResultsTableText(const PhoneTable& table, const std::vector<ResultsLine>& phones) {
   // The heading differs from the configuration file's in four item names.
   std::string text = NumberLineText() + "\r\n" + ResultsHeadingText() + "\r\n";
-  for (int index : rows) {
-    const PhoneTable::Row row = phoneTable.GetRow(index);
+  for (const ResultsLine& phone : phones) {
+    PhoneTable::Row row = table.GetRow(phone.row);
+    // The outcome is the run's own, not what the table's cells may show by now.
+    row[0] = phone.status;
+    row[1] = phone.time;
     // A cell is quoted only when it must be (zone names hold commas, a status may too); the
     // table is a file anyone may read, so the password never goes into it.
     std::vector<std::string> cells;
@@ -25,7 +26,9 @@ std::string ResultsTableText(const std::vector<int>& rows) {
 }
 
 std::optional<std::string> WriteResultsTable(const std::string& dir, const std::string& stem,
-                                             const std::vector<int>& rows) {
+                                             TextEncoding encoding, const PhoneTable& table,
+                                             const std::vector<ResultsLine>& phones) {
   // The administrator's spreadsheet opens it as it saved the fleet.
-  return WriteNewBinaryFile(dir, stem, ".csv", FileToWrite(ResultsTableText(rows)));
+  return WriteNewBinaryFile(dir, stem, ".csv",
+                            FileToWrite(encoding, ResultsTableText(table, phones)));
 }

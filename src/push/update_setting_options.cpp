@@ -11,7 +11,6 @@
 #include "platform/ui_host.h"
 #include "push/address_file_reader.h"
 #include "push/config_block.h"
-#include "push/push_state.h"
 
 namespace {
 
@@ -20,14 +19,11 @@ constexpr std::size_t kMaxPhoneBookEntries = block::kPhonebookEntries;
 
 }  // namespace
 
-UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, std::size_t fdbSize,
-                                           std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize)
-    : m_ui(ui),
-      m_pFdbBuffer(fdbBuffer),
-      m_nFdbSize(fdbSize),
-      m_pPhoneBookBuffer(phoneBookBuffer),
-      m_nPhoneBookSize(phoneBookSize),
-      m_nPhonesAtOnce(static_cast<int>(
+UpdateSettingOptions::UpdateSettingOptions(UiHost& ui, PushState& push, const ConfigState& config)
+    : ui_(ui),
+      push_(push),
+      config_(config),
+      phonesAtOnce_(static_cast<int>(
           std::clamp<long long>(Profile::GetInt("UpdateSetting", "PhonesAtOnce", kMinPhonesAtOnce),
                                 kMinPhonesAtOnce, kMaxPhonesAtOnce))) {
   nSkipUnchanged = Profile::GetInt("UpdateSetting", "SkipUnchanged", 0) != 0 ? 1 : 0;
@@ -47,13 +43,13 @@ void UpdateSettingOptions::RememberStopAtPhoneBox() {
 }
 
 void UpdateSettingOptions::SetPhonesAtOnce(int phones) {
-  m_nPhonesAtOnce = std::clamp(phones, kMinPhonesAtOnce, kMaxPhonesAtOnce);
-  Profile::WriteInt("UpdateSetting", "PhonesAtOnce", m_nPhonesAtOnce);
+  phonesAtOnce_ = std::clamp(phones, kMinPhonesAtOnce, kMaxPhonesAtOnce);
+  Profile::WriteInt("UpdateSetting", "PhonesAtOnce", phonesAtOnce_);
 }
 
 void UpdateSettingOptions::OnOpenAddressFile() {
   const std::string initial = Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");
-  const auto chosen = m_ui.ChooseOpenFile(initial, kSheetFileFilter, "*.csv");
+  const auto chosen = ui_.ChooseOpenFile(initial, kSheetFileFilter, "*.csv");
   if (!chosen) return;
   LoadAddressFile(*chosen);
 }
@@ -62,35 +58,35 @@ void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
   Profile::WriteString("AddressFile", "SrcName", fullPath);
 
   TextFileWriter log;
-  if (!log.Open(strLogFilePath, TextFileWriter::kAppendExisting)) {
-    m_ui.ShowMessage("Open " + strLogFileName + " file error!", MessageStyle::kError);
+  if (!log.Open(config_.strLogFilePath, TextFileWriter::kAppendExisting)) {
+    ui_.ShowMessage("Open " + config_.strLogFileName + " file error!", MessageStyle::kError);
     return;
   }
-  m_bFdbEnabled = false;
-  m_bPhoneBookEnabled = false;
-  m_strAddressPath.clear();
+  fdbEnabled_ = false;
+  phoneBookEnabled_ = false;
+  addressPath_.clear();
 
-  CAddressFileReader reader(m_ui);
-  reader.SetFileNames(std::filesystem::path(fullPath).filename().string(), strLogFileName);
-  switch (reader.OpenAddressFile(fullPath)) {
+  CAddressFileReader reader(ui_);
+  reader.SetFileNames(std::filesystem::path(fullPath).filename().string(), config_.strLogFileName);
+  switch (reader.OpenAddressFile(fullPath, config_.fileEncodingChoice)) {
     case SheetOpen::kRead:
       break;
     case SheetOpen::kCannotOpen:
-      m_ui.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
+      ui_.ShowMessage("File Sharing Violation Error!", MessageStyle::kPlain);
       return;
     case SheetOpen::kNotReadable:
-      m_ui.ShowMessage(
+      ui_.ShowMessage(
           NotReadableMessage(std::filesystem::path(fullPath).filename().string(), reader.Problem()),
           MessageStyle::kError);
       return;
     case SheetOpen::kAmbiguous:
-      m_ui.ShowMessage(reader.Problem(), MessageStyle::kError);
+      ui_.ShowMessage(reader.Problem(), MessageStyle::kError);
       return;
     case SheetOpen::kTooLarge:
-      m_ui.ShowMessage("File(" + std::filesystem::path(fullPath).filename().string() +
-                           ") is larger than " + std::to_string(kAddressFileLimit >> 20) +
-                           " MB, more than a spreadsheet holds: it was not read!",
-                       MessageStyle::kError);
+      ui_.ShowMessage("File(" + std::filesystem::path(fullPath).filename().string() +
+                          ") is larger than " + std::to_string(kAddressFileLimit >> 20) +
+                          " MB, more than a spreadsheet holds: it was not read!",
+                      MessageStyle::kError);
       return;
   }
   AddressList fdbList, phoneBookList;
@@ -99,34 +95,34 @@ void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {
   log.Close();
   if (!read) return;
 
-  m_strAddressPath = fullPath;
-  m_bFdbEnabled = !fdbList.empty();
-  m_bPhoneBookEnabled = !phoneBookList.empty();
+  addressPath_ = fullPath;
+  fdbEnabled_ = !fdbList.empty();
+  phoneBookEnabled_ = !phoneBookList.empty();
 
-  m_ui.ShowMessage("Note:\n\nFdb record count: " + std::to_string(fdbList.size()) +
-                       "\nPhonebook record count: " + std::to_string(phoneBookList.size()),
-                   MessageStyle::kInformation);
+  ui_.ShowMessage("Note:\n\nFdb record count: " + std::to_string(fdbList.size()) +
+                      "\nPhonebook record count: " + std::to_string(phoneBookList.size()),
+                  MessageStyle::kInformation);
 
   if (fdbList.size() > kMaxFdbEntries || phoneBookList.size() > kMaxPhoneBookEntries) {
-    m_ui.ShowMessage(
+    ui_.ShowMessage(
         "Internal phonebook or FDB record number is beyond the allowed maximum(phonebook:20 ; "
         "FDB: 100)! Please check " +
             std::filesystem::path(fullPath).filename().string() + " file!",
         MessageStyle::kError);
-    m_bFdbEnabled = false;
-    m_bPhoneBookEnabled = false;
+    fdbEnabled_ = false;
+    phoneBookEnabled_ = false;
     return;
   }
 
   // Each load starts from empty buffers, so nothing of an earlier load can reach a phone.
-  LayOutAddressEntries(fdbList, phoneBookList, m_pFdbBuffer, m_nFdbSize, m_pPhoneBookBuffer,
-                       m_nPhoneBookSize);
-  nPhoneBookCount = static_cast<int>(phoneBookList.size());
+  LayOutAddressEntries(fdbList, phoneBookList, push_.byFdbBuffer.data(), push_.byFdbBuffer.size(),
+                       push_.byPhoneBookBuffer.data(), push_.byPhoneBookBuffer.size());
+  push_.nPhoneBookCount = static_cast<int>(phoneBookList.size());
 }
 
 bool UpdateSettingOptions::OnButtonOk() {
   if (nUpdateConfig == 0 && nUpdatePhoneBook == 0 && nUpdateFdb == 0) {
-    m_ui.ShowMessage("Pls select which part must be update!", MessageStyle::kPlain);
+    ui_.ShowMessage("Pls select which part must be update!", MessageStyle::kPlain);
     return false;
   }
   return true;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "push/push_state.h"
+
+struct ConfigState;
 class UiHost;
 
 // Control numbers of dialog 131.
@@ -22,9 +25,9 @@ inline constexpr int kCancel = 2;              // "&Cancel"
 
 class UpdateSettingOptions {
  public:
-  // The buffers are those the run will push (the process-wide FDB and phone-book buffers).
-  UpdateSettingOptions(UiHost& ui, std::uint8_t* fdbBuffer, std::size_t fdbSize,
-                       std::uint8_t* phoneBookBuffer, std::size_t phoneBookSize);
+  // An address file loads into the buffers of push (those the run will write), in the encoding
+  // config's loads take; its report goes into config's update log.
+  UpdateSettingOptions(UiHost& ui, PushState& push, const ConfigState& config);
 
   // Values of check boxes 1006, 1008 and 1007; 0 until the dialog hands them over.
   int nUpdateConfig = 0;
@@ -48,12 +51,12 @@ class UpdateSettingOptions {
   // remembers it in the profile for the next run.
   static constexpr int kMinPhonesAtOnce = 1;
   static constexpr int kMaxPhonesAtOnce = 100;
-  int PhonesAtOnce() const { return m_nPhonesAtOnce; }
+  int PhonesAtOnce() const { return phonesAtOnce_; }
   void SetPhonesAtOnce(int phones);
 
-  bool IsPhoneBookEnabled() const { return m_bPhoneBookEnabled; }      // check box 1007
-  bool IsFdbEnabled() const { return m_bFdbEnabled; }                  // check box 1008
-  const std::string& AddressPath() const { return m_strAddressPath; }  // edit box 1014
+  bool IsPhoneBookEnabled() const { return phoneBookEnabled_; }    // check box 1007
+  bool IsFdbEnabled() const { return fdbEnabled_; }                // check box 1008
+  const std::string& AddressPath() const { return addressPath_; }  // edit box 1014
 
   // Button 1015: asks for the file, starting with the one chosen last, then loads it.
   void OnOpenAddressFile();
@@ -65,13 +68,11 @@ class UpdateSettingOptions {
   bool OnButtonOk();
 
  private:
-  UiHost& m_ui;
-  std::uint8_t* m_pFdbBuffer;
-  std::size_t m_nFdbSize;
-  std::uint8_t* m_pPhoneBookBuffer;
-  std::size_t m_nPhoneBookSize;
-  bool m_bPhoneBookEnabled = false;
-  bool m_bFdbEnabled = false;
-  std::string m_strAddressPath;
-  int m_nPhonesAtOnce;
+  UiHost& ui_;
+  PushState& push_;
+  const ConfigState& config_;
+  bool phoneBookEnabled_ = false;
+  bool fdbEnabled_ = false;
+  std::string addressPath_;
+  int phonesAtOnce_;
 };

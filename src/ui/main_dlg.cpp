@@ -16,11 +16,12 @@
 #include "app/main_window_rules.h"
 #include "app/restore_run.h"
 #include "app/run_commands.h"
+#include "app/session.h"
 #include "app/settings_warning.h"
-#include "app/telvira_globals.h"
 #include "config/command_numbers.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
+#include "config/sheet_file.h"
 #include "discovery/phone_list_dlg.h"
 #include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_option_dlg.h"
@@ -45,8 +46,6 @@
 #include "window/run_rows.h"
 #include "window/window_title.h"
 
-CMainDlg* pMainDlg = nullptr;
-
 namespace {
 // The phone table keeps this margin to every side of the client area.
 constexpr int kListMargin = 20;
@@ -65,6 +64,9 @@ CMainDlg::CMainDlg()
     : wxFrame(nullptr, 102, kMainWindowTitle, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE) {
   m_pHost = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
+  // A load without the chooser (Open Recent) reads as the last Open step said.
+  session_.fileEncodingChoice = RememberedEncodingChoice();
+  m_pHost->SetEncodingChoice(&session_.fileEncodingChoice);
   SetMenuBar(CreateMainMenuBar());
   m_pFilter = new wxSearchCtrl(this, kFilterId);
   m_pFilter->SetDescriptiveText("Filter phones (Ctrl+F)");
@@ -76,7 +78,7 @@ CMainDlg::CMainDlg()
   m_pStatusChoice->SetSelection(0);
   m_pStatusChoice->SetToolTip("Shows the phones by the result of their last update");
   m_pShownCount = new wxStaticText(this, wxID_ANY, "");
-  m_pPhoneList = new CPhoneListCtrl(this);
+  m_pPhoneList = new CPhoneListCtrl(this, session_.phoneTable);
   // Made after the table, so that it lies on top of the table's left edge.
   m_pFrozen = new CFrozenColumns(this, *m_pPhoneList);
   m_pPhoneList->onLinesPainted = [this] { m_pFrozen->Follow(); };
@@ -142,13 +144,11 @@ CMainDlg::~CMainDlg() {
   // members are gone.
   for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
   m_pPhoneList->onLinesPainted = nullptr;
-  if (m_nTableListener != 0) phoneTable.RemoveListener(m_nTableListener);
-  if (m_bOpened) OnMainWindowDestroyed();
-  if (pUiHost == m_pHost.get()) {
+  if (m_nTableListener != 0) session_.phoneTable.RemoveListener(m_nTableListener);
+  if (m_bOpened) {
+    OnMainWindowDestroyed();
     WarnWhenSettingsCannotBeSaved(nullptr);
-    pUiHost = nullptr;
   }
-  if (pMainDlg == this) pMainDlg = nullptr;
 }
 
 bool CMainDlg::Init(const std::vector<std::string>& arguments) {
@@ -157,13 +157,11 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
     m_pHost->ShowMessage(ThisBuildInfoText(), MessageStyle::kInformation);
     return false;
   }
-  pMainDlg = this;
-  pUiHost = m_pHost.get();
   WarnWhenSettingsCannotBeSaved(m_pHost.get());
 
   // Loads and File > Close change the table on the UI thread; a run's cells reach the list
   // through its events (DrainRunEvents).
-  m_nTableListener = phoneTable.AddListener([this](int row, int) {
+  m_nTableListener = session_.phoneTable.AddListener([this](int row, int) {
     if (wxThread::IsMain()) OnTableChanged(row);
   });
   OnTableChanged(-1);
@@ -174,7 +172,7 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
   ApplyRunActivity(*m_pHost, RunActivity::kIdle);
   PlacePhoneList();
-  OnMainWindowOpened();
+  OnMainWindowOpened(session_);
   m_bOpened = true;
   // The keys go to the table first; Ctrl+F takes them to the filter.
   m_pPhoneList->SetFocus();
@@ -221,7 +219,7 @@ void CMainDlg::OnTableChanged(int row) {
 }
 
 wxString CMainDlg::ShownCountText() const {
-  const int rows = phoneTable.RowCount();
+  const int rows = session_.phoneTable.RowCount();
   const int shown = m_pPhoneList->View().ShownCount();
   const wxString phones = rows == 1 ? "phone" : "phones";
   if (shown == rows) return wxString::Format("%d %s", rows, phones);
@@ -250,8 +248,7 @@ void CMainDlg::OnFocusFilter(wxCommandEvent&) {
 
 void CMainDlg::OnLoadEnded() {
   const LoadOutcome& outcome = m_load.Outcome();
-  if (outcome.result == LoadOutcome::kCancelled || outcome.result == LoadOutcome::kNotStarted)
-    return;
+  if (outcome.result == LoadOutcome::kNotStarted) return;
   m_problems.SetLoad(outcome.problems, outcome.rowLines);
   ShowProblems();
   m_pPhoneList->RebuildView();
@@ -266,7 +263,7 @@ void CMainDlg::OnLoadEnded() {
   if (outcome.result == LoadOutcome::kTooLarge) return;
   m_recentFiles = RememberRecentFile(outcome.path);
   ShowRecentFiles();
-  ShowTitle(outcome.result == LoadOutcome::kLoaded && phoneTable.RowCount() > 0
+  ShowTitle(outcome.result == LoadOutcome::kLoaded && session_.phoneTable.RowCount() > 0
                 ? std::filesystem::path(outcome.path).filename().string()
                 : std::string());
 }
@@ -281,12 +278,12 @@ void CMainDlg::ShowProblems() {
 }
 
 void CMainDlg::OnPhoneProblem(const std::string& phone, const std::string& text) {
-  m_problems.AddPhoneProblem(RowOfPhoneName(phone), phone, text);
+  m_problems.AddPhoneProblem(RowOfPhoneName(session_.phoneTable, phone), phone, text);
   ShowProblems();
 }
 
 void CMainDlg::ChooseRow(int row) {
-  if (row < 0 || row >= phoneTable.RowCount()) return;
+  if (row < 0 || row >= session_.phoneTable.RowCount()) return;
   if (m_pPhoneList->View().ViewIndex(row) < 0) {
     // The filter hides the row: the whole table comes back, so that the row can be shown.
     m_pFilter->ChangeValue("");
@@ -314,10 +311,10 @@ void CMainDlg::ShowRecentFiles() {
 
 void CMainDlg::OnOpenRecent(wxCommandEvent& event) {
   const std::size_t index = static_cast<std::size_t>(event.GetId() - kRecentFileId);
-  if (index >= m_recentFiles.size() || bBusy || bPass2Running) return;
+  if (index >= m_recentFiles.size() || session_.bBusy || session_.bPass2Running) return;
   m_watch.ClearOutcome();
   ShowRunStatus();
-  m_load.OpenPath(*m_pHost, m_recentFiles[index]);
+  m_load.Open(*m_pHost, m_recentFiles[index]);
 }
 
 void CMainDlg::OnOpenUpdateLog(wxCommandEvent&) {
@@ -339,15 +336,15 @@ void CMainDlg::PrepareRun(const std::vector<int>& rows, bool stopAtPhoneBoxes) {
 bool CMainDlg::AskFirmwareConfirmation(const std::string& imagePath) {
   std::vector<int> sent;
   int skipped = 0;
-  for (int row : WorkListRows())
-    if (SkipsFirmwareUpdate(phoneTable.Cell(row, col::kUpdateFirmware)))
+  for (int row : lastWorkList_)
+    if (SkipsFirmwareUpdate(session_.phoneTable.Cell(row, col::kUpdateFirmware)))
       ++skipped;
     else
       sent.push_back(row);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(imagePath, error);
   const std::string text =
-      FirmwareConfirmText(PhonesOfRows(sent), skipped,
+      FirmwareConfirmText(PhonesOfRows(session_.phoneTable, sent), skipped,
                           std::filesystem::path(imagePath).filename().string(), error ? 0 : size);
   return m_pHost->ShowMessage(text, MessageStyle::kQuestion) == MessageAnswer::kYes;
 }
@@ -371,10 +368,10 @@ void CMainDlg::DrainRunEvents() {
       case RunEvent::Kind::kPhoneDone:
         if (event.phone.row < 0) {
           // A restored phone is written into the row that holds it, if the table has one.
-          const int row = RowOfPhone(event.phone.mac, event.phone.address);
+          const int row = RowOfPhone(session_.phoneTable, event.phone.mac, event.phone.address);
           if (row >= 0) {
-            phoneTable.SetCell(row, col::kUpdateResult, event.phone.status);
-            phoneTable.SetCell(row, col::kUpdateTime, event.phone.time);
+            session_.phoneTable.SetCell(row, col::kUpdateResult, event.phone.status);
+            session_.phoneTable.SetCell(row, col::kUpdateTime, event.phone.time);
           }
         } else {
           OnTableChanged(event.phone.row);
@@ -411,7 +408,7 @@ void CMainDlg::OnRunStarted(int phones) {
   ApplyRunActivity(*m_pHost, m_watch.Activity());
   m_progressTimer.Start(1000);
   // The run's last box offers its log.
-  m_pHost->SetLogOffer(strLogFilePath, openDocument);
+  m_pHost->SetLogOffer(session_.strLogFilePath, openDocument);
   ShowRunStatus();
 }
 
@@ -490,15 +487,15 @@ void CMainDlg::EndRunForForcedClose() {
 }
 
 void CMainDlg::OnClose(wxCloseEvent& event) {
-  if (bBusy && event.CanVeto()) {
-    MayCloseMainWindow(*m_pHost);
+  if (session_.bBusy && event.CanVeto()) {
+    MayCloseMainWindow(session_, *m_pHost);
     event.Veto();
     return;
   }
   if (m_pRun && m_pRun->Started() && !m_pRun->Finished()) EndRunForForcedClose();
   // Pass 2 of a load may still be checking rows and may still ask the user something: serve
   // it until it ends, so that it never outlives the window it reports to.
-  while (bPass2Running) {
+  while (session_.bPass2Running) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
@@ -510,7 +507,7 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
 void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
   // The header's right click has its own menu (the phone list's).
   if (m_pPhoneList->IsOverHeader(event.GetPosition())) return;
-  if (DecideContextMenu(*m_pHost) != ContextMenuDecision::kShow) return;
+  if (DecideContextMenu(session_, *m_pHost) != ContextMenuDecision::kShow) return;
   wxPoint where = event.GetPosition();
   // From the keyboard there is no cursor position: the menu opens near the client's corner.
   if (where == wxDefaultPosition) where = ClientToScreen(wxPoint(5, 5));
@@ -530,16 +527,19 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void CMainDlg::OnFileOpen(wxCommandEvent&) {
-  if (bBusy || bPass2Running) return;
+  if (session_.bBusy || session_.bPass2Running) return;
   // The last run's outcome belongs to the rows a new load replaces.
   m_watch.ClearOutcome();
   ShowRunStatus();
-  m_load.Open(*m_pHost);
+  // The chooser starts from the file chosen last time.
+  const std::optional<std::string> chosen =
+      m_pHost->ChooseOpenFile(RememberedConfigFile(), kSheetFileFilter, "*.csv");
+  if (chosen) m_load.Open(*m_pHost, *chosen);
 }
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
-  if (bBusy) return;
-  phoneTable.Clear();
+  if (session_.bBusy) return;
+  session_.phoneTable.Clear();
   ApplyWindowState(*m_pHost, WindowState::kAfterClose);
   m_watch.ClearOutcome();
   m_problems.Clear();
@@ -561,7 +561,7 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
     const int result = window.ShowModal();
     m_pHost->SetOwner(nullptr);
     if (result != wxID_OK) return false;
-    PrepareRun(WorkListRows(), options.nStopAtPhoneBox != 0);
+    PrepareRun(lastWorkList_, options.nStopAtPhoneBox != 0);
     return true;
   };
   auto firmwareDialog = [this](FirmwareOptions& options) {
@@ -570,15 +570,16 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
     const int result = window.ShowModal();
     m_pHost->SetOwner(nullptr);
     if (result != wxID_OK || !AskFirmwareConfirmation(options.FirmwarePath())) return false;
-    PrepareRun(WorkListRows(), true);
+    PrepareRun(lastWorkList_, true);
     return true;
   };
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
   std::unique_ptr<RunBase> started =
-      StartRunCommand(*run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake, firmwareDialog);
+      StartRunCommand(session_, *run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake,
+                      firmwareDialog, &lastWorkList_);
   if (!started) return;
   m_pRun = std::move(started);
-  OnRunStarted(static_cast<int>(WorkListRows().size()));
+  OnRunStarted(static_cast<int>(m_pRun->Phones()));
 }
 
 void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
@@ -588,7 +589,8 @@ void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
     std::vector<int> rows;
     for (const auto& [mac, address] : phones) {
       named.push_back({mac, address});
-      if (const int row = RowOfPhone(mac, address); row >= 0) rows.push_back(row);
+      if (const int row = RowOfPhone(session_.phoneTable, mac, address); row >= 0)
+        rows.push_back(row);
     }
     if (m_pHost->ShowMessage(RestoreConfirmText(named, folder.string()), MessageStyle::kQuestion) !=
         MessageAnswer::kYes)
@@ -597,15 +599,14 @@ void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
     return true;
   };
   std::unique_ptr<RunBase> started = StartRestoreCommand(
-      *m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
+      session_, *m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
   if (!started) return;
-  const int phones = static_cast<int>(static_cast<RestoreRun&>(*started).Phones());
   m_pRun = std::move(started);
-  OnRunStarted(phones);
+  OnRunStarted(static_cast<int>(m_pRun->Phones()));
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {
-  CPhoneListDlg window(this, *m_pHost);
+  CPhoneListDlg window(this, *m_pHost, session_.configFileEncoding);
   m_pHost->SetOwner(&window);
   window.ShowModal();
   m_pHost->SetOwner(nullptr);

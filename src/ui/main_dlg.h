@@ -14,6 +14,7 @@
 #include "app/list_follow.h"
 #include "app/run_base.h"
 #include "app/run_watch.h"
+#include "app/session.h"
 #include "config/config_load.h"
 #include "window/load_problems.h"
 #include "window/run_rows.h"
@@ -51,6 +52,10 @@ class CMainDlg : public wxFrame {
   wxString ShownCountText() const;
   // What the status bar shows of the runs.
   const RunWatch& Watch() const { return m_watch; }
+  // The window's session: the loaded file, the phone table, the dialogs' last choices.
+  Session& State() { return session_; }
+  // The rows the last run command took, whether its dialog then ended with OK or not.
+  const std::vector<int>& LastWorkList() const { return lastWorkList_; }
 
   // The run started last (nullptr before the first); its Result() is whole once it finished.
   const RunBase* LastRun() const { return m_pRun.get(); }
@@ -111,10 +116,12 @@ class CMainDlg : public wxFrame {
   void OnAbout(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
 
+  Session session_;  // what the window's loads and runs share
   std::unique_ptr<WxUiHost> m_pHost;
   CPhoneListCtrl* m_pPhoneList = nullptr;
-  ConfigLoad m_load;
+  ConfigLoad m_load{session_};
   std::unique_ptr<RunBase> m_pRun;  // a setting or a firmware run
+  std::vector<int> lastWorkList_;   // the rows the last run command took
   CRunStatusBar* m_pStatusBar = nullptr;
   wxSearchCtrl* m_pFilter = nullptr;
   wxChoice* m_pStatusChoice = nullptr;
@@ -126,7 +133,7 @@ class CMainDlg : public wxFrame {
   bool m_bViewStale = false;  // a run changed results the view's order or filter depends on
   std::string m_strLogPath;   // what File > Open Update Log opens
   std::vector<std::string> m_recentFiles;
-  WaitingRows m_waiting;
+  WaitingRows m_waiting{session_.phoneTable};
   RunWatch m_watch;
   ListFollower m_follow;
   wxTimer m_progressTimer;  // the time shown in the status bar goes on between phones
@@ -134,6 +141,3 @@ class CMainDlg : public wxFrame {
   int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
   bool m_bOpened = false;
 };
-
-// The main window while it exists (set by its initialisation).
-extern CMainDlg* pMainDlg;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/telvira_globals.h"
 #include "app/window_geometry.h"
 #include "config/item_table.h"
+#include "config/phone_table.h"
 #include "ui/display_text.h"
 #include "window/result_class.h"
 
@@ -40,17 +40,13 @@ int MarkOf(ResultClass resultClass) {
 
 wxColour ColourOf(Rgb c) { return wxColour(c.r, c.g, c.b); }
 Rgb RgbOf(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
-
-// The bytes the view sorts and filters by: what the list shows, before it is decoded.
-std::string ViewCell(int row, int column) {
-  return ShownCellText(column, phoneTable.Cell(row, column));
-}
 }  // namespace
 
-CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent)
+CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent, const PhoneTable& table)
     : wxListCtrl(parent, kPhoneListId, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN |
-                     wxTAB_TRAVERSAL) {
+                     wxTAB_TRAVERSAL),
+      table_(table) {
   MakeMarks();
   for (int column = 0; column < kItemCount; ++column)
     InsertColumn(column, kItems[column].title, wxLIST_FORMAT_CENTRE, ColumnWidthFor(column));
@@ -161,7 +157,10 @@ void CPhoneListCtrl::RebuildView() {
   for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
        item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  m_view.Rebuild(phoneTable.RowCount(), ViewCell);
+  // The view sorts and filters by what the list shows, before it is decoded.
+  m_view.Rebuild(table_.RowCount(), [this](int row, int column) {
+    return ShownCellText(column, table_.Cell(row, column));
+  });
   SetItemCount(m_view.ShownCount());
   SelectOnly(selected);
   if (const int place = m_view.ViewIndex(focused); place >= 0)
@@ -246,8 +245,8 @@ void CPhoneListCtrl::RefreshRow(int row) {
     RefreshItem(place);
 }
 
-wxString CPhoneListCtrl::DisplayedCell(int row, int column) {
-  return DisplayText(ShownCellText(column, phoneTable.Cell(row, column)));
+wxString CPhoneListCtrl::DisplayedCell(int row, int column) const {
+  return DisplayText(ShownCellText(column, table_.Cell(row, column)));
 }
 
 wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
@@ -262,14 +261,14 @@ int CPhoneListCtrl::OnGetItemImage(long item) const { return OnGetItemColumnImag
 int CPhoneListCtrl::OnGetItemColumnImage(long item, long column) const {
   if (column != 0) return -1;
   const int row = m_view.TableRow(static_cast<int>(item));
-  const ResultClass resultClass = ClassOfResult(phoneTable.Cell(row, 0));
+  const ResultClass resultClass = ClassOfResult(table_.Cell(row, 0));
   if (resultClass == ResultClass::kNotRun && m_hasProblem && m_hasProblem(row)) return kMarkProblem;
   return MarkOf(resultClass);
 }
 
 wxItemAttr* CPhoneListCtrl::OnGetItemAttr(long item) const {
   const int row = m_view.TableRow(static_cast<int>(item));
-  const ResultClass resultClass = ClassOfResult(phoneTable.Cell(row, 0));
+  const ResultClass resultClass = ClassOfResult(table_.Cell(row, 0));
   const bool problem = m_hasProblem && m_hasProblem(row);
   if (resultClass == ResultClass::kNotRun && !problem) return nullptr;
   const Rgb tint =

@@ -1,8 +1,8 @@
-// CPhoneListCtrl: the phone table (control 1327) as a virtual report list over phoneTable, seen
-// through a PhoneView: a header click sorts, the filter and the status choice hide rows. Every
-// row index this class takes or gives is a phone-table row (file order); the list's own places
-// stay inside. Each row is tinted by its result in a colour made from the theme's own, and its
-// result cell carries a mark, so that no row is told by colour alone. The digest password
+// CPhoneListCtrl: the phone table (control 1327) as a virtual report list over the session's
+// PhoneTable, seen through a PhoneView: a header click sorts, the filter and the status choice hide
+// rows. Every row index this class takes or gives is a phone-table row (file order); the list's own
+// places stay inside. Each row is tinted by its result in a colour made from the theme's own, and
+// its result cell carries a mark, so that no row is told by colour alone. The digest password
 // column is shown masked. A right click on the header offers to fit the columns. UI thread.
 #pragma once
 #include <wx/imaglist.h>
@@ -14,6 +14,7 @@
 
 #include "window/phone_view.h"
 
+class PhoneTable;
 class wxMenu;
 
 inline constexpr int kPhoneListId = 1327;
@@ -22,7 +23,8 @@ inline constexpr int kFitColumnsId = 1400;
 
 class CPhoneListCtrl : public wxListCtrl {
  public:
-  explicit CPhoneListCtrl(wxWindow* parent);
+  // table must outlive the list.
+  CPhoneListCtrl(wxWindow* parent, const PhoneTable& table);
   ~CPhoneListCtrl() override;
 
   // The rows selected now, in ascending (file) order.
@@ -49,7 +51,7 @@ class CPhoneListCtrl : public wxListCtrl {
 
   // The text the list shows for a cell of a table row (what the user sees, masked where it
   // must be).
-  static wxString DisplayedCell(int row, int column);
+  wxString DisplayedCell(int row, int column) const;
   // A column's width: the item table's pixels, which suit the 6-pixel average character of the
   // Windows dialog font, widened in proportion for a wider font so that no text is cut.
   int ColumnWidthFor(int column) const;
@@ -101,6 +103,7 @@ class CPhoneListCtrl : public wxListCtrl {
   PaintScope m_paintScope{*this};
   bool m_bPainting = false;
   std::vector<bool> m_columnInView;
+  const PhoneTable& table_;
   PhoneView m_view;
   std::function<bool(int)> m_hasProblem;
   wxImageList m_marks;

@@ -115,8 +115,9 @@ std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
   dialog.SetExtraControlCreator(MakeEncodingPanel);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   if (const auto* panel = dynamic_cast<EncodingPanel*>(dialog.GetExtraControl())) {
-    fileEncodingChoice = panel->Chosen();
-    RememberEncodingChoice(fileEncodingChoice);
+    const EncodingChoice chosen = panel->Chosen();
+    if (encodingChoice_ != nullptr) *encodingChoice_ = chosen;
+    RememberEncodingChoice(chosen);
   }
   return PathBytes(dialog.GetPath());
 }
@@ -130,10 +131,7 @@ std::optional<std::string> DialogAnswerer::ChooseFolder(wxWindow* parent,
 }
 
 WxUiHost::WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar)
-    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {
-  // A load without the chooser (Open Recent) reads as the last Open step said.
-  fileEncodingChoice = RememberedEncodingChoice();
-}
+    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {}
 
 WxUiHost::~WxUiHost() { Detach(); }
 

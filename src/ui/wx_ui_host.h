@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui_host.h"
+#include "sheets/sheet_source.h"
 
 class wxDialog;
 class wxWindow;
@@ -46,6 +47,10 @@ class DialogAnswerer : public Answerer {
     openLog_ = std::move(open);
   }
 
+  // Where the open chooser's encoding step puts its choice (the session's
+  // ConfigState::fileEncodingChoice); none: it is only remembered. UI thread.
+  void SetEncodingChoice(EncodingChoice* choice) { encodingChoice_ = choice; }
+
   MessageAnswer Answer(wxWindow* parent, const std::string& text, MessageStyle style) override;
   std::optional<std::string> ChooseOpenFile(wxWindow* parent, const std::string& initialPath,
                                             const std::string& wildcard) override;
@@ -54,6 +59,7 @@ class DialogAnswerer : public Answerer {
 
  private:
   std::vector<wxDialog*> open_;  // the boxes shown now, innermost last
+  EncodingChoice* encodingChoice_ = nullptr;
   std::string logOffer_;
   std::function<void(const std::string&)> openLog_;
 };
@@ -94,6 +100,8 @@ class WxUiHost : public UiHost {
   // processing, pls wait...") no longer say anything true. UI thread.
   void CloseOpenBoxes() { dialogs_.CloseOpenBox(); }
   // The end-of-run box offers to open this log (empty: nothing is offered). UI thread.
+  // The open chooser's encoding step puts its choice here (see DialogAnswerer). UI thread.
+  void SetEncodingChoice(EncodingChoice* choice) { dialogs_.SetEncodingChoice(choice); }
   void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
     dialogs_.SetLogOffer(std::move(path), std::move(open));
   }

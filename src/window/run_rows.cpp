@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "app/telvira_globals.h"
 #include "config/item_table.h"
 #include "window/result_class.h"
 
@@ -21,22 +20,22 @@ void WaitingRows::Mark(const std::vector<int>& rows) {
   saved_.clear();
   for (int row : rows) {
     saved_.push_back(
-        {row, phoneTable.Cell(row, col::kUpdateResult), phoneTable.Cell(row, col::kUpdateTime)});
-    phoneTable.SetCell(row, col::kUpdateResult, kWaitingText);
-    phoneTable.SetCell(row, col::kUpdateTime, "-");
+        {row, table_.Cell(row, col::kUpdateResult), table_.Cell(row, col::kUpdateTime)});
+    table_.SetCell(row, col::kUpdateResult, kWaitingText);
+    table_.SetCell(row, col::kUpdateTime, "-");
   }
 }
 
 void WaitingRows::RestoreUnreached() {
   for (const Saved& s : saved_)
-    if (phoneTable.Cell(s.row, col::kUpdateResult) == kWaitingText) {
-      phoneTable.SetCell(s.row, col::kUpdateResult, s.result);
-      phoneTable.SetCell(s.row, col::kUpdateTime, s.time);
+    if (table_.Cell(s.row, col::kUpdateResult) == kWaitingText) {
+      table_.SetCell(s.row, col::kUpdateResult, s.result);
+      table_.SetCell(s.row, col::kUpdateTime, s.time);
     }
   saved_.clear();
 }
 
-int RowOfPhone(const std::string& mac, const std::string& address) {
+int RowOfPhone(const PhoneTable& phoneTable, const std::string& mac, const std::string& address) {
   const int rows = phoneTable.RowCount();
   for (int row = 0; row < rows; ++row)
     if (phoneTable.Cell(row, col::kIpAddress) == address &&
@@ -45,13 +44,13 @@ int RowOfPhone(const std::string& mac, const std::string& address) {
   return -1;
 }
 
-int RowOfPhoneName(const std::string& phone) {
+int RowOfPhoneName(const PhoneTable& table, const std::string& phone) {
   const std::size_t at = phone.find(" at ");
   if (at == std::string::npos) return -1;
-  return RowOfPhone(phone.substr(0, at), phone.substr(at + 4));
+  return RowOfPhone(table, phone.substr(0, at), phone.substr(at + 4));
 }
 
-std::vector<ConfirmPhone> PhonesOfRows(const std::vector<int>& rows) {
+std::vector<ConfirmPhone> PhonesOfRows(const PhoneTable& phoneTable, const std::vector<int>& rows) {
   std::vector<ConfirmPhone> phones;
   for (int row : rows)
     phones.push_back({phoneTable.Cell(row, col::kMac), phoneTable.Cell(row, col::kIpAddress)});

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "config/phone_table.h"
 #include "window/run_confirmations.h"
 
 // The rows of a run that is about to start.
 class WaitingRows {
  public:
+  // table: the session's, which outlives this.
+  explicit WaitingRows(PhoneTable& table) : table_(table) {}
   // Every row: "waiting..." as its result and "-" as its time; what they showed is kept.
   void Mark(const std::vector<int>& rows);
   // The run has ended: a row that still waits was never reached (the run ended before its
@@ -21,11 +24,12 @@ class WaitingRows {
     int row;
     std::string result, time;
   };
+  PhoneTable& table_;
   std::vector<Saved> saved_;
 };
 // The row whose MAC address (in any case) and IP address are the phone's; -1 when none is.
-int RowOfPhone(const std::string& mac, const std::string& address);
+int RowOfPhone(const PhoneTable& table, const std::string& mac, const std::string& address);
 // The row a phone's box is about: its name is "MAC at address" (the exchange's name).
-int RowOfPhoneName(const std::string& phone);
+int RowOfPhoneName(const PhoneTable& table, const std::string& phone);
 // The MAC and address of each of the rows, for a confirmation.
-std::vector<ConfirmPhone> PhonesOfRows(const std::vector<int>& rows);
+std::vector<ConfirmPhone> PhonesOfRows(const PhoneTable& table, const std::vector<int>& rows);

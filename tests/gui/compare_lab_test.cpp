@@ -12,7 +12,7 @@
 #include <memory>
 #include <regex>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
@@ -46,10 +46,10 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   };
   OnNextModalDialog(configOnly);
   SendCommand(*window, cmd::kUpdateSetting);
-  ASSERT_TRUE(bBusy);
+  ASSERT_TRUE(window->State().bBusy);
   EXPECT_FALSE(MenuEnabled(*window, cmd::kCompareWithPhones));
   EXPECT_FALSE(MenuEnabled(*window, cmd::kRestoreFromBackup));
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }, 120000));
   Pump();
 
   // The file changes under two of the phones.
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   Select({1});
   OnNextModalDialog(configOnly);
   SendCommand(*window, cmd::kCompareWithPhones);
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }, 120000));
   Pump();
   EXPECT_EQ(Shown(0, 0), "Differs: 1 setting");
   EXPECT_EQ(Shown(1, 0), "Same as file");
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   // "update selected setting" now takes exactly the rows that differ.
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateSelectedSetting);
-  EXPECT_EQ(std::vector<int>(workList.begin(), workList.begin() + 3), (std::vector<int>{2, 0, 2}));
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{0, 2}));
 
   // The first push kept the blocks it replaced: they go back.
   std::filesystem::path backup;
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   script.Clear();
   script.QueueFile(backup.string());
   SendCommand(*window, cmd::kRestoreFromBackup);
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }, 120000));
   Pump();
   ASSERT_FALSE(script.Texts().empty());
   EXPECT_EQ(script.Texts().back(),

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, UpdateFirmwareOptionDialog) {
     });
     SendCommand(*window, cmd::kUpdateFirmware);
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(bBusy);
+    EXPECT_FALSE(window->State().bBusy);
     EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateFirmware));
   }
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ProgramUpdate", "SrcName").value_or(""), image);

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, FirmwareRunFromTheContextMenu) {
                            window->PhoneList().ClientToScreen(wxPoint(30, 30)));
   click.SetEventObject(&window->PhoneList());
   window->PhoneList().ProcessWindowEvent(click);
-  ASSERT_TRUE(WaitUntil([] { return bBusy.load(); }));
+  ASSERT_TRUE(WaitUntil([this] { return window->State().bBusy.load(); }));
 
   // Four loaders send at once, each in its own slot: their windows cascade.
   ASSERT_TRUE(WaitUntil([] { return ProgressWindowPlaces().size() == 4; }, 30000));
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, FirmwareRunFromTheContextMenu) {
       "import -window root '" + (shots / "firmware-run.png").string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
 
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }, 120000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }, 120000));
   Pump();
   // Asked first, with the phones, the image and its size; then the run's own box.
   ASSERT_EQ(script.Texts().size(), 2u);

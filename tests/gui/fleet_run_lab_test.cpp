@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/run_base.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "ui/phone_list_ctrl.h"
@@ -78,7 +78,7 @@ class FleetRunTest : public MainWindowTest {
       ClickButton(dialog, 1013);
     });
     SendCommand(*window, cmd::kUpdateSetting);
-    ASSERT_TRUE(bBusy);
+    ASSERT_TRUE(window->State().bBusy);
   }
 
   int DoneSoFar() const {
@@ -286,7 +286,7 @@ TEST_F(FleetRunTest, StopDuringAFirmwareRunStartsNoFurtherLoader) {
     ClickButton(dialog, wxID_OK);
   });
   SendCommand(*window, cmd::kUpdateFirmware);
-  ASSERT_TRUE(bBusy);
+  ASSERT_TRUE(window->State().bBusy);
   EXPECT_TRUE(StopOffered());
   ASSERT_TRUE(WaitUntil([&] { return DoneSoFar() >= 1; }, 60000));
 

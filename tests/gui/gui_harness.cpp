@@ -6,6 +6,7 @@
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -35,6 +36,16 @@ void Pump() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
   }
+}
+
+bool WaitUntilDestroyed(const wxWindow* window, int timeoutMs) {
+  return WaitUntil(
+      [window] {
+        for (const wxWindow* w : wxTopLevelWindows)
+          if (w == window) return false;
+        return true;
+      },
+      timeoutMs);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

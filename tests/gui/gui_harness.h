@@ -32,6 +32,9 @@ class ScriptedAnswerer : public Answerer {
 void Pump();
 // Pumps until done() holds or timeoutMs have passed; true when it held.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+// Pumps until the top-level window has been destroyed (wx destroys a closed one when idle);
+// true when it was within timeoutMs. The window's pointer is only compared, never used.
+bool WaitUntilDestroyed(const wxWindow* window, int timeoutMs = 5000);
 
 // command is the command number (not its wx id).
 void SendCommand(wxWindow& window, int command);

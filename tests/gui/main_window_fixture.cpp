@@ -3,20 +3,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/telvira_globals.h"
 #include "config/command_numbers.h"
 #include "config/config_load.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/wx_ui_host.h"
 
 void MainWindowTest::SetUp() {
-  ResetTelviraGlobals();
-  ASSERT_FALSE(scratch.path().empty());
-  work = scratch.path();
+  Sandbox::SetUp();
+  work = dir_;
   start = work / "start";
   std::filesystem::create_directories(start);
-  std::filesystem::create_directories(work / "hkcu");
-  ::setenv("TELVIRA_HKCU", (work / "hkcu").c_str(), 1);
   ASSERT_EQ(::chdir(start.c_str()), 0);
 
   window = new CMainDlg();
@@ -30,21 +26,20 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
   // A script no dialog took would run in the next test, with this test's locals gone.
   OnNextModalDialog(nullptr);
-  // Nothing may outlive the window that it reports to.
-  WaitUntil([] { return !bBusy && !bPass2Running; }, 60000);
   if (window != nullptr) {
-    bBusy = false;
+    // Nothing may outlive the window that it reports to.
+    WaitUntil([this] { return window->State().Idle(); }, 60000);
+    window->State().bBusy = false;
     window->Close(true);
-    WaitUntil([] { return pMainDlg == nullptr; }, 5000);
+    WaitUntilDestroyed(window);
   }
-  ResetTelviraGlobals();
   ::chdir("/");  // scratch goes with the fixture
 }
 
 void MainWindowTest::Load(const std::string& path) {
   script.QueueFile(path);
   SendCommand(*window, cmd::kOpen);
-  ASSERT_TRUE(WaitUntil([] { return !bPass2Running.load(); }, 30000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bPass2Running.load(); }, 30000));
   Pump();
 }
 

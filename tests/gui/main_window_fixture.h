@@ -1,5 +1,6 @@
-// A fresh main window per test, with its own profile hive and start directory, its boxes and
-// choosers answered by the script of a ScriptedUiHost, and a load helper.
+// A fresh main window per test, in a sandbox of its own (profile hive, start directory), its
+// boxes and choosers answered by the script of a ScriptedUiHost, and a load helper. The window
+// owns the session the test looks into (window->State()).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,10 +8,10 @@
 #include <string>
 
 #include "gui_harness.h"
-#include "support/temp_dir.h"
+#include "support/session_fixture.h"
 #include "ui/main_dlg.h"
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public Sandbox {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -27,6 +28,5 @@ class MainWindowTest : public ::testing::Test {
   std::filesystem::path start;  // the start directory (update logs, results tables)
   ScriptedUiHost script;        // answers and records the window's boxes and choosers
   ScriptedAnswerer answerer{script};
-  TempDir scratch{"telvira-gui-test"};
   CMainDlg* window = nullptr;
 };

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
@@ -47,16 +47,10 @@ std::vector<ExpectedColumn> FixtureColumns() {
   return columns;
 }
 
-std::vector<int> WorkListEntries() {
-  if (workList.empty()) return {};
-  return std::vector<int>(workList.begin() + 1, workList.begin() + 1 + workList[0]);
-}
-
 TEST_F(MainWindowTest, StartUpShowsTheEmptyTableAndItsMenus) {
   EXPECT_EQ(window->GetTitle(), "Telvira Version2.2");
   EXPECT_TRUE(window->GetIcon().IsOk());
-  EXPECT_EQ(pMainDlg, window);
-  EXPECT_EQ(strStartDir, std::filesystem::current_path().string() + "/");
+  EXPECT_EQ(window->State().strStartDir, std::filesystem::current_path().string() + "/");
   EXPECT_TRUE(Registry::KeyExists("Brenmark/Mulestate/Log"));
 
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate, cmd::kAbout, cmd::kHelp,
@@ -172,7 +166,7 @@ TEST_F(MainWindowTest, LoadThatPassesListsThePhonesAndEnablesTheUpdates) {
   EXPECT_EQ(Shown(1, 26), "(GMT+09:00)Tokyo,Osaka,Sapporo");
   // The password is masked on the screen only; the phone still gets the real one.
   EXPECT_EQ(Shown(0, 6), "******");
-  EXPECT_EQ(phoneTable.Cell(0, 6), "tq4Rw8zN");
+  EXPECT_EQ(window->State().phoneTable.Cell(0, 6), "tq4Rw8zN");
   for (int c : kSixCommands) EXPECT_TRUE(MenuEnabled(*window, c)) << c;
 
   // The next Open starts with the file chosen last; cancelling it changes nothing.
@@ -191,7 +185,7 @@ TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
   Load(AssetPath("gui/katakana-fleet.csv"));
   EXPECT_TRUE(script.Messages().empty()) << script.Messages()[0].text;
   ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
-  EXPECT_EQ(phoneTable.Cell(0, 5), "\xD4\xCF\xC0\xDE \xC0\xDB\xB3");
+  EXPECT_EQ(window->State().phoneTable.Cell(0, 5), "\xD4\xCF\xC0\xDE \xC0\xDB\xB3");
   EXPECT_EQ(Shown(0, 5), "ﾔﾏﾀﾞ ﾀﾛｳ");
   EXPECT_EQ(Shown(1, 5), "ｽｽﾞｷ ﾊﾅｺ");
   EXPECT_EQ(Shown(2, 5), "ヤマダ タロウ");
@@ -217,13 +211,13 @@ TEST_F(MainWindowTest, KatakanaCellsShowAsKatakana) {
 TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   // No update log: the run's first act is an error box from its own thread.
-  std::filesystem::remove(strLogFilePath);
+  std::filesystem::remove(window->State().strLogFilePath);
   OnNextModalDialog([](wxDialog& dialog) {
     dynamic_cast<wxCheckBox*>(dialog.FindWindow(1006))->SetValue(true);
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateAllSetting);
-  ASSERT_TRUE(bBusy);
+  ASSERT_TRUE(window->State().bBusy);
   // Wait for the worker to block on its box, without serving the UI thread's queue.
   ASSERT_TRUE(WaitFor([&] { return window->Host().WaitingBoxes() == 1; }));
 
@@ -238,9 +232,10 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   window->Close(true);
   closed.set_value();
   watchdog.join();
-  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  // The run has ended before the window goes (wx destroys it once idle).
+  EXPECT_FALSE(window->State().bBusy);
+  ASSERT_TRUE(WaitUntilDestroyed(window));
   window = nullptr;
-  EXPECT_FALSE(bBusy);
   EXPECT_TRUE(script.Messages().empty());  // nothing was shown on the way out
 }
 
@@ -252,13 +247,12 @@ TEST_F(MainWindowTest, EscInAnOpenMenuLeavesTheWindowOpen) {
   window->ProcessWindowEvent(open);
   PressKey(window->PhoneList(), WXK_ESCAPE);
   Pump();
-  EXPECT_EQ(pMainDlg, window);
-  EXPECT_EQ(phoneTable.RowCount(), 3);
+  EXPECT_EQ(window->State().phoneTable.RowCount(), 3);
 
   wxMenuEvent close(wxEVT_MENU_CLOSE, 0, tools);
   window->ProcessWindowEvent(close);
   PressKey(window->PhoneList(), WXK_ESCAPE);
-  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  ASSERT_TRUE(WaitUntilDestroyed(window));
   window = nullptr;
 }
 
@@ -279,22 +273,20 @@ TEST_F(MainWindowTest, FileCloseEmptiesTheTableAndGraysTheUpdates) {
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
   Load(AssetPath("gui/fleet-of-three.csv"));
   ASSERT_EQ(window->PhoneList().GetItemCount(), 3);
-  const std::vector<int> listBefore = workList;
 
   SendCommand(*window, cmd::kClose);
   Pump();
   EXPECT_EQ(window->PhoneList().GetItemCount(), 0);
-  EXPECT_TRUE(phoneTable.Empty());
+  EXPECT_TRUE(window->State().phoneTable.Empty());
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateSetting));
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kCreateTemplate})
     EXPECT_TRUE(MenuEnabled(*window, c)) << c;
-  EXPECT_EQ(workList, listBefore);
   EXPECT_TRUE(script.Messages().empty());
 }
 
 TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
-  bBusy = true;
+  window->State().bBusy = true;
   PressKey(window->PhoneList(), WXK_ESCAPE);
   SendCommand(*window, cmd::kExit);
   EXPECT_FALSE(window->Close());  // the close box
@@ -302,13 +294,12 @@ TEST_F(MainWindowTest, WindowStaysOpenWhileARunIsInProgress) {
   Pump();
   EXPECT_EQ(script.Texts(), (std::vector<std::string>{kBusy, kBusy, kBusy}));
   for (const auto& m : script.Messages()) EXPECT_EQ(m.style, MessageStyle::kPlain);
-  EXPECT_EQ(pMainDlg, window);
   EXPECT_FALSE(window->IsBeingDeleted());
 
   // Once the run is over Esc closes the window, and the state log key goes with it.
-  bBusy = false;
+  window->State().bBusy = false;
   PressKey(window->PhoneList(), WXK_ESCAPE);
-  ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+  ASSERT_TRUE(WaitUntilDestroyed(window));
   window = nullptr;
   EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
   EXPECT_EQ(script.Messages().size(), 3u);
@@ -318,15 +309,14 @@ TEST_F(MainWindowTest, EnterDoesNothing) {
   PressKey(window->PhoneList(), WXK_RETURN);
   PressKey(*window, WXK_NUMPAD_ENTER);
   Pump();
-  EXPECT_EQ(pMainDlg, window);
   EXPECT_TRUE(script.Messages().empty());
 }
 
 TEST_F(MainWindowTest, FailedCommandsTakeTheRowsWhoseLastUpdateFailed) {
   Load(AssetPath("gui/fleet-of-three.csv"));
-  phoneTable.SetCell(0, 0, "Success: Config");
-  phoneTable.SetCell(1, 0, "Fail: Config");
-  phoneTable.SetCell(2, 0, "-");
+  window->State().phoneTable.SetCell(0, 0, "Success: Config");
+  window->State().phoneTable.SetCell(1, 0, "Fail: Config");
+  window->State().phoneTable.SetCell(2, 0, "-");
   Pump();
   EXPECT_EQ(Shown(1, 0), "Fail: Config");
 
@@ -337,10 +327,10 @@ TEST_F(MainWindowTest, FailedCommandsTakeTheRowsWhoseLastUpdateFailed) {
   });
   SendCommand(*window, cmd::kUpdateFailureSetting);
   EXPECT_EQ(caption, "Update Setting Option");
-  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
-  EXPECT_FALSE(bBusy);
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{1}));
+  EXPECT_FALSE(window->State().bBusy);
 
-  phoneTable.SetCell(1, 0, "SUCCESS: CONFIG");
+  window->State().phoneTable.SetCell(1, 0, "SUCCESS: CONFIG");
   bool dialogOpened = false;
   OnNextModalDialog([&](wxDialog&) { dialogOpened = true; });
   SendCommand(*window, cmd::kUpdateFailureSetting);
@@ -359,18 +349,18 @@ TEST_F(MainWindowTest, SelectedCommandsTakeTheSelectedRowsInOrder) {
   Select({2, 0});
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateSelectedSetting);
-  EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{0, 2}));
 
   // The firmware commands take their rows the same way (the loader is beside the program).
   Select({1});
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateSelectedFirmware);
-  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{1}));
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateFirmware);
-  EXPECT_EQ(WorkListEntries(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(script.Texts(), (std::vector<std::string>{"you haven't select any phone!"}));
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(window->State().bBusy);
 }
 
 TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
@@ -395,9 +385,9 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
   EXPECT_EQ(shown, 0);
 
   Load(AssetPath("gui/fleet-of-three.csv"));
-  bPass2Running = true;
+  window->State().bPass2Running = true;
   rightClick();
-  bPass2Running = false;
+  window->State().bPass2Running = false;
   EXPECT_EQ(shown, 0);
   EXPECT_TRUE(script.Messages().empty());
 
@@ -413,11 +403,11 @@ TEST_F(MainWindowTest, ContextMenuShowsOnlyWhenARunCouldStart) {
                         "compare failure with phones", "compare selected with phones"}));
   // The chosen entry arrives as a normal command.
   EXPECT_TRUE(script.Texts().empty());
-  EXPECT_EQ(WorkListEntries(), (std::vector<int>{1}));
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{1}));
 
-  bBusy = true;
+  window->State().bBusy = true;
   rightClick();
-  bBusy = false;
+  window->State().bBusy = false;
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(script.Texts(), (std::vector<std::string>{kBusy}));
 }

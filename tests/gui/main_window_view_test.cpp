@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "main_window_fixture.h"
@@ -154,10 +154,10 @@ TEST_F(MainWindowTest, TheLoadsProblemsAreListedAndADoubleClickSelectsTheirRow) 
   wxCommandEvent again(wxEVT_MENU, kRecentFileId);
   again.SetEventObject(window);
   window->ProcessWindowEvent(again);
-  ASSERT_TRUE(WaitUntil([] { return !bPass2Running.load(); }, 30000));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bPass2Running.load(); }, 30000));
   Pump();
   EXPECT_TRUE(script.ChooserCalls().empty());
-  EXPECT_EQ(phoneTable.RowCount(), 2);
+  EXPECT_EQ(window->State().phoneTable.RowCount(), 2);
   EXPECT_EQ(window->Problems().Entries().size(), 3u);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateSetting);
-  ASSERT_TRUE(bBusy);
+  ASSERT_TRUE(window->State().bBusy);
   script.Clear();
 
   // The slow phone's row says what is going on while its exchange runs.
@@ -50,14 +50,13 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   EXPECT_EQ(script.Texts(), (std::vector<std::string>{"update processing, pls wait...",
                                                       "update processing, pls wait..."}));
   EXPECT_FALSE(MenuEnabled(*window, cmd::kOpen));
-  EXPECT_EQ(pMainDlg, window);
 
   const std::string summary =
       "4 phones on CSVFile together.\n3 update success!\n1 Failed!\nPlease check update Log file!";
   ASSERT_TRUE(WaitUntil([&] { return script.Messages().size() == 3; }, 120000));
   EXPECT_EQ(script.Messages()[2].text, summary);
   EXPECT_EQ(script.Messages()[2].style, MessageStyle::kInformation);
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }));
   Pump();
 
   for (int row = 0; row < 3; ++row) {
@@ -84,8 +83,7 @@ TEST_F(MainWindowTest, SettingRunShowsEachPhoneAndTheSummary) {
   // The failed command now takes the phone that had no answer.
   OnNextModalDialog([](wxDialog& dialog) { ClickButton(dialog, wxID_CANCEL); });
   SendCommand(*window, cmd::kUpdateFailureSetting);
-  EXPECT_EQ(workList[0], 1);
-  EXPECT_EQ(workList[1], 3);
+  EXPECT_EQ(window->LastWorkList(), (std::vector<int>{3}));
 
   // The phone that had no answer, selected: the status bar says why it failed.
   Select({3});

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
@@ -85,14 +85,14 @@ TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
   });
   SendCommand(*window, cmd::kUpdateSetting);
   EXPECT_TRUE(ran);
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(window->State().bBusy);
   EXPECT_TRUE(MenuEnabled(*window, cmd::kUpdateSetting));
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/AddressFile", "SrcName").value_or(""), address);
 }
 
 TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
   Load(AssetPath("gui/fleet-of-three.csv"));
-  ASSERT_TRUE(std::filesystem::remove(strLogFilePath));
+  ASSERT_TRUE(std::filesystem::remove(window->State().strLogFilePath));
   OnNextModalDialog([](wxDialog& dialog) {
     Control<wxCheckBox>(dialog, 1006)->SetValue(true);
     ClickButton(dialog, 1013);
@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
                 cmd::kCreateTemplate})
     EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
 
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
-  const std::string expected = "Open " + strLogFileName + " file error!";
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }));
+  const std::string expected = "Open " + window->State().strLogFileName + " file error!";
   ASSERT_TRUE(WaitUntil([&] { return script.Messages().size() == 1; }));
   EXPECT_EQ(script.Messages()[0].text, expected);
   EXPECT_EQ(script.Messages()[0].style, MessageStyle::kError);
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
 TEST_F(MainWindowTest, PhonesAtOnceAndSkipUnchangedAreRememberedForTheNextRun) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   // Without its update log file the run contacts no phone.
-  ASSERT_TRUE(std::filesystem::remove(strLogFilePath));
+  ASSERT_TRUE(std::filesystem::remove(window->State().strLogFilePath));
   bool skipAtFirst = true;
   OnNextModalDialog([&](wxDialog& dialog) {
     // Off on first use: every phone is written, as the window always did.
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, PhonesAtOnceAndSkipUnchangedAreRememberedForTheNextRun) {
     ClickButton(dialog, 1013);
   });
   SendCommand(*window, cmd::kUpdateSetting);
-  ASSERT_TRUE(WaitUntil([] { return !bBusy; }));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }));
   EXPECT_FALSE(skipAtFirst);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/UpdateSetting", "PhonesAtOnce").value_or(""),
             "7");
@@ -203,7 +203,6 @@ TEST(BuildInformation, SlashQuestionMarkShowsOnlyTheBuildInformation) {
             0u);
   EXPECT_NE(script.Messages()[0].text.find("\nTime:"), std::string::npos);
   EXPECT_EQ(script.Messages()[0].style, MessageStyle::kInformation);
-  EXPECT_EQ(pMainDlg, nullptr);
   EXPECT_FALSE(Registry::KeyExists("Brenmark/Mulestate/Log"));
   window->Destroy();
   Pump();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "main_window_fixture.h"
@@ -47,7 +47,7 @@ class WindowFitTest : public MainWindowTest {
   // Closes the window as the user would and opens a new one over the same profile.
   void Reopen() {
     window->Close();
-    ASSERT_TRUE(WaitUntil([] { return pMainDlg == nullptr; }, 5000));
+    ASSERT_TRUE(WaitUntilDestroyed(window));
     window = new CMainDlg();
     window->Host().SetAnswerer(&answerer);
     ASSERT_TRUE(window->Init({}));
@@ -89,7 +89,7 @@ TEST_F(WindowFitTest, TheHeaderMenuFitsTheColumnsAndTheNextStartKeepsThemAndTheW
   for (int column = 0; column < kItemCount; ++column) {
     int widest = list.GetTextExtent(kItems[column].title).x;
     for (int row = 0; row < list.GetItemCount(); ++row)
-      widest = std::max(widest, list.GetTextExtent(CPhoneListCtrl::DisplayedCell(row, column)).x);
+      widest = std::max(widest, list.GetTextExtent(list.DisplayedCell(row, column)).x);
     EXPECT_GT(list.GetColumnWidth(column), widest) << kItems[column].title;
   }
   const std::vector<int> fitted = ColumnWidths(list);

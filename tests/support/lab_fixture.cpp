@@ -7,25 +7,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/telvira_globals.h"
-#include "config/config_state.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 
-bool StartInProcessLab(const std::filesystem::path& dir) {
-  ResetTelviraGlobals();
+bool StartInProcessLab(Session& session, const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir / "hkcu");
   setenv("TELVIRA_HKCU", (dir / "hkcu").c_str(), 1);
   if (!WinSock2Init()) return false;
-  strStartDir = dir.string() + "/";
+  session.strStartDir = dir.string() + "/";
   return true;
 }
 
-void EndInProcessLab() {
-  WinSock2Free();
-  pUiHost = nullptr;
-}
+void EndInProcessLab() { WinSock2Free(); }
 
 std::string LabStateDir() {
   const char* dir = std::getenv("TELVIRA_LAB_STATE");

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-// The start of a run of this process against the lab: the process-wide state reset, the
-// settings in dir/hkcu, the network layer and the link events started, dir the start directory.
-// False when the network layer or the link events could not be started.
-bool StartInProcessLab(const std::filesystem::path& dir);
-// Its end: the link events and the network layer stopped, no UiHost left.
+class Session;
+
+// The start of a run of this process against the lab: the settings in dir/hkcu, the network
+// layer started, dir the session's start directory. False when the network layer could not be
+// started.
+bool StartInProcessLab(Session& session, const std::filesystem::path& dir);
+// Its end: the network layer stopped.
 void EndInProcessLab();
 
 // TELVIRA_LAB_STATE, where the lab's phones keep their state; empty outside the lab.

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/firmware_run.h"
+#include "app/session.h"
 #include "app/setting_run.h"
-#include "app/telvira_globals.h"
 #include "block_seed.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
@@ -109,8 +109,8 @@ Block CurrentBlock(const std::string& address) {
 }
 
 // The results-table line of a phone-table row as the run left it.
-std::string TableLine(int row) {
-  PhoneTable::Row cells = phoneTable.GetRow(row);
+std::string TableLine(const PhoneTable& table, int row) {
+  PhoneTable::Row cells = table.GetRow(row);
   cells[6] = "******";
   // A zone name with a comma in it is quoted, as any such cell is.
   if (cells[26].find(',') != std::string::npos) cells[26] = "\"" + cells[26] + "\"";
@@ -168,25 +168,24 @@ class Lab : public testing::Environment {
     if (LabStateDir().empty()) return;
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ASSERT_TRUE(StartInProcessLab(scratch.path()));
+    ASSERT_TRUE(StartInProcessLab(session, scratch.path()));
     std::string lines;
     for (std::size_t i = 0; i < FaultCases().size(); ++i) lines += FleetLine(i);
-    WriteBinaryFile(strStartDir + "fleet.csv", ConfigFileText(lines));
-    WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
-    pUiHost = &ui;
-    ui.QueueFile(strStartDir + "fleet.csv");
-    ConfigLoad load;
-    load.Open(ui);
+    WriteBinaryFile(session.strStartDir + "fleet.csv", ConfigFileText(lines));
+    WriteBinaryFile(session.strStartDir + "addresses.csv", kAddressFile);
+    ConfigLoad load(session);
+    load.Open(ui, session.strStartDir + "fleet.csv");
     load.Wait();
     ASSERT_EQ(load.Outcome().acceptedLines, static_cast<int>(FaultCases().size()));
     ASSERT_FALSE(load.Outcome().checksFailed) << ui.Texts().back();
-    ProcessPhoneExchange().SetTimeouts({kSettingConnectMs, kSettingReplyMs});
+    session.exchangeTimeouts = {kSettingConnectMs, kSettingReplyMs};
   }
   void TearDown() override {
     if (LabStateDir().empty()) return;
     EndInProcessLab();
   }
   TempDir scratch{"telvira-fault-matrix"};
+  Session session;
   ScriptedUiHost ui;
 };
 Lab* lab = nullptr;
@@ -205,20 +204,25 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   const std::string address = FaultCaseAddress(i);
   const Block before = CurrentBlock(address);
   const std::size_t sessionsBefore = phonesim::ReadSessions(LabStateDir(), address).size();
-  const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
+  const std::size_t logBefore = ReadWholeFile(lab->session.strLogFilePath).size();
   ScriptedUiHost& ui = lab->ui;
   ui.Clear();
 
-  workList = {1, row};
-  SettingRun run(ui);
+  Session& session = lab->session;
+  SettingRun run(session, ui);
   const auto started = Clock::now();
-  ASSERT_TRUE(run.Start([&](UpdateSettingOptions& options) {
-    if (c.parts & (kPhoneBook | kFdb)) options.LoadAddressFile(strStartDir + "addresses.csv");
-    options.nUpdateConfig = (c.parts & kConfig) != 0;
-    options.nUpdatePhoneBook = (c.parts & kPhoneBook) != 0;
-    options.nUpdateFdb = (c.parts & kFdb) != 0;
-    return options.OnButtonOk();
-  }));
+  std::optional<RunPlan> plan =
+      AskSettingPlan(session, ui,
+                     [&](UpdateSettingOptions& options) {
+                       if (c.parts & (kPhoneBook | kFdb))
+                         options.LoadAddressFile(session.strStartDir + "addresses.csv");
+                       options.nUpdateConfig = (c.parts & kConfig) != 0;
+                       options.nUpdatePhoneBook = (c.parts & kPhoneBook) != 0;
+                       options.nUpdateFdb = (c.parts & kFdb) != 0;
+                       return options.OnButtonOk();
+                     },
+                     {row});
+  ASSERT_TRUE(plan && run.Start(std::move(*plan)));
   run.FollowToEnd();
   const long long elapsed = Ms(Clock::now() - started);
   const RunResult& result = run.Result();
@@ -230,7 +234,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
        {std::pair{kConfig, "Config"}, std::pair{kPhoneBook, "PhoneBook"}, std::pair{kFdb, "FDB"}})
     if (c.parts & part) label += (label.empty() ? "" : "&") + std::string(name);
   const std::string status = (success ? "Success: " : "Fail: ") + label;
-  EXPECT_EQ(phoneTable.Cell(row, 0), status);
+  EXPECT_EQ(lab->session.phoneTable.Cell(row, 0), status);
   ASSERT_EQ(result.phones.size(), 1u);
   EXPECT_EQ(result.phones[0].status, status);
   EXPECT_EQ(result.phones[0].success, success);
@@ -261,7 +265,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
     entries += "STAMP\r\nPhone(" + mac + ") internal phonebook update success!\r\n\r\n";
   if (success && (c.parts & kFdb))
     entries += "STAMP\r\nPhone(" + mac + ") FDB update success!\r\n\r\n";
-  std::string log = WithoutStamps(ReadWholeFile(strLogFilePath).substr(logBefore));
+  std::string log = WithoutStamps(ReadWholeFile(lab->session.strLogFilePath).substr(logBefore));
   const std::size_t report = log.find("========================= Update Report");
   ASSERT_NE(report, std::string::npos);
   std::string summaryInLog;
@@ -274,7 +278,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   // The results table: the number line, the heading and the phone's row.
   const std::vector<std::string> table = TableLines(result.resultsTablePath);
   ASSERT_EQ(table.size(), 3u) << result.resultsTablePath;
-  EXPECT_EQ(table[2], TableLine(row));
+  EXPECT_EQ(table[2], TableLine(lab->session.phoneTable, row));
 
   // What the phone holds: the pushed block, or its own.
   const auto sessions =
@@ -286,15 +290,16 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   Block expected = before;
   if (c.stored) {
     if (c.parts & kConfig) {
-      ASSERT_TRUE(EncodeConfigRow(expected.data(), phoneTable.GetRow(row)));
+      ASSERT_TRUE(EncodeConfigRow(expected.data(), lab->session.phoneTable.GetRow(row)));
     }
     if (c.parts & kPhoneBook) {
-      std::memcpy(expected.data() + block::kPhonebookTable.offset, byPhoneBookBuffer.data(),
-                  block::kPhonebookTable.width);
-      expected[block::kPhonebookCount.offset] = static_cast<unsigned char>(nPhoneBookCount);
+      std::memcpy(expected.data() + block::kPhonebookTable.offset,
+                  lab->session.byPhoneBookBuffer.data(), block::kPhonebookTable.width);
+      expected[block::kPhonebookCount.offset] =
+          static_cast<unsigned char>(lab->session.nPhoneBookCount);
     }
     if (c.parts & kFdb)
-      std::memcpy(expected.data() + block::kFdbTable.offset, byFdbBuffer.data(),
+      std::memcpy(expected.data() + block::kFdbTable.offset, lab->session.byFdbBuffer.data(),
                   block::kFdbTable.width);
   }
   EXPECT_TRUE(CurrentBlock(address) == expected) << "the phone's block";
@@ -315,22 +320,26 @@ class FirmwareFaults : public testing::TestWithParam<std::size_t> {
  protected:
   static void SetUpTestSuite() {
     if (LabStateDir().empty()) return;
-    const std::string image = strStartDir + "image.bin";
+    const std::string image = lab->session.strStartDir + "image.bin";
     std::string bytes(kImageSize, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);
     WriteBinaryFile(image, bytes);
     const std::vector<std::size_t> cases = CasesOf(RunKind::kFirmware);
-    workList = {static_cast<int>(cases.size())};
-    for (const std::size_t i : cases) workList.push_back(static_cast<int>(i));
+    std::vector<int> rows;
+    for (const std::size_t i : cases) rows.push_back(static_cast<int>(i));
 
     ScriptedUiHost& ui = lab->ui;
     ui.Clear();
     ui.QueueFile(image);
-    FirmwareRun run(ui, TELVIRA_LOADMULE_EXE);
-    ASSERT_TRUE(run.Start([](FirmwareOptions& options) {
-      options.OnOpenFirmware();
-      return options.OnButtonOk("20");
-    }));
+    FirmwareRun run(lab->session, ui, TELVIRA_LOADMULE_EXE);
+    std::optional<RunPlan> plan = AskFirmwarePlan(
+        lab->session, ui,
+        [](FirmwareOptions& options) {
+          options.OnOpenFirmware();
+          return options.OnButtonOk("20");
+        },
+        rows);
+    ASSERT_TRUE(plan && run.Start(std::move(*plan)));
     std::map<int, Clock::time_point> started;
     run.FollowToEnd([&](const RunEvent& event) {
       if (event.kind == RunEvent::Kind::kPhoneStarted) started[event.phone.row] = Clock::now();
@@ -338,7 +347,7 @@ class FirmwareFaults : public testing::TestWithParam<std::size_t> {
         elapsed_[event.phone.row] = Ms(Clock::now() - started[event.phone.row]);
     });
     result_ = run.Result();
-    log_ = ReadWholeFile(strLogFilePath);
+    log_ = ReadWholeFile(lab->session.strLogFilePath);
   }
   void SetUp() override {
     if (LabStateDir().empty()) GTEST_SKIP() << "needs the lab (lab/with-lab)";
@@ -368,7 +377,7 @@ TEST_P(FirmwareFaults, EndsAsDescribed) {
   const std::string address = FaultCaseAddress(i);
   const std::string text = FirmwareText(c.outcome);
 
-  EXPECT_EQ(phoneTable.Cell(row, 0), text);
+  EXPECT_EQ(lab->session.phoneTable.Cell(row, 0), text);
   const PhoneOutcome* phone = nullptr;
   for (const PhoneOutcome& p : result_.phones)
     if (p.row == row) phone = &p;
@@ -381,8 +390,8 @@ TEST_P(FirmwareFaults, EndsAsDescribed) {
   EXPECT_NE(log_.find("\r\nPhone(" + Mac(i) + ") " + text + "\r\n\r\n", report), std::string::npos);
   bool inTable = false;
   for (const std::string& line : TableLines(result_.resultsTablePath))
-    inTable |= line == TableLine(row);
-  EXPECT_TRUE(inTable) << TableLine(row);
+    inTable |= line == TableLine(lab->session.phoneTable, row);
+  EXPECT_TRUE(inTable) << TableLine(lab->session.phoneTable, row);
 
   // The phone took the image when its acknowledgement of the end command went out.
   const auto sessions = phonesim::WaitForSessions(LabStateDir(), address, SessionsOf(c));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/main_window_life.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "firmware/firmware_report.h"
 #include "phonesim/session_record.h"
@@ -244,7 +245,8 @@ TEST_F(FirmwareLab, TwoProcessesAtOnceNeverMixTheirPhones) {
     return keys;
   };
   EXPECT_TRUE(WaitFor([&] { return runKeys() == 2; }, std::chrono::seconds(20)));
-  OnMainWindowOpened();
+  Session window;  // a window of a third process opening and closing
+  OnMainWindowOpened(window);
   OnMainWindowDestroyed();
   EXPECT_EQ(runKeys(), 2);
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/restore_run.h"
-#include "config/config_state.h"
+#include "app/session.h"
 #include "config/item_table.h"
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
@@ -215,9 +215,10 @@ TEST_F(DiffRestoreLab, StoppedRestoreWritesNothingAndSaysSo) {
   ASSERT_FALSE(backup.empty()) << push.out;
 
   MarkSessions();
-  strStartDir = dir_.path().string() + "/";
+  Session session;
+  session.strStartDir = dir_.path().string() + "/";
   ScriptedUiHost host;
-  RestoreRun run(host);
+  RestoreRun run(session, host);
   run.SetPhonesAtOnce(4);
   run.RequestStop();
   ASSERT_TRUE(run.Start(backup)) << run.Problem();

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "app/setting_run.h"
-#include "app/telvira_globals.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/time_zones.h"
@@ -130,21 +130,20 @@ class FleetPush : public testing::Test {
     scratch_ = new TempDir("telvira-push-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    ASSERT_TRUE(StartInProcessLab(dir_));
+    session_ = new Session;
+    ASSERT_TRUE(StartInProcessLab(*session_, dir_));
     fleet_ = Fleet();
 
-    const std::string fleetPath = strStartDir + "fleet.csv";
+    const std::string fleetPath = session_->strStartDir + "fleet.csv";
     WriteBinaryFile(fleetPath, FleetFile(fleet_));
-    WriteBinaryFile(strStartDir + "addresses.csv", kAddressFile);
+    WriteBinaryFile(session_->strStartDir + "addresses.csv", kAddressFile);
     ui_ = new ScriptedUiHost;
-    pUiHost = ui_;
-    ui_->QueueFile(fleetPath);
-    ConfigLoad load;
-    load.Open(*ui_);
+    ConfigLoad load(*session_);
+    load.Open(*ui_, fleetPath);
     load.Wait();
     ASSERT_EQ(load.Outcome().acceptedLines, static_cast<int>(fleet_.size()));
     ASSERT_FALSE(load.Outcome().checksFailed) << ui_->Texts().back();
-    logBeforeRun_ = ReadWholeFile(strLogFilePath).size();
+    logBeforeRun_ = ReadWholeFile(session_->strLogFilePath).size();
 
     // The blocks as they were: read from the phones that answer a read, else as stored.
     PhoneExchange reader;
@@ -159,20 +158,24 @@ class FleetPush : public testing::Test {
       }
     }
 
-    workList = {static_cast<int>(fleet_.size())};
-    for (std::size_t i = 0; i < fleet_.size(); ++i) workList.push_back(static_cast<int>(i));
-    SettingRun run(*ui_);
-    const bool started = run.Start([](UpdateSettingOptions& options) {
-      options.LoadAddressFile(strStartDir + "addresses.csv");
-      options.nUpdateConfig = options.nUpdatePhoneBook = options.nUpdateFdb = 1;
-      return options.IsFdbEnabled() && options.IsPhoneBookEnabled() && options.OnButtonOk();
-    });
-    ASSERT_TRUE(started);
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < fleet_.size(); ++i) rows.push_back(static_cast<int>(i));
+    SettingRun run(*session_, *ui_);
+    std::optional<RunPlan> plan = AskSettingPlan(
+        *session_, *ui_,
+        [](UpdateSettingOptions& options) {
+          options.LoadAddressFile(session_->strStartDir + "addresses.csv");
+          options.nUpdateConfig = options.nUpdatePhoneBook = options.nUpdateFdb = 1;
+          return options.IsFdbEnabled() && options.IsPhoneBookEnabled() && options.OnButtonOk();
+        },
+        rows);
+    ASSERT_TRUE(plan && run.Start(std::move(*plan)));
     run.FollowToEnd();
     result_ = run.Result();
   }
   static void TearDownTestSuite() {
     EndInProcessLab();
+    delete session_;
     delete ui_;
     delete scratch_;
   }
@@ -187,6 +190,7 @@ class FleetPush : public testing::Test {
   static inline TempDir* scratch_ = nullptr;
   static inline std::filesystem::path dir_;  // scratch_'s folder
   static inline std::vector<Phone> fleet_;
+  static inline Session* session_ = nullptr;
   static inline ScriptedUiHost* ui_ = nullptr;
   static inline RunResult result_;
   static inline std::map<std::string, Block> before_;
@@ -197,13 +201,12 @@ const std::string kLabel = "Config&PhoneBook&FDB";
 
 TEST_F(FleetPush, EveryPhoneHasItsStatusAndTime) {
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
-    const std::string status = phoneTable.Cell(static_cast<int>(i), 0);
+    const std::string status = session_->phoneTable.Cell(static_cast<int>(i), 0);
     EXPECT_EQ(status, (fleet_[i].kind == Kind::kHealthy ? "Success: " : "Fail: ") + kLabel)
         << fleet_[i].address;
-    EXPECT_EQ(phoneTable.Cell(static_cast<int>(i), 1).size(), 17u) << fleet_[i].address;
+    EXPECT_EQ(session_->phoneTable.Cell(static_cast<int>(i), 1).size(), 17u) << fleet_[i].address;
   }
-  EXPECT_FALSE(bBusy);
-  EXPECT_FALSE(bUpdateConfig || bUpdatePhoneBook || bUpdateFdb);
+  EXPECT_FALSE(session_->bBusy);
 }
 
 TEST_F(FleetPush, MessagesInOrder) {
@@ -221,10 +224,11 @@ TEST_F(FleetPush, MessagesInOrder) {
 }
 
 TEST_F(FleetPush, UpdateReportHasEachPhonesEntries) {
-  const std::string normal = WithoutStamps(ReadWholeFile(strLogFilePath).substr(logBeforeRun_));
+  const std::string normal =
+      WithoutStamps(ReadWholeFile(session_->strLogFilePath).substr(logBeforeRun_));
   std::string want = "========================= Update Report =========================\r\n";
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
-    const std::string mac = phoneTable.Cell(static_cast<int>(i), 2);
+    const std::string mac = session_->phoneTable.Cell(static_cast<int>(i), 2);
     switch (fleet_[i].kind) {
       case Kind::kHealthy:
         want += "STAMP\r\nPhone(" + mac + ") config update success!\r\n\r\n";
@@ -258,7 +262,7 @@ TEST_F(FleetPush, ResultsTableHoldsEveryRow) {
   ASSERT_EQ(lines.size(), fleet_.size() + 2);
   EXPECT_EQ(lines[1].substr(0, 40), "Update result,Update time,MAC address,IP");
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
-    PhoneTable::Row row = phoneTable.GetRow(static_cast<int>(i));
+    PhoneTable::Row row = session_->phoneTable.GetRow(static_cast<int>(i));
     row[6] = "******";
     // A zone name with a comma in it is quoted, as any such cell is.
     if (row[26].find(',') != std::string::npos) row[26] = "\"" + row[26] + "\"";
@@ -282,10 +286,11 @@ TEST_F(FleetPush, HealthyPhonesChangedInExactlyThePushedFields) {
     ASSERT_TRUE(ReadStored(address, after)) << address;
 
     Block want = before;
-    ASSERT_TRUE(EncodeConfigRow(want.data(), phoneTable.GetRow(static_cast<int>(i))));
-    std::memcpy(want.data() + block::kPhonebookTable.offset, byPhoneBookBuffer.data(), 640);
+    ASSERT_TRUE(EncodeConfigRow(want.data(), session_->phoneTable.GetRow(static_cast<int>(i))));
+    std::memcpy(want.data() + block::kPhonebookTable.offset, session_->byPhoneBookBuffer.data(),
+                640);
     want[block::kPhonebookCount.offset] = 5;
-    std::memcpy(want.data() + block::kFdbTable.offset, byFdbBuffer.data(), 3200);
+    std::memcpy(want.data() + block::kFdbTable.offset, session_->byFdbBuffer.data(), 3200);
     for (std::size_t b = 0; b < kConfigBlockSize; ++b) {
       if (!field[b]) {
         ASSERT_EQ(after[b], before[b]) << address << " byte " << b;
@@ -307,7 +312,7 @@ TEST_F(FleetPush, HealthyPhonesChangedInExactlyThePushedFields) {
   }
   // Only the settings' bytes were written: the rest of the FDB region and the phone book is
   // the cleared buffer's.
-  EXPECT_EQ(byFdbBuffer[6 * 32], 0);
+  EXPECT_EQ(session_->byFdbBuffer[6 * 32], 0);
 }
 
 TEST_F(FleetPush, FaultyPhonesKeepTheirBlocks) {
@@ -348,8 +353,8 @@ CliRun RunCli(const std::filesystem::path& dir, const std::string& args) {
 }
 
 TEST_F(FleetPush, CliPushesTheChosenLines) {
-  const std::string fleet = strStartDir + "fleet.csv";
-  const std::string addresses = strStartDir + "addresses.csv";
+  const std::string fleet = session_->strStartDir + "fleet.csv";
+  const std::string addresses = session_->strStartDir + "addresses.csv";
   // Row i is on line i + 3: .108 is row 7, .104 (refusing) row 3.
   CliRun run = RunCli(dir_ / "cli1",
                       "--parts fdb --address '" + addresses + "' --lines 10,6 '" + fleet + "'");
@@ -372,7 +377,7 @@ TEST_F(FleetPush, CliPushesTheChosenLines) {
 // A box raised for one phone names that phone on stderr: .106 splits its replies, so its
 // first reply is missing after the wait (row 5, line 8).
 TEST_F(FleetPush, CliNamesThePhoneABoxIsAbout) {
-  const CliRun run = RunCli(dir_ / "cli3", "--lines 8 '" + strStartDir + "fleet.csv'");
+  const CliRun run = RunCli(dir_ / "cli3", "--lines 8 '" + session_->strStartDir + "fleet.csv'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             "192.168.1.106  00:1f:c6:00:01:05  Fail: Config  (reply 1 of 64 missing after 10 s)");

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/session.h"
 #include "app/setting_run.h"
-#include "app/telvira_globals.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "link/rj45_thread.h"
@@ -182,17 +182,16 @@ class ParallelPush : public testing::Test {
     scratch_ = new TempDir("telvira-parallel-lab");
     dir_ = scratch_->path();
     ASSERT_FALSE(dir_.empty());
-    ASSERT_TRUE(StartInProcessLab(dir_));
+    session_ = new Session;
+    ASSERT_TRUE(StartInProcessLab(*session_, dir_));
     fleet_ = Fleet();
     // The faults cost their waits: a second each keeps the runs short.
-    ProcessPhoneExchange().SetTimeouts({1000, 1000});
+    session_->exchangeTimeouts = {1000, 1000};
 
-    WriteBinaryFile(strStartDir + "fleet.csv", FleetFile(fleet_));
+    WriteBinaryFile(session_->strStartDir + "fleet.csv", FleetFile(fleet_));
     ui_ = new ScriptedUiHost;
-    pUiHost = ui_;
-    ui_->QueueFile(strStartDir + "fleet.csv");
-    ConfigLoad load;
-    load.Open(*ui_);
+    ConfigLoad load(*session_);
+    load.Open(*ui_, session_->strStartDir + "fleet.csv");
     load.Wait();
     ASSERT_EQ(load.Outcome().acceptedLines, static_cast<int>(fleet_.size()));
 
@@ -201,21 +200,30 @@ class ParallelPush : public testing::Test {
   }
   static void TearDownTestSuite() {
     EndInProcessLab();
+    delete session_;
     delete ui_;
     delete scratch_;
   }
 
-  static void SelectAll() {
-    workList = {static_cast<int>(fleet_.size())};
-    for (std::size_t i = 0; i < fleet_.size(); ++i) workList.push_back(static_cast<int>(i));
+  // A config run over the whole fleet, phones at once.
+  static bool StartOverAll(SettingRun& run, int phones) {
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < fleet_.size(); ++i) rows.push_back(static_cast<int>(i));
+    std::optional<RunPlan> plan = AskSettingPlan(
+        *session_, *ui_,
+        [](UpdateSettingOptions& options) {
+          options.nUpdateConfig = 1;
+          return options.OnButtonOk();
+        },
+        rows, phones);
+    return plan && run.Start(std::move(*plan));
   }
 
   // A config run over the whole fleet with `phones` at once. holdBoxes: each box waits until
   // every phone without one is done (or 30 s have passed).
   static RunRecord Run(int phones, bool holdBoxes) {
     RunRecord record;
-    SelectAll();
-    const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
+    const std::size_t logBefore = ReadWholeFile(session_->strLogFilePath).size();
     const std::size_t boxesBefore = ui_->Texts().size();
     const long long since = NowUnixMs();
     std::atomic<int> done{0};
@@ -229,18 +237,14 @@ class ParallelPush : public testing::Test {
         ui_->Release();
       });
     }
-    SettingRun run(*ui_);
-    run.SetPhonesAtOnce(phones);
-    EXPECT_TRUE(run.Start([](UpdateSettingOptions& options) {
-      options.nUpdateConfig = 1;
-      return options.OnButtonOk();
-    }));
+    SettingRun run(*session_, *ui_);
+    EXPECT_TRUE(StartOverAll(run, phones));
     run.FollowToEnd([&](const RunEvent& event) {
       if (event.kind == RunEvent::Kind::kPhoneDone) ++done;
     });
     if (releaser.joinable()) releaser.join();
     record.result = run.Result();
-    record.report = ParseReport(ReadWholeFile(strLogFilePath).substr(logBefore));
+    record.report = ParseReport(ReadWholeFile(session_->strLogFilePath).substr(logBefore));
     record.table = TableRows(record.result.resultsTablePath);
     const std::vector<std::string> texts = ui_->Texts();
     record.boxes.assign(texts.begin() + static_cast<long>(boxesBefore), texts.end());
@@ -251,6 +255,7 @@ class ParallelPush : public testing::Test {
   static inline TempDir* scratch_ = nullptr;
   static inline fs::path dir_;
   static inline std::vector<Phone> fleet_;
+  static inline Session* session_ = nullptr;
   static inline ScriptedUiHost* ui_ = nullptr;
   static inline RunRecord one_, several_;
 };
@@ -323,14 +328,9 @@ TEST_F(ParallelPush, BoxesNameTheirPhoneAndHoldUpOnlyIt) {
 }
 
 TEST_F(ParallelPush, StopLetsThePhonesInFlightFinish) {
-  SelectAll();
-  const std::size_t logBefore = ReadWholeFile(strLogFilePath).size();
-  SettingRun run(*ui_);
-  run.SetPhonesAtOnce(4);
-  ASSERT_TRUE(run.Start([](UpdateSettingOptions& options) {
-    options.nUpdateConfig = 1;
-    return options.OnButtonOk();
-  }));
+  const std::size_t logBefore = ReadWholeFile(session_->strLogFilePath).size();
+  SettingRun run(*session_, *ui_);
+  ASSERT_TRUE(StartOverAll(run, 4));
   // The stop comes once six phones have started, while up to four are in flight (the slow
   // phones from the eleventh on keep the run from ending first).
   std::vector<int> startedIndices;
@@ -348,9 +348,9 @@ TEST_F(ParallelPush, StopLetsThePhonesInFlightFinish) {
   for (std::size_t i = 0; i < fleet_.size(); ++i) {
     const bool wasStarted = i < reached;
     EXPECT_EQ(result.phones[i].status == kRunStoppedStatus, !wasStarted) << i;
-    EXPECT_EQ(phoneTable.Cell(static_cast<int>(i), 0), result.phones[i].status) << i;
+    EXPECT_EQ(session_->phoneTable.Cell(static_cast<int>(i), 0), result.phones[i].status) << i;
   }
-  const std::string log = WithoutStamps(ReadWholeFile(strLogFilePath).substr(logBefore));
+  const std::string log = WithoutStamps(ReadWholeFile(session_->strLogFilePath).substr(logBefore));
   EXPECT_NE(log.find("STAMP\r\nRun stopped by the user after " + std::to_string(reached) +
                      " of 46 phones; " + std::to_string(46 - reached) +
                      " phones not updated.\r\n\r\nSTAMP\r\n46 phones on CSVFile together.\r\n"),
@@ -453,7 +453,7 @@ std::string LinesOf(const std::vector<int>& hosts) {
 }
 
 TEST_F(ParallelPush, CliRetryTakesExactlyTheFailedPhones) {
-  const std::string fleet = strStartDir + "fleet.csv";
+  const std::string fleet = session_->strStartDir + "fleet.csv";
   const fs::path first = dir_ / "retry-first", second = dir_ / "retry-second";
   fs::create_directories(first / "out");
   // The checks refuse .145's row, so every run here needs --force.
@@ -524,7 +524,7 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
   // phone can start until well after any Ctrl-C that follows, however busy the machine is.
   const std::vector<Phone> phones = {
       {Address(146), ""}, {Address(147), ""}, {Address(143), ""}, {Address(144), ""}};
-  const std::string fleet = strStartDir + "ctrl-c.csv";
+  const std::string fleet = session_->strStartDir + "ctrl-c.csv";
   WriteBinaryFile(fleet, FleetFile(phones));
   const auto bothInFlight = [] { return ConnectedTo(Address(146)) && ConnectedTo(Address(147)); };
 
@@ -578,7 +578,7 @@ TEST_F(ParallelPush, CliCtrlCStopsAndASecondEndsAtOnce) {
 TEST_F(ParallelPush, CliTermAndHangUpStopLikeTheFirstCtrlC) {
   const std::vector<Phone> phones = {
       {Address(146), ""}, {Address(147), ""}, {Address(143), ""}, {Address(144), ""}};
-  const std::string fleet = strStartDir + "signals.csv";
+  const std::string fleet = session_->strStartDir + "signals.csv";
   WriteBinaryFile(fleet, FleetFile(phones));
   const auto bothInFlight = [] { return ConnectedTo(Address(146)) && ConnectedTo(Address(147)); };
   for (const int signal : {SIGTERM, SIGHUP}) {
@@ -603,8 +603,8 @@ TEST_F(ParallelPush, CliTermAndHangUpStopLikeTheFirstCtrlC) {
 
 TEST_F(ParallelPush, CliShowsProgressOnATerminal) {
   // .141 answers slowly: the progress is drawn while it runs.
-  Cli run(dir_ / "terminal", {"--force", "--lines", LinesOf({140, 141}), strStartDir + "fleet.csv"},
-          true);
+  Cli run(dir_ / "terminal",
+          {"--force", "--lines", LinesOf({140, 141}), session_->strStartDir + "fleet.csv"}, true);
   int status = 0;
   const std::vector<std::string> lines = AllLines(run, status);
   EXPECT_EQ(status, 0);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "support/scripted_ui_host.h"
 
@@ -10,8 +10,7 @@ namespace {
 
 class MainWindowRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetTelviraGlobals(); }
-  void TearDown() override { ResetTelviraGlobals(); }
+  Session session;
   ScriptedUiHost host;
 };
 
@@ -29,12 +28,12 @@ TEST_F(MainWindowRulesTest, ContextMenu) {
       {false, true, false, ContextMenuDecision::kRefused, true},
   };
   for (const Case& c : cases) {
-    ResetTelviraGlobals();
+    Session session;
     host.Clear();
-    if (c.rows) phoneTable.AppendRow({});
-    bBusy = c.busy;
-    bPass2Running = c.pass2;
-    EXPECT_EQ(DecideContextMenu(host), c.decision) << c.rows << c.busy << c.pass2;
+    if (c.rows) session.phoneTable.AppendRow({});
+    session.bBusy = c.busy;
+    session.bPass2Running = c.pass2;
+    EXPECT_EQ(DecideContextMenu(session, host), c.decision) << c.rows << c.busy << c.pass2;
     if (c.told)
       EXPECT_EQ(host.Texts(), (std::vector<std::string>{"update processing, pls wait..."}));
     else
@@ -43,10 +42,10 @@ TEST_F(MainWindowRulesTest, ContextMenu) {
 }
 
 TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
-  EXPECT_TRUE(MayCloseMainWindow(host));
+  EXPECT_TRUE(MayCloseMainWindow(session, host));
   EXPECT_TRUE(host.Texts().empty());
-  bBusy = true;
-  EXPECT_FALSE(MayCloseMainWindow(host));
+  session.bBusy = true;
+  EXPECT_FALSE(MayCloseMainWindow(session, host));
   EXPECT_EQ(host.Texts(), (std::vector<std::string>{"update processing, pls wait..."}));
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }

@@ -14,13 +14,14 @@
 #include "app/pull_files.h"
 #include "app/pull_plan.h"
 #include "app/pull_run.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
 #include "platform/text_file.h"
 #include "sheets/csv.h"
 #include "support/scripted_ui_host.h"
+#include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -42,7 +43,6 @@ unsigned Mode(const std::string& path) {
 }
 
 TEST(PulledFiles, LoadBackAsTheSameTextsAndOnlyTheirOwnerReadsThem) {
-  ResetTelviraGlobals();  // no file loaded: CSV goes out as CP932
   TempDir dir;
   const SheetRows rows = {
       {"plain", "a,comma", "a \"quote\""},
@@ -56,14 +56,16 @@ TEST(PulledFiles, LoadBackAsTheSameTextsAndOnlyTheirOwnerReadsThem) {
     const std::string path = dir.File(name);
     WriteBinaryFile(path, "an older file");
     std::string error;
-    ASSERT_TRUE(WritePrivateSheetFile(path, rows, 0, false, error)) << error;
+    // No file loaded: CSV goes out as CP932.
+    ASSERT_TRUE(WritePrivateSheetFile(path, rows, 0, false, TextEncoding::kCp932, error)) << error;
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_EQ(ReadBack(path), rows);
   }
   // Nothing but the three files is left beside them.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
   std::string error;
-  EXPECT_FALSE(WritePrivateSheetFile(dir.File("no-such-folder/pulled.csv"), rows, 0, false, error));
+  EXPECT_FALSE(WritePrivateSheetFile(dir.File("no-such-folder/pulled.csv"), rows, 0, false,
+                                     TextEncoding::kCp932, error));
   EXPECT_NE(error, "");
 }
 
@@ -80,19 +82,12 @@ TEST(PullCommands, RefreshProposesAFileBesideTheLoadedOne) {
   EXPECT_EQ(RefreshProposedPath("/srv/fleet"), "/srv/fleet-phones.csv");
 }
 
-class PullPlanTest : public ::testing::Test {
+class PullPlanTest : public SessionTest {
  protected:
-  void SetUp() override {
-    setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
-    ResetTelviraGlobals();
-    strStartDir = start_.path().string() + "/";
-  }
-  void TearDown() override { ResetTelviraGlobals(); }
   LoadOutcome Load(const std::string& text) {
     WriteBinaryFile(file_, text);
-    host_.QueueFile(file_);
-    ConfigLoad load;
-    load.Open(host_);
+    ConfigLoad load(session_);
+    load.Open(host_, file_);
     load.Wait();
     return load.Outcome();
   }
@@ -102,8 +97,7 @@ class PullPlanTest : public ::testing::Test {
            "G.711U,20,8,DISABLE,ENABLE,NULL,061,NO,no";
   }
 
-  TempDir hive_, start_;
-  std::string file_ = start_.File("fleet.csv");
+  std::string file_ = scratch_.File("fleet.csv");
   ScriptedUiHost host_;
 };
 
@@ -116,7 +110,7 @@ TEST_F(PullPlanTest, RowsInFileOrderWithTheRejectedRowsAsTheyStood) {
   ASSERT_EQ(load.rejectedLines, 1);
 
   std::string note;
-  const std::vector<PullRow> rows = PullRowsOfLoadedFile(file_, load, {1}, note);
+  const std::vector<PullRow> rows = PullRowsOfLoadedFile(session_, file_, load, {1}, note);
   EXPECT_EQ(note, "");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_FALSE(rows[0].read);
@@ -134,7 +128,7 @@ TEST_F(PullPlanTest, RowsInFileOrderWithTheRejectedRowsAsTheyStood) {
   // A file changed since its load: its rejected lines can no longer be told, the rows stay.
   WriteBinaryFile(file_, NumberLineText() + "\r\n" + HeadingLineText() + "\r\n" +
                              Row("m1", "192.168.1.101", "7") + "\r\n" + rejected + "\r\n");
-  const std::vector<PullRow> changed = PullRowsOfLoadedFile(file_, load, {0, 1}, note);
+  const std::vector<PullRow> changed = PullRowsOfLoadedFile(session_, file_, load, {0, 1}, note);
   EXPECT_EQ(note, "the 1 rejected rows are left out: the file has changed since it was loaded");
   ASSERT_EQ(changed.size(), 2u);
   EXPECT_TRUE(changed[0].read && changed[1].read);

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"
@@ -40,35 +40,33 @@ TEST(RunCommandFor, ToolsCommandsEqualTheUpdateAllEntries) {
 class StartRunCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTelviraGlobals();
     for (const char* result : {"-", "Fail: Config", "-"}) {
       PhoneTable::Row row;
       row[0] = result;
-      phoneTable.AppendRow(row);
+      session.phoneTable.AppendRow(row);
     }
-    workList.assign(4, 0);
   }
-  void TearDown() override { ResetTelviraGlobals(); }
+  Session session;
   ScriptedUiHost host;
   int dialogs = 0;
 };
 
 TEST_F(StartRunCommandTest, CancelledDialogStartsNothing) {
-  byFdbBuffer[0] = 7;
-  auto started = StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host,
+  session.byFdbBuffer[0] = 7;
+  auto started = StartRunCommand(session, {RunKind::kSetting, RunChoice::kAll}, {}, host,
                                  [this](UpdateSettingOptions&) { return ++dialogs, false; });
   EXPECT_EQ(started, nullptr);
   EXPECT_EQ(dialogs, 1);
-  EXPECT_FALSE(bBusy);
-  EXPECT_EQ(byFdbBuffer[0], 0);  // cleared before the dialog
-  EXPECT_EQ(workList[0], 3);
+  EXPECT_FALSE(session.bBusy);
+  EXPECT_EQ(session.byFdbBuffer[0], 0);  // cleared before the dialog
 }
 
 TEST_F(StartRunCommandTest, EmptyWorkListOpensNoDialog) {
   auto dialog = [this](UpdateSettingOptions&) { return ++dialogs, true; };
-  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kSelected}, {}, host, dialog));
-  phoneTable.SetCell(1, 0, "Success: Config");
-  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kFailed}, {}, host, dialog));
+  EXPECT_FALSE(
+      StartRunCommand(session, {RunKind::kSetting, RunChoice::kSelected}, {}, host, dialog));
+  session.phoneTable.SetCell(1, 0, "Success: Config");
+  EXPECT_FALSE(StartRunCommand(session, {RunKind::kSetting, RunChoice::kFailed}, {}, host, dialog));
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(host.Texts(), (std::vector<std::string>{"you haven't select any phone!",
                                                     "there haven't any failure state phone!"}));
@@ -76,19 +74,19 @@ TEST_F(StartRunCommandTest, EmptyWorkListOpensNoDialog) {
 
 TEST_F(StartRunCommandTest, NoRunWhileBusyOrDuringPass2) {
   auto dialog = [this](UpdateSettingOptions&) { return ++dialogs, true; };
-  bBusy = true;
-  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
-  bBusy = false;
-  bPass2Running = true;
-  EXPECT_FALSE(StartRunCommand({RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
+  session.bBusy = true;
+  EXPECT_FALSE(StartRunCommand(session, {RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
+  session.bBusy = false;
+  session.bPass2Running = true;
+  EXPECT_FALSE(StartRunCommand(session, {RunKind::kSetting, RunChoice::kAll}, {}, host, dialog));
   EXPECT_EQ(dialogs, 0);
 }
 
 // The build puts every program in one folder: the loader is found beside this one.
 TEST_F(StartRunCommandTest, FirmwareFindsItsLoaderBesideTheProgram) {
-  EXPECT_FALSE(StartRunCommand({RunKind::kFirmware, RunChoice::kAll}, {}, host, {}));
+  EXPECT_FALSE(StartRunCommand(session, {RunKind::kFirmware, RunChoice::kAll}, {}, host, {}));
   EXPECT_TRUE(host.Texts().empty());
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(session.bBusy);
 }
 
 TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
@@ -96,7 +94,7 @@ TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
   bool sawConfig = false;
   std::atomic<int> wakes{0};
   auto run = StartRunCommand(
-      {RunKind::kSetting, RunChoice::kFailed}, {}, host,
+      session, {RunKind::kSetting, RunChoice::kFailed}, {}, host,
       [&](UpdateSettingOptions& options) {
         options.nUpdateConfig = 1;
         sawConfig = true;
@@ -109,12 +107,11 @@ TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
   const auto events = run->Events().TakeAll();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, RunEvent::Kind::kRunEnded);
-  EXPECT_TRUE(bBusy);
+  EXPECT_TRUE(session.bBusy);
   run->Finish();
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(session.bBusy);
   EXPECT_EQ(wakes, 1);
-  EXPECT_EQ(workList[0], 1);
-  EXPECT_EQ(workList[1], 1);
+  EXPECT_EQ(run->Phones(), 1u);  // the failed row alone
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})
     EXPECT_EQ(host.Enabled(c), true) << c;

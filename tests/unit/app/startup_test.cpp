@@ -9,7 +9,7 @@
 #include "app/chooser_filter.h"
 #include "app/firmware_loader_check.h"
 #include "app/main_window_life.h"
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "platform/build_info.h"
 #include "platform/registry.h"
 #include "support/scripted_ui_host.h"
@@ -82,22 +82,20 @@ TEST(BuildInfo, OnlyALoneSlashQuestionMarkCounts) {
 TEST(MainWindowLife, StateLogKeyLivesWithTheWindow) {
   TempDir hive;
   ::setenv("TELVIRA_HKCU", hive.path().c_str(), 1);
-  ResetTelviraGlobals();
+  Session session;
 
-  OnMainWindowOpened();
+  OnMainWindowOpened(session);
   EXPECT_TRUE(Registry::KeyExists(kStateLogKey));
-  EXPECT_EQ(strStartDir, fs::current_path().string() + "/");
+  EXPECT_EQ(session.strStartDir, fs::current_path().string() + "/");
 
   // A loader's result left in the key must not survive the window.
   ASSERT_TRUE(Registry::WriteValue(kStateLogKey, "item0", "Transfer firmware finished!", false));
-  workList.assign(5, 1);
   OnMainWindowDestroyed();
   EXPECT_FALSE(Registry::KeyExists(kStateLogKey));
-  EXPECT_TRUE(workList.empty());
 
   // A run of another process reports into a subkey of its own: the window's close leaves it,
   // and the key around it, alone.
-  OnMainWindowOpened();
+  OnMainWindowOpened(session);
   const std::string otherRun = std::string(kStateLogKey) + "/4242-1-0";
   ASSERT_TRUE(Registry::WriteValue(kStateLogKey, "item0", "Transfer firmware finished!", false));
   ASSERT_TRUE(Registry::WriteValue(otherRun, "item0", "Invalid update method"));
@@ -105,7 +103,6 @@ TEST(MainWindowLife, StateLogKeyLivesWithTheWindow) {
   EXPECT_EQ(Registry::ReadValue(kStateLogKey, "item0"), std::nullopt);
   EXPECT_EQ(Registry::ReadValue(otherRun, "item0"), "Invalid update method");
   ::unsetenv("TELVIRA_HKCU");
-  ResetTelviraGlobals();
 }
 
 TEST(ToDialogWildcard, TurnsFilterPairsIntoWildcards) {

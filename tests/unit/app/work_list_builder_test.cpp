@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telvira_globals.h"
+#include "config/phone_table.h"
 #include "support/scripted_ui_host.h"
 
 namespace {
@@ -36,9 +36,6 @@ TEST(IsFailedResult, ClassifiesTheTextsRunsLeave) {
 
 class BuildWorkListTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetTelviraGlobals(); }
-  void TearDown() override { ResetTelviraGlobals(); }
-
   void Load(const std::vector<std::string>& results) {
     std::vector<PhoneTable::Row> rows;
     for (const auto& r : results) {
@@ -46,62 +43,52 @@ class BuildWorkListTest : public ::testing::Test {
       row[0] = r;
       rows.push_back(row);
     }
-    phoneTable.AppendRows(rows);
-    workList.assign(results.size() + 1, 0);
+    table.AppendRows(rows);
   }
-  std::vector<int> Entries() const {
-    return std::vector<int>(workList.begin() + 1, workList.begin() + 1 + workList[0]);
+  std::optional<std::vector<int>> Build(RunChoice choice, const std::vector<int>& selected) {
+    return BuildWorkList(table, choice, selected, host);
   }
+  PhoneTable table;
   ScriptedUiHost host;
 };
 
 TEST_F(BuildWorkListTest, EmptyTableStopsWithoutMessage) {
   for (RunChoice choice : {RunChoice::kAll, RunChoice::kFailed, RunChoice::kSelected})
-    EXPECT_FALSE(BuildWorkList(choice, {0}, host));
+    EXPECT_FALSE(Build(choice, {0}));
   EXPECT_TRUE(host.Texts().empty());
 }
 
 TEST_F(BuildWorkListTest, AllTakesEveryRowInOrder) {
   Load({"-", "Success: Config", "Fail: Config"});
-  ASSERT_TRUE(BuildWorkList(RunChoice::kAll, {}, host));
-  EXPECT_EQ(Entries(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Build(RunChoice::kAll, {}), (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(host.Texts().empty());
 }
 
 TEST_F(BuildWorkListTest, FailedTakesOnlyFailedRows) {
   Load({"Success: Config", "Fail: Config", "-", "Skip update firmware by user configuration",
         "SUCCESS: CONFIG", ""});
-  ASSERT_TRUE(BuildWorkList(RunChoice::kFailed, {}, host));
-  EXPECT_EQ(Entries(), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(Build(RunChoice::kFailed, {}), (std::vector<int>{1, 3, 5}));
 }
 
 TEST_F(BuildWorkListTest, NoFailedRowIsTold) {
   Load({"-", "-", "Transfer firmware finished!"});
-  EXPECT_FALSE(BuildWorkList(RunChoice::kFailed, {}, host));
+  EXPECT_FALSE(Build(RunChoice::kFailed, {}));
   EXPECT_EQ(host.Texts(), (std::vector<std::string>{"there haven't any failure state phone!"}));
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
 }
 
 TEST_F(BuildWorkListTest, SelectedRowsComeInAscendingOrder) {
   Load({"-", "-", "-", "-", "-", "-"});
-  ASSERT_TRUE(BuildWorkList(RunChoice::kSelected, {5, 0, 3}, host));
-  EXPECT_EQ(Entries(), (std::vector<int>{0, 3, 5}));
+  EXPECT_EQ(Build(RunChoice::kSelected, {5, 0, 3}), (std::vector<int>{0, 3, 5}));
 }
 
 TEST_F(BuildWorkListTest, NoSelectedRowIsTold) {
   Load({"-", "-"});
-  EXPECT_FALSE(BuildWorkList(RunChoice::kSelected, {}, host));
+  EXPECT_FALSE(Build(RunChoice::kSelected, {}));
   // A selection that no longer matches the table (rows removed since) selects nothing.
-  EXPECT_FALSE(BuildWorkList(RunChoice::kSelected, {7, -1}, host));
+  EXPECT_FALSE(Build(RunChoice::kSelected, {7, -1}));
   EXPECT_EQ(host.Texts(), (std::vector<std::string>{"you haven't select any phone!",
                                                     "you haven't select any phone!"}));
-}
-
-TEST_F(BuildWorkListTest, RoomIsMadeWhenTheTableOutgrewTheList) {
-  Load({"-", "-", "-"});
-  workList.clear();
-  ASSERT_TRUE(BuildWorkList(RunChoice::kAll, {}, host));
-  EXPECT_EQ(Entries(), (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telvira_globals.h"
 #include "update_log_fixture.h"
 
 namespace {
@@ -17,10 +16,10 @@ class CheckPhoneRowTest : public UpdateLogTest {
     if (item != 27) items[26] = "(GMT+09:00)Tokyo,Osaka,Sapporo";
     PhoneTable::Row row;
     for (int c = 0; c < PhoneTable::kColumns; ++c) row[c] = items[static_cast<std::size_t>(c)];
-    phoneTable.Clear();
-    phoneTable.AppendRow(row);
-    lineNumbers = {42};
-    return CheckPhoneRow(0);
+    config_.phoneTable.Clear();
+    config_.phoneTable.AppendRow(row);
+    config_.lineNumbers = {42};
+    return CheckPhoneRow(config_, 0, log_);
   }
 };
 
@@ -108,12 +107,12 @@ TEST_F(CheckPhoneRowTest, OnlyTheFirstFailingItemIsReported) {
   items[26] = "";
   PhoneTable::Row row;
   for (int c = 0; c < PhoneTable::kColumns; ++c) row[c] = items[static_cast<std::size_t>(c)];
-  phoneTable.AppendRow(row);
+  config_.phoneTable.AppendRow(row);
   row[3] = "192.168.1.102";
-  phoneTable.AppendRow(row);
-  lineNumbers = {3, 12};
-  EXPECT_FALSE(CheckPhoneRow(0));
-  EXPECT_FALSE(CheckPhoneRow(1));
+  config_.phoneTable.AppendRow(row);
+  config_.lineNumbers = {3, 12};
+  EXPECT_FALSE(CheckPhoneRow(config_, 0, log_));
+  EXPECT_FALSE(CheckPhoneRow(config_, 1, log_));
   EXPECT_EQ(Log(),
             "YY.MM.DD hh:mm:ss Syntax Error\r\nline3: IP address(item4) parameter error!\r\n\r\n"
             "YY.MM.DD hh:mm:ss Syntax Error\r\nline12: Audio type(item21) parameter error! Only "

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telvira_globals.h"
 #include "update_log_fixture.h"
 
 namespace {
@@ -15,16 +14,16 @@ class CheckUniqueColumnTest : public UpdateLogTest {
     for (const auto& v : values) {
       PhoneTable::Row row;
       row[static_cast<std::size_t>(column)] = v;
-      phoneTable.AppendRow(row);
+      config_.phoneTable.AppendRow(row);
     }
-    lineNumbers.assign(lines.begin(), lines.end());
+    config_.lineNumbers.assign(lines.begin(), lines.end());
   }
 };
 
 TEST_F(CheckUniqueColumnTest, GroupsInOrderOfTheirFirstRows) {
   Fill(4, {"3001", "2000", "3000", "3001", "2000 ", "3000", "3001", "2000"},
        {3, 4, 5, 8, 9, 10, 12, 14});
-  EXPECT_FALSE(CheckUniqueColumn(phoneTable.RowCount(), 4));
+  EXPECT_FALSE(CheckUniqueColumn(config_, config_.phoneTable.RowCount(), 4, log_));
   EXPECT_EQ(Log(),
             "YY.MM.DD hh:mm:ss Uniqueness Error\r\n"
             "Phone#(3001) duplicate entries: line3, line8, line12\r\r\n"
@@ -44,11 +43,13 @@ TEST_F(CheckUniqueColumnTest, OnlyExactlyEqualCellsAreDuplicates) {
       {2, {"00:1f:c6:3a:10:01", "00:1f:c6:3a:10:02"}},
   };
   for (const Case& c : cases) {
-    ResetTelviraGlobals();
+    config_.phoneTable.Clear();
+    config_.lineNumbers.clear();
     std::vector<int> lines;
     for (std::size_t i = 0; i < c.values.size(); ++i) lines.push_back(static_cast<int>(i) + 3);
     Fill(c.column, c.values, lines);
-    EXPECT_TRUE(CheckUniqueColumn(phoneTable.RowCount(), c.column)) << c.values[0];
+    EXPECT_TRUE(CheckUniqueColumn(config_, config_.phoneTable.RowCount(), c.column, log_))
+        << c.values[0];
   }
   EXPECT_EQ(Log(), "");
 }
@@ -78,7 +79,7 @@ TEST_F(CheckUniqueColumnTest, LargeTableMatchesThePairwiseReport) {
     if (!group.empty()) expected += group + "\r\r\n";
   }
   expected += "\r\n";
-  EXPECT_FALSE(CheckUniqueColumn(phoneTable.RowCount(), 3));
+  EXPECT_FALSE(CheckUniqueColumn(config_, config_.phoneTable.RowCount(), 3, log_));
   EXPECT_EQ(Log(), expected);
 }
 

@@ -11,10 +11,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "config/config_file_text.h"
-#include "config/config_state.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
 #include "config_test_support.h"
@@ -56,17 +55,14 @@ class LoadTest : public ::testing::Test {
     setenv("TZ", "UTC0", 1);
     tzset();
     host_.SetCommandStates(kNewWindow);
-    ResetTelviraGlobals();
-    strStartDir = start_.path().string() + "/";
+    session_.strStartDir = start_.path().string() + "/";
   }
   void TearDown() override {
     load_.Wait();
-    ResetTelviraGlobals();
     unsetenv("TELVIRA_HKCU");
   }
   void Load(const fs::path& file) {
-    host_.QueueFile(file.string());
-    load_.Open(host_);
+    load_.Open(host_, file.string());
     load_.Wait();
   }
   std::vector<fs::path> LogFiles() const {
@@ -92,7 +88,8 @@ class LoadTest : public ::testing::Test {
 
   TempDir start_, hive_;
   ScriptedUiHost host_;
-  ConfigLoad load_;
+  Session session_;
+  ConfigLoad load_{session_};
 };
 
 TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
@@ -151,14 +148,16 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    ResetTelviraGlobals();
-    strStartDir = start_.path().string() + "/";
     RemoveLogs();
+    // Each file is loaded by a session of its own, as a window that has just opened.
+    Session session;
+    session.strStartDir = start_.path().string() + "/";
     ScriptedUiHost host;
     host.SetCommandStates(kNewWindow);
-    host.QueueFile(ConfigAsset(std::string(c.fixture) + ".csv").string());
-    load_.Open(host);
-    load_.Wait();
+    {
+      ConfigLoad load(session);
+      load.Open(host, ConfigAsset(std::string(c.fixture) + ".csv").string());
+    }
 
     EXPECT_EQ(LogText(), ReadBytes(ConfigAsset(std::string(c.fixture) + ".log")));
     std::vector<std::string> texts;
@@ -167,19 +166,16 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
       EXPECT_EQ(m.style, MessageStyle::kError) << m.text;
     }
     EXPECT_EQ(texts, c.messages);
-    EXPECT_EQ(phoneTable.RowCount(), c.rows);
+    EXPECT_EQ(session.phoneTable.RowCount(), c.rows);
     EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
     EXPECT_EQ(host.IsEnabled(cmd::kUpdateSetting), c.updateSetting);
     EXPECT_EQ(host.IsEnabled(cmd::kUpdateFirmware), c.updateFirmware);
     EXPECT_EQ(host.Journal(), c.steps);
-    EXPECT_FALSE(bPass2Running);
-    EXPECT_TRUE(lineNumbers.empty());  // pass 2 frees it
-    if (c.rows > 0) {
-      EXPECT_EQ(workList.size(), static_cast<std::size_t>(c.rows) + 1);
-    }
-    EXPECT_EQ(strConfigFileName, std::string(c.fixture) + ".csv");
-    EXPECT_EQ(fs::path(strLogFilePath).parent_path(), start_.path());
-    EXPECT_EQ(fs::path(strLogFilePath).filename(), strLogFileName);
+    EXPECT_FALSE(session.bPass2Running);
+    EXPECT_TRUE(session.lineNumbers.empty());  // pass 2 frees it
+    EXPECT_EQ(session.strConfigFileName, std::string(c.fixture) + ".csv");
+    EXPECT_EQ(fs::path(session.strLogFilePath).parent_path(), start_.path());
+    EXPECT_EQ(fs::path(session.strLogFilePath).filename(), session.strLogFileName);
   }
 }
 
@@ -188,12 +184,12 @@ TEST_F(LoadTest, CellsKeepTheFileTextAndTheTimeZoneShowsItsName) {
   const char* zones[] = {
       "(GMT+09:00)Tokyo,Osaka,Sapporo", "(GMT+09:00)Tokyo,Osaka,Sapporo", "", "", "",
       "(GMT-12:00)Eniwetok,Kwajalein",  "(GMT+13:00)Nuku'alofa"};
-  ASSERT_EQ(phoneTable.RowCount(), 7);
-  for (int r = 0; r < 7; ++r) EXPECT_EQ(phoneTable.Cell(r, 26), zones[r]) << r;
+  ASSERT_EQ(session_.phoneTable.RowCount(), 7);
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(session_.phoneTable.Cell(r, 26), zones[r]) << r;
 
   Load(ConfigAsset("bad-values.csv"));
   // The last row's values pass in the case and form the file gave them.
-  PhoneTable::Row last = phoneTable.GetRow(phoneTable.RowCount() - 1);
+  PhoneTable::Row last = session_.phoneTable.GetRow(session_.phoneTable.RowCount() - 1);
   EXPECT_EQ(last[0], "-");
   EXPECT_EQ(last[1], "-");
   EXPECT_EQ(last[14], "Pass Through");
@@ -202,27 +198,14 @@ TEST_F(LoadTest, CellsKeepTheFileTextAndTheTimeZoneShowsItsName) {
   EXPECT_EQ(last[20], "g.711u");
 }
 
-TEST_F(LoadTest, RemembersTheChosenFile) {
+TEST_F(LoadTest, RemembersTheLoadedFileForTheNextChoice) {
+  EXPECT_EQ(RememberedConfigFile(), "Template.csv");
   const std::string file = ConfigAsset("spreadsheet-saved.csv").string();
   Load(file);
-  ASSERT_EQ(host_.ChooserCalls().size(), 1u);
-  EXPECT_EQ(host_.ChooserCalls()[0].initialPath, "Template.csv");
-  EXPECT_EQ(host_.ChooserCalls()[0].filter,
-            "Spreadsheet file|*.csv;*.xlsx;*.ods|CSVfile|*.csv|Workbook|*.xlsx;*.ods||");
-  EXPECT_EQ(host_.ChooserCalls()[0].defaultExtension, "*.csv");
-  EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""), file);
+  EXPECT_EQ(RememberedConfigFile(), file);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
-
-  // Cancelling the next dialog changes nothing at all.
-  load_.Open(host_);
-  load_.Wait();
-  ASSERT_EQ(host_.ChooserCalls().size(), 2u);
-  EXPECT_EQ(host_.ChooserCalls()[1].initialPath, file);
-  EXPECT_EQ(phoneTable.RowCount(), 4);
-  EXPECT_EQ(LogFiles().size(), 1u);
-  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
-  EXPECT_TRUE(host_.Messages().empty());
-  EXPECT_EQ(host_.Journal(), kPassedSteps);  // of the first load only
+  EXPECT_TRUE(host_.ChooserCalls().empty());  // the front end chooses, never the load
+  EXPECT_EQ(host_.Journal(), kPassedSteps);
 }
 
 // A file that cannot be opened or read to its end leaves the previous load as it was.
@@ -235,13 +218,12 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
     ScriptedUiHost host;
     host.SetCommandStates(kNewWindow);
     host.EnableCommand(cmd::kUpdateSetting, true);
-    host.QueueFile(bad.string());
-    load_.Open(host);
+    load_.Open(host, bad.string());
     load_.Wait();
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, "File Sharing Violation Error!");
     EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
-    EXPECT_EQ(phoneTable.RowCount(), 4);
+    EXPECT_EQ(session_.phoneTable.RowCount(), 4);
     EXPECT_TRUE(LogFiles().empty());
     EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
     EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));
@@ -251,17 +233,16 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
 
 TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   Load(ConfigAsset("spreadsheet-saved.csv"));
-  strStartDir = (start_.path() / "gone").string() + "/";
+  session_.strStartDir = (start_.path() / "gone").string() + "/";
   ScriptedUiHost host;
   host.SetCommandStates(kNewWindow);
   host.EnableCommand(cmd::kUpdateSetting, true);
-  host.QueueFile(ConfigAsset("duplicates.csv").string());
-  load_.Open(host);
+  load_.Open(host, ConfigAsset("duplicates.csv").string());
   load_.Wait();
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(NormaliseTimes(host.Messages()[0].text), "openLogYY-MM-DD-hh-mm-ss.txtfile error!");
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
-  EXPECT_EQ(phoneTable.RowCount(), 0);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 0);
   EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
   EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));  // as it was
   EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
@@ -278,8 +259,7 @@ TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
   fs::resize_file(huge, kConfigFileLimit + 1);
   ScriptedUiHost host;
   host.SetCommandStates(kNewWindow);
-  host.QueueFile(huge.string());
-  load_.Open(host);
+  load_.Open(host, huge.string());
   load_.Wait();
   EXPECT_EQ(load_.Outcome().result, LoadOutcome::kTooLarge);
   ASSERT_EQ(host.Messages().size(), 1u);
@@ -287,7 +267,7 @@ TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
             "File(huge.csv) is larger than 512 MB, more than a spreadsheet holds: it was not "
             "read!");
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
-  EXPECT_EQ(phoneTable.RowCount(), 4);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 4);
   EXPECT_TRUE(LogFiles().empty());
   EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
 }
@@ -311,23 +291,21 @@ TEST(ReadConfigFileText, StopsAtTheLimit) {
 // commands gray until the message is answered; File > Open does nothing meanwhile.
 TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   host_.Hold();
-  host_.QueueFile(ConfigAsset("bad-values.csv").string());
-  load_.Open(host_);
+  load_.Open(host_, ConfigAsset("bad-values.csv").string());
   ASSERT_TRUE(host_.WaitForMessages(1));
-  EXPECT_TRUE(bPass2Running);
+  EXPECT_TRUE(session_.bPass2Running);
   EXPECT_FALSE(host_.IsEnabled(cmd::kOpen));
   EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
   EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateFirmware));
   EXPECT_NE(host_.Messages()[0].thread, std::this_thread::get_id());
   EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("bad-values.log")));
 
-  host_.QueueFile(ConfigAsset("duplicates.csv").string());
-  load_.Open(host_);
-  EXPECT_EQ(host_.ChooserCalls().size(), 1u);
+  load_.Open(host_, ConfigAsset("duplicates.csv").string());
+  EXPECT_EQ(RememberedConfigFile(), ConfigAsset("bad-values.csv").string());
 
   host_.Release();
   load_.Wait();
-  EXPECT_FALSE(bPass2Running);
+  EXPECT_FALSE(session_.bPass2Running);
   EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateFirmware));
   EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
@@ -335,11 +313,10 @@ TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
 
 TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
   Load(ConfigAsset("duplicates.csv"));
-  EXPECT_EQ(phoneTable.RowCount(), 11);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 11);
   Load(ConfigAsset("spreadsheet-saved.csv"));
-  EXPECT_EQ(phoneTable.RowCount(), 4);
-  EXPECT_EQ(workList.size(), 5u);
-  EXPECT_EQ(phoneTable.Cell(0, 3), "192.168.1.101");
+  EXPECT_EQ(session_.phoneTable.RowCount(), 4);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 3), "192.168.1.101");
   EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
 }
 
@@ -356,9 +333,9 @@ TEST_F(LoadTest, ALogOfTheSameSecondIsNeverReplaced) {
   }
   Load(ConfigAsset("spreadsheet-saved.csv"));
   for (const fs::path& path : others) EXPECT_EQ(ReadBytes(path), other) << path;
-  EXPECT_TRUE(strLogFileName.ends_with("-2.txt")) << strLogFileName;
-  EXPECT_EQ(load_.Outcome().logPath, strStartDir + strLogFileName);
-  EXPECT_EQ(NormaliseTimes(ReadBytes(strStartDir + strLogFileName)),
+  EXPECT_TRUE(session_.strLogFileName.ends_with("-2.txt")) << session_.strLogFileName;
+  EXPECT_EQ(load_.Outcome().logPath, session_.strStartDir + session_.strLogFileName);
+  EXPECT_EQ(NormaliseTimes(ReadBytes(session_.strStartDir + session_.strLogFileName)),
             ReadBytes(ConfigAsset("spreadsheet-saved.log")));
 }
 
@@ -413,7 +390,7 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
       if (!saved.utf8 && cell.cp932 == nullptr) continue;
       SCOPED_TRACE(std::string(cell.what) + " saved as " + saved.as);
       RemoveLogs();
-      fileEncodingChoice =
+      session_.fileEncodingChoice =
           saved.utf8 && saved.start.empty() ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
       const fs::path file = start_.path() / "fleet.csv";
       WriteBinaryFile(file, OnePhoneFile(saved.start, saved.utf8 ? cell.utf8 : cell.cp932));
@@ -424,20 +401,20 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
       EXPECT_EQ(log.rfind(saved.start, 0), 0u) << "the log begins as the file does";
       EXPECT_EQ(log.find("Read file(fleet.csv) as UTF-8") != std::string::npos, readAsUtf8);
       if (cell.cp932 == nullptr) {
-        EXPECT_EQ(phoneTable.RowCount(), 0);
+        EXPECT_EQ(session_.phoneTable.RowCount(), 0);
         EXPECT_NE(log.find(kRefusedDomain), std::string::npos) << log;
         continue;
       }
-      ASSERT_EQ(phoneTable.RowCount(), 1) << log;
-      EXPECT_EQ(phoneTable.Cell(0, 13), cell.cp932);
+      ASSERT_EQ(session_.phoneTable.RowCount(), 1) << log;
+      EXPECT_EQ(session_.phoneTable.Cell(0, 13), cell.cp932);
       EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
     }
   }
   // One letter more is one full-width letter too many.
-  fileEncodingChoice = EncodingChoice::kUtf8;
+  session_.fileEncodingChoice = EncodingChoice::kUtf8;
   WriteBinaryFile(start_.path() / "long.csv", OnePhoneFile("", FullWidthA(17)));
   Load(start_.path() / "long.csv");
-  EXPECT_EQ(phoneTable.RowCount(), 0);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 0);
 }
 
 // An encoding is never guessed. A CP932 file whose only katakana "ﾃｼ" (C3 BC) are also UTF-8
@@ -447,7 +424,7 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
 TEST_F(LoadTest, AFileValidInBothEncodingsIsNotGuessed) {
   WriteBinaryFile(start_.path() / "good.csv", OnePhoneFile("", "voip.lan"));
   Load(start_.path() / "good.csv");
-  ASSERT_EQ(phoneTable.RowCount(), 1);
+  ASSERT_EQ(session_.phoneTable.RowCount(), 1);
   RemoveLogs();
   host_.Clear();
 
@@ -460,31 +437,31 @@ TEST_F(LoadTest, AFileValidInBothEncodingsIsNotGuessed) {
             "item 14 reads \"\xEF\xBE\x83\xEF\xBD\xBC\" as CP932 and \"\xC3\xBC\" as UTF-8.\n"
             "Choose the encoding it was saved in: --encoding cp932 or --encoding utf-8 (in the "
             "window: the encoding chosen with File > Open).");
-  EXPECT_EQ(phoneTable.RowCount(), 1) << "the previous load stays";
+  EXPECT_EQ(session_.phoneTable.RowCount(), 1) << "the previous load stays";
   EXPECT_TRUE(LogFiles().empty());
   EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
 
-  fileEncodingChoice = EncodingChoice::kCp932;
+  session_.fileEncodingChoice = EncodingChoice::kCp932;
   Load(start_.path() / "both.csv");
-  ASSERT_EQ(phoneTable.RowCount(), 1);
-  EXPECT_EQ(phoneTable.Cell(0, 13), "\xC3\xBC");
-  EXPECT_EQ(configFileEncoding, TextEncoding::kCp932);
+  ASSERT_EQ(session_.phoneTable.RowCount(), 1);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 13), "\xC3\xBC");
+  EXPECT_EQ(session_.configFileEncoding, TextEncoding::kCp932);
 
   RemoveLogs();
-  fileEncodingChoice = EncodingChoice::kUtf8;
+  session_.fileEncodingChoice = EncodingChoice::kUtf8;
   Load(start_.path() / "both.csv");
-  EXPECT_EQ(configFileEncoding, TextEncoding::kUtf8);
-  EXPECT_EQ(phoneTable.RowCount(), 0);
+  EXPECT_EQ(session_.configFileEncoding, TextEncoding::kUtf8);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 0);
   EXPECT_NE(LogText().find(kRefusedDomain), std::string::npos);
   EXPECT_EQ(LogText().rfind("Read file(both.csv) as UTF-8, converted to CP932.\r\n\r\n", 0), 0u);
 
-  fileEncodingChoice = EncodingChoice::kAuto;
+  session_.fileEncodingChoice = EncodingChoice::kAuto;
   RemoveLogs();
   WriteBinaryFile(start_.path() / "cp932.csv", OnePhoneFile("", "\xC3\xBC\xD4"));
   Load(start_.path() / "cp932.csv");
-  EXPECT_EQ(configFileEncoding, TextEncoding::kCp932);
-  ASSERT_EQ(phoneTable.RowCount(), 1);
-  EXPECT_EQ(phoneTable.Cell(0, 13), "\xC3\xBC\xD4");
+  EXPECT_EQ(session_.configFileEncoding, TextEncoding::kCp932);
+  ASSERT_EQ(session_.phoneTable.RowCount(), 1);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 13), "\xC3\xBC\xD4");
 }
 
 // The update log follows the configuration file: a cell it quotes is written as the file held it.
@@ -526,13 +503,10 @@ TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    ResetTelviraGlobals();
-    strStartDir = start_.path().string() + "/";
     ScriptedUiHost host;
     std::atomic<int> ended{0};
     load_.SetLoadEnded([&ended] { ++ended; });
-    host.QueueFile(ConfigAsset(std::string(c.fixture) + ".csv").string());
-    load_.Open(host);
+    load_.Open(host, ConfigAsset(std::string(c.fixture) + ".csv").string());
     load_.Wait();
     EXPECT_EQ(ended.load(), 1);
     std::vector<std::tuple<std::int32_t, int, int>> got;
@@ -543,15 +517,12 @@ TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
   load_.SetLoadEnded({});
   // The messages are the log's: the refused line's reason and the duplicate group's line.
   ScriptedUiHost host;
-  load_.OpenPath(host, ConfigAsset("rejected-and-duplicate.csv").string());
+  load_.Open(host, ConfigAsset("rejected-and-duplicate.csv").string());
   load_.Wait();
   ASSERT_EQ(load_.Outcome().problems.size(), 3u);
   EXPECT_EQ(load_.Outcome().problems[0].message,
             "IP address(item4) value empty! pls check config file!");
   EXPECT_EQ(load_.Outcome().problems[2].message,
             "IP address(192.168.1.101) duplicate entries: line3, line5");
-  // A file opened from the recent files is remembered as a chosen one is.
-  EXPECT_EQ(Profile::GetString("ConfigFile", "SrcName", ""),
-            ConfigAsset("rejected-and-duplicate.csv").string());
   EXPECT_EQ(host.ChooserCalls().size(), 0u);
 }

@@ -1,29 +1,27 @@
-// A fixture for the checks that write into the update log file of the load in progress:
-// the file is open in a fresh folder for each test, and Log() closes it and gives its bytes
-// with the time stamps normalised.
+// A fixture for the checks that write into the update log file of a load: a loaded
+// configuration of the test's own, and its log open in a fresh folder for each test; Log()
+// closes it and gives its bytes with the time stamps normalised.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/telvira_globals.h"
-#include "config/update_log_file.h"
+#include "config/config_state.h"
 #include "config_test_support.h"
+#include "platform/text_file.h"
 #include "support/temp_dir.h"
 
 class UpdateLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTelviraGlobals();
-    ASSERT_TRUE(UpdateLogFile().Open(dir_.path() / "Log.txt", TextFileWriter::kCreate));
+    ASSERT_TRUE(log_.Open(dir_.path() / "Log.txt", TextFileWriter::kCreate));
   }
-  void TearDown() override {
-    UpdateLogFile().Close();
-    ResetTelviraGlobals();
-  }
+  void TearDown() override { log_.Close(); }
   std::string Log() {
-    UpdateLogFile().Close();
+    log_.Close();
     return NormaliseTimes(ReadBytes(dir_.path() / "Log.txt"));
   }
   TempDir dir_;
+  ConfigState config_;
+  TextFileWriter log_;
 };

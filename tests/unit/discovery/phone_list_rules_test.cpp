@@ -28,7 +28,7 @@ class PhoneListRulesTest : public ::testing::Test {
 
   PhoneListRules Rules() {
     return PhoneListRules(
-        ui_,
+        ui_, TextEncoding::kCp932,
         [this](const std::string& p, const std::string& e, const std::string& f) {
           saves_.push_back({p, e, f});
           return nextPath_;

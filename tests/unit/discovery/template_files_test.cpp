@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/config_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,9 +34,9 @@ const std::string kTail =
 
 class TemplateFilesTest : public ::testing::Test {
  protected:
-  std::string Written(const std::string& text) {
+  std::string Written(const std::string& text, TextEncoding encoding = TextEncoding::kCp932) {
     const std::string path = dir_.File("out.csv");
-    EXPECT_TRUE(WriteTemplateFile(path, text));
+    EXPECT_TRUE(WriteTemplateFile(path, text, encoding));
     return FileBytes(path);
   }
   TempDir dir_{"telvira-templates"};
@@ -112,11 +111,13 @@ TEST_F(TemplateFilesTest, VersionReportListsEveryRow) {
 TEST_F(TemplateFilesTest, ReplacesAnOldFileAndFailsInAMissingFolder) {
   const std::string path = dir_.File("TemplateAddress.csv");
   std::ofstream(path) << "an older and much longer file that must not leave a tail behind\n";
-  ASSERT_TRUE(WriteTemplateFile(path, "new\n"));
+  ASSERT_TRUE(WriteTemplateFile(path, "new\n", TextEncoding::kCp932));
   EXPECT_EQ(FileBytes(path), "new\r\n");
 
-  EXPECT_FALSE(WriteTemplateFile(dir_.File("no-such-folder/TemplateConfig.csv"), "x\n"));
-  EXPECT_FALSE(WriteTemplateFile(dir_.path().string(), "x\n"));  // a folder is not a file
+  EXPECT_FALSE(WriteTemplateFile(dir_.File("no-such-folder/TemplateConfig.csv"), "x\n",
+                                 TextEncoding::kCp932));
+  EXPECT_FALSE(WriteTemplateFile(dir_.path().string(), "x\n",
+                                 TextEncoding::kCp932));  // a folder is not a file
 }
 
 // In a shared folder anyone may plant links under the names a writer might pick for its
@@ -128,7 +129,7 @@ TEST_F(TemplateFilesTest, LinksPlantedBesideTheTargetAreNeverFollowed) {
   for (const std::string& name :
        {path + ".tmp-" + std::to_string(::getpid()), path + ".tmp", path + "~"})
     ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0) << name;
-  ASSERT_TRUE(WriteTemplateFile(path, "secret\n"));
+  ASSERT_TRUE(WriteTemplateFile(path, "secret\n", TextEncoding::kCp932));
   EXPECT_EQ(FileBytes(victim), "keep");
   EXPECT_EQ(FileBytes(path), "secret\r\n");
   struct stat st {};
@@ -150,10 +151,8 @@ TEST_F(TemplateFilesTest, WrittenInTheEncodingOfTheLoadedConfigurationFile) {
              "\xEF\xBE\x84\xEF\xBD\xB3\xEF\xBD\xB7\xEF\xBD\xAE\xEF\xBD\xB3\r\n"},
         Case{TextEncoding::kUtf8WithBom,
              "\xEF\xBB\xBF\xEF\xBE\x84\xEF\xBD\xB3\xEF\xBD\xB7\xEF\xBD\xAE\xEF\xBD\xB3\r\n"}}) {
-    configFileEncoding = c.loaded;
-    EXPECT_EQ(Written(katakana), c.bytes) << static_cast<int>(c.loaded);
+    EXPECT_EQ(Written(katakana, c.loaded), c.bytes) << static_cast<int>(c.loaded);
   }
-  configFileEncoding = TextEncoding::kCp932;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "app/telvira_globals.h"
+#include "firmware/firmware_state.h"
 #include "platform/registry.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/firmware_loader_check.h"
-#include "app/telvira_globals.h"
 #include "app/work_list_builder.h"
 #include "config/item_table.h"
 #include "firmware/firmware_dispatcher.h"
@@ -32,6 +31,7 @@
 #include "push/results_table.h"
 #include "support/loopback_addresses.h"
 #include "support/scripted_ui_host.h"
+#include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -64,22 +64,21 @@ struct LoaderLine {
   std::string key, token, image;
 };
 
-class FirmwareRunTest : public testing::Test {
+class FirmwareRunTest : public SessionTest {
  protected:
   void SetUp() override {
-    ResetTelviraGlobals();
+    SessionTest::SetUp();
     setenv("TELVIRA_HKCU", (dir.path() / "hive").c_str(), 1);
     setenv("FAKE_LOADER_DIR", dir.path().c_str(), 1);
     setenv("FAKE_LOADER_SECONDS", "0", 1);
-    strStartDir = dir.path().string() + "/";
-    strLogFileName = "Log26-12-22-10-00-00.txt";
-    strLogFilePath = strStartDir + strLogFileName;
-    std::ofstream(strLogFilePath, std::ios::binary) << "load report\r\n";
+    session_.strStartDir = dir.path().string() + "/";
+    session_.strLogFileName = "Log26-12-22-10-00-00.txt";
+    session_.strLogFilePath = session_.strStartDir + session_.strLogFileName;
+    std::ofstream(session_.strLogFilePath, std::ios::binary) << "load report\r\n";
     std::ofstream(loader) << kFakeLoader;
     chmod(loader.c_str(), 0755);
     std::ofstream(image) << "image";
   }
-  void TearDown() override { ResetTelviraGlobals(); }
 
   // Row i: MAC 00:1f:c6:00:00:<i>, address 10.0.0.<i+1>, "Update firmware" YES.
   void AddPhones(int count) {
@@ -92,20 +91,23 @@ class FirmwareRunTest : public testing::Test {
       row[col::kMac] = mac;
       row[col::kIpAddress] = "10.0.0." + std::to_string(i + 1);
       row[col::kUpdateFirmware] = "YES";
-      phoneTable.AppendRow(row);
+      session_.phoneTable.AppendRow(row);
     }
   }
 
   // Runs over every row with the given loader count, as the window does after its dialog.
   const RunResult& RunAll(FirmwareRun& run, int loaders) {
     std::vector<int> rows;
-    for (int r = 0; r < phoneTable.RowCount(); ++r) rows.push_back(r);
-    SetWorkList(rows);
+    for (int r = 0; r < session_.phoneTable.RowCount(); ++r) rows.push_back(r);
     host.QueueFile(image);
-    EXPECT_TRUE(run.Start([&](FirmwareOptions& options) {
-      options.OnOpenFirmware();
-      return options.OnButtonOk(std::to_string(loaders));
-    }));
+    std::optional<RunPlan> plan = AskFirmwarePlan(
+        session_, host,
+        [&](FirmwareOptions& options) {
+          options.OnOpenFirmware();
+          return options.OnButtonOk(std::to_string(loaders));
+        },
+        rows);
+    EXPECT_TRUE(plan && run.Start(std::move(*plan)));
     run.FollowToEnd();
     return run.Result();
   }
@@ -153,7 +155,7 @@ class FirmwareRunTest : public testing::Test {
 
 TEST_F(FirmwareRunTest, OneLoaderUpdatesThePhonesOneAfterAnotherInSlotZero) {
   AddPhones(4);
-  FirmwareRun run(host, loader);
+  FirmwareRun run(session_, host, loader);
   const RunResult& result = RunAll(run, 1);
 
   const auto log = LoaderLog();
@@ -174,7 +176,7 @@ TEST_F(FirmwareRunTest, TwentyFivePhonesNeverMoreThanFiveLoadersAndFiveReached) 
   AddPhones(25);
   // Long enough that five loaders overlap however the machine schedules them.
   setenv("FAKE_LOADER_SECONDS", "0.4", 1);
-  FirmwareRun run(host, loader);
+  FirmwareRun run(session_, host, loader);
   const RunResult& result = RunAll(run, 5);
 
   const auto log = LoaderLog();
@@ -214,13 +216,13 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
     PhoneTable::Row row;
     row[0] = "-";
     row[1] = "-";
-    row[col::kMac] = "00:1f:c6:00:00:" + std::to_string(phoneTable.RowCount());
+    row[col::kMac] = "00:1f:c6:00:00:" + std::to_string(session_.phoneTable.RowCount());
     row[col::kIpAddress] = c.address;
     row[col::kUpdateFirmware] = c.updateFirmware;
-    phoneTable.AppendRow(row);
+    session_.phoneTable.AppendRow(row);
     if (!c.answer.empty()) std::ofstream(dir.File("answer-" + c.address)) << c.answer;
   }
-  FirmwareRun run(host, loader);
+  FirmwareRun run(session_, host, loader);
   // What an earlier loader might have left for row 6 must not be read as its outcome.
   ASSERT_TRUE(Registry::WriteValue(run.StateLogKey(), "item6", "Transfer firmware finished!"));
   const RunResult& result = RunAll(run, 3);
@@ -234,13 +236,13 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   ASSERT_EQ(result.phones.size(), std::size(cases));
   for (int i = 0; i < count; ++i) {
     const Case& c = cases[i];
-    EXPECT_EQ(phoneTable.Cell(i, 0), c.status) << i;
+    EXPECT_EQ(session_.phoneTable.Cell(i, 0), c.status) << i;
     EXPECT_EQ(result.phones[i].status, c.status) << i;
     EXPECT_EQ(result.phones[i].row, i);
     EXPECT_EQ(result.phones[i].success, i == 0) << i;
     EXPECT_EQ(started.count(i) == 1, c.started) << i;
-    EXPECT_TRUE(
-        std::regex_match(phoneTable.Cell(i, 1), std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(std::regex_match(session_.phoneTable.Cell(i, 1),
+                                 std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
         << i;
   }
   EXPECT_EQ(result.successes, 1);
@@ -250,15 +252,15 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   // the report; time stamps as T.
   std::vector<std::string> entries;
   for (int i = 0; i < count; ++i)
-    entries.push_back("T\r\nPhone(" + phoneTable.Cell(i, col::kMac) + ") " + cases[i].status +
-                      "\r\n\r\n");
+    entries.push_back("T\r\nPhone(" + session_.phoneTable.Cell(i, col::kMac) + ") " +
+                      cases[i].status + "\r\n\r\n");
   std::string report =
       "\r\n\r\n==================== Update Firmware Report =====================\r\n";
   for (const std::string& entry : entries) report += entry;
   report +=
       "T\r\n10 phones on CSVFile together.\r\n1 update success!\r\n9 Failed!\r\n"
       "Please check update firmware Log file!\r\n\r\n";
-  const std::string log = std::regex_replace(ReadFile(strLogFilePath),
+  const std::string log = std::regex_replace(ReadFile(session_.strLogFilePath),
                                              std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
   ASSERT_EQ(log.substr(0, 13), "load report\r\n");
   ASSERT_GE(log.size(), 13 + report.size());
@@ -274,12 +276,14 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   ASSERT_FALSE(result.resultsTablePath.empty());
   EXPECT_TRUE(std::regex_match(std::filesystem::path(result.resultsTablePath).filename().string(),
                                std::regex(R"(Firmware\d\d-\d\d-\d\d-\d\d-\d\d-\d\d(-\d+)?\.csv)")));
-  std::vector<int> rows;
-  for (int r = 0; r < count; ++r) rows.push_back(r);
-  EXPECT_EQ(ReadFile(result.resultsTablePath), ResultsTableText(rows));
+  // The table is the run's outcomes, and those are what the rows show.
+  std::vector<ResultsLine> lines;
+  for (int r = 0; r < count; ++r)
+    lines.push_back({r, session_.phoneTable.Cell(r, 0), session_.phoneTable.Cell(r, 1)});
+  EXPECT_EQ(ReadFile(result.resultsTablePath), ResultsTableText(session_.phoneTable, lines));
 
   EXPECT_EQ(host.Texts(), std::vector<std::string>{"Update firmware finished!"});
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(session_.bBusy);
 }
 
 TEST_F(FirmwareRunTest, LoadersReportIntoTheRunsOwnKeyWhichGoesWithTheRun) {
@@ -287,10 +291,10 @@ TEST_F(FirmwareRunTest, LoadersReportIntoTheRunsOwnKeyWhichGoesWithTheRun) {
   const std::string other = "Brenmark/Mulestate/Log/another-run";
   ASSERT_TRUE(Registry::WriteValue(other, "item0", "Can not connect to IP phone"));
   ASSERT_TRUE(Registry::WriteValue("Brenmark/Mulestate/Log", "item1", "Invalid update method"));
-  FirmwareRun run(host, loader);
+  FirmwareRun run(session_, host, loader);
   const std::string key = run.StateLogKey();
   EXPECT_EQ(StateLogKeyFrom(key.c_str()), key);  // a key Loadmule accepts
-  FirmwareRun second(host, loader);
+  FirmwareRun second(session_, host, loader);
   EXPECT_NE(second.StateLogKey(), key);
   const RunResult& result = RunAll(run, 2);
 
@@ -310,7 +314,7 @@ TEST_F(FirmwareRunTest, ALoaderThatCannotBeStarted) {
   std::ofstream(notExecutable) << "#!/bin/sh\n";
   for (const std::string& path : {dir.File("missing"), notExecutable, dir.path().string()}) {
     host.Clear();
-    FirmwareRun run(host, path);
+    FirmwareRun run(session_, host, path);
     const RunResult& result = RunAll(run, 5);
     for (const PhoneOutcome& phone : result.phones)
       EXPECT_EQ(phone.status, "Can not start Loadmule") << path;
@@ -319,13 +323,15 @@ TEST_F(FirmwareRunTest, ALoaderThatCannotBeStarted) {
 
 TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
   AddPhones(4);
-  FirmwareRun run(host, loader);
-  SetWorkList({0, 1, 2, 3});
+  FirmwareRun run(session_, host, loader);
   host.QueueFile(image);
-  ASSERT_TRUE(run.Start([](FirmwareOptions& options) {
-    options.OnOpenFirmware();
-    return options.OnButtonOk("1");
-  }));
+  std::optional<RunPlan> plan = AskFirmwarePlan(session_, host,
+                                                [](FirmwareOptions& options) {
+                                                  options.OnOpenFirmware();
+                                                  return options.OnButtonOk("1");
+                                                },
+                                                {0, 1, 2, 3});
+  ASSERT_TRUE(plan && run.Start(std::move(*plan)));
   run.FollowToEnd([&](const RunEvent& event) {
     if (event.kind == RunEvent::Kind::kPhoneStarted) run.RequestStop();
   });
@@ -338,13 +344,13 @@ TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
   }
   EXPECT_TRUE(result.stopped);
   // After the report, the log says where the run stopped.
-  const std::string log = std::regex_replace(ReadFile(strLogFilePath),
+  const std::string log = std::regex_replace(ReadFile(session_.strLogFilePath),
                                              std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
   const std::string entry =
       "Please check update firmware Log file!\r\n\r\nT\r\nRun stopped by the user after 1 of 4 "
       "phones; 3 phones not updated.\r\n\r\n";
   EXPECT_EQ(log.substr(log.size() - std::min(log.size(), entry.size())), entry);
-  EXPECT_FALSE(bBusy);
+  EXPECT_FALSE(session_.bBusy);
 }
 
 TEST(StateLogTexts, WhatARowShowsOfAValue) {
@@ -365,9 +371,9 @@ TEST_F(FirmwareRunTest, TwentyRealLoadersWriteTheStateLogAtOnce) {
     PhoneTable::Row row;
     row[col::kIpAddress] = DottedAddress(block->Address(i + 1));
     row[col::kUpdateFirmware] = "yes";
-    phoneTable.AppendRow(row);
+    session_.phoneTable.AppendRow(row);
   }
-  FirmwareRun run(host, ExecutableFolder() / kLoaderFileName);
+  FirmwareRun run(session_, host, ExecutableFolder() / kLoaderFileName);
   const RunResult& result = RunAll(run, 20);
   ASSERT_EQ(result.phones.size(), 20u);
   for (const PhoneOutcome& phone : result.phones)

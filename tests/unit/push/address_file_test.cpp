@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/sheet_file.h"
 #include "platform/registry.h"
 #include "push/address_file_reader.h"
@@ -36,10 +36,7 @@ bool AllZeroFrom(const std::uint8_t* buffer, std::size_t from, std::size_t size)
 
 class AddressFileTest : public PushTestEnv {
  protected:
-  UpdateSettingOptions MakeOptions() {
-    return UpdateSettingOptions(ui_, byFdbBuffer.data(), byFdbBuffer.size(),
-                                byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
-  }
+  UpdateSettingOptions MakeOptions() { return UpdateSettingOptions(ui_, session_, session_); }
   std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = (dir_ / name).string();
     WriteBinaryFile(path, text);
@@ -60,20 +57,21 @@ TEST_F(AddressFileTest, TemplateFileLoadsBothParts) {
   EXPECT_TRUE(options.IsPhoneBookEnabled());
   EXPECT_EQ(options.AddressPath(), path);
   EXPECT_EQ(Profile::GetString("AddressFile", "SrcName", ""), path);
-  EXPECT_EQ(nPhoneBookCount, 3);
+  EXPECT_EQ(session_.nPhoneBookCount, 3);
   EXPECT_EQ(LogText(), "");
 
   // FDB entry: address at 0, number at 16; phone-book entry: number at 0, name at 16.
   const char* names[] = {"Alice", "Bob", "Carol"};
   for (int k = 0; k < 3; ++k) {
     const std::string n = std::to_string(2001 + k);
-    EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * k), "192.168.1.10" + std::to_string(1 + k));
-    EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * k + 16), n);
-    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * k), n);
-    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * k + 16), names[k]);
+    EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 32 * k), "192.168.1.10" + std::to_string(1 + k));
+    EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 32 * k + 16), n);
+    EXPECT_EQ(TextAt(session_.byPhoneBookBuffer.data(), 32 * k), n);
+    EXPECT_EQ(TextAt(session_.byPhoneBookBuffer.data(), 32 * k + 16), names[k]);
   }
-  EXPECT_TRUE(AllZeroFrom(byFdbBuffer.data(), 96, byFdbBuffer.size()));
-  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 96, byPhoneBookBuffer.size()));
+  EXPECT_TRUE(AllZeroFrom(session_.byFdbBuffer.data(), 96, session_.byFdbBuffer.size()));
+  EXPECT_TRUE(
+      AllZeroFrom(session_.byPhoneBookBuffer.data(), 96, session_.byPhoneBookBuffer.size()));
 }
 
 TEST_F(AddressFileTest, EntriesAreGroupedByColumnPair) {
@@ -82,15 +80,15 @@ TEST_F(AddressFileTest, EntriesAreGroupedByColumnPair) {
   EXPECT_TRUE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
   // Line 6's pair 1 comes before line 5's pair 3.
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 0), "10.0.0.6");
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "1006");
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 32), "10.0.0.5");
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 48), "3005");
-  EXPECT_EQ(nPhoneBookCount, 0);
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 0), "10.0.0.6");
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 16), "1006");
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 32), "10.0.0.5");
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 48), "3005");
+  EXPECT_EQ(session_.nPhoneBookCount, 0);
 }
 
 TEST_F(AddressFileTest, BadLinesAreReportedWithTheirNumbersAndNothingLoads) {
-  byFdbBuffer[0] = 0x55;
+  session_.byFdbBuffer[0] = 0x55;
   UpdateSettingOptions options = MakeOptions();
   options.LoadAddressFile(Asset("fdb-phone-number-with-letter.csv"));
 
@@ -109,7 +107,7 @@ TEST_F(AddressFileTest, BadLinesAreReportedWithTheirNumbersAndNothingLoads) {
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
   EXPECT_EQ(options.AddressPath(), "");
-  EXPECT_EQ(byFdbBuffer[0], 0x55);
+  EXPECT_EQ(session_.byFdbBuffer[0], 0x55);
 }
 
 TEST_F(AddressFileTest, FileWithoutHeaderIsRefused) {
@@ -131,8 +129,8 @@ TEST_F(AddressFileTest, OverTheLimitShowsTheCountThenRefusesAndKeepsTheBuffers) 
   for (int i = 0; i < 101; ++i)
     text += std::to_string(3000 + i) + ",10.0.1." + std::to_string(i) + "\n";
   const std::string path = WriteFile("fdb-101.csv", text);
-  byFdbBuffer[0] = 0x55;
-  byPhoneBookBuffer[0] = 0x66;
+  session_.byFdbBuffer[0] = 0x55;
+  session_.byPhoneBookBuffer[0] = 0x66;
   UpdateSettingOptions options = MakeOptions();
   options.LoadAddressFile(path);
   ASSERT_EQ(ui_.Messages().size(), 2u);
@@ -143,8 +141,8 @@ TEST_F(AddressFileTest, OverTheLimitShowsTheCountThenRefusesAndKeepsTheBuffers) 
   EXPECT_EQ(ui_.Messages()[1].style, MessageStyle::kError);
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
-  EXPECT_EQ(byFdbBuffer[0], 0x55);
-  EXPECT_EQ(byPhoneBookBuffer[0], 0x66);
+  EXPECT_EQ(session_.byFdbBuffer[0], 0x55);
+  EXPECT_EQ(session_.byPhoneBookBuffer[0], 0x66);
 }
 
 TEST_F(AddressFileTest, ExactlyTheLimitsLoad) {
@@ -158,35 +156,36 @@ TEST_F(AddressFileTest, ExactlyTheLimitsLoad) {
   options.LoadAddressFile(WriteFile("limits.csv", text));
   EXPECT_EQ(ui_.Texts(),
             std::vector<std::string>{"Note:\n\nFdb record count: 100\nPhonebook record count: 20"});
-  EXPECT_EQ(nPhoneBookCount, 20);
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 32 * 99), "10.0.1.99");
-  EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 32 * 19 + 16), "Name19");
+  EXPECT_EQ(session_.nPhoneBookCount, 20);
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 32 * 99), "10.0.1.99");
+  EXPECT_EQ(TextAt(session_.byPhoneBookBuffer.data(), 32 * 19 + 16), "Name19");
 }
 
 TEST_F(AddressFileTest, SecondLoadLeavesNothingOfTheFirst) {
   UpdateSettingOptions options = MakeOptions();
   options.LoadAddressFile(Asset("template-three-entries.csv"));
   options.LoadAddressFile(Asset("one-fdb-one-phonebook.csv"));
-  EXPECT_EQ(nPhoneBookCount, 1);
-  EXPECT_TRUE(AllZeroFrom(byFdbBuffer.data(), 32, byFdbBuffer.size()));
-  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 32, byPhoneBookBuffer.size()));
+  EXPECT_EQ(session_.nPhoneBookCount, 1);
+  EXPECT_TRUE(AllZeroFrom(session_.byFdbBuffer.data(), 32, session_.byFdbBuffer.size()));
+  EXPECT_TRUE(
+      AllZeroFrom(session_.byPhoneBookBuffer.data(), 32, session_.byPhoneBookBuffer.size()));
   // A load with no phone-book entry sets the count to none as well.
   options.LoadAddressFile(Asset("pair-3-before-pair-1.csv"));
-  EXPECT_EQ(nPhoneBookCount, 0);
-  EXPECT_TRUE(AllZeroFrom(byPhoneBookBuffer.data(), 0, byPhoneBookBuffer.size()));
+  EXPECT_EQ(session_.nPhoneBookCount, 0);
+  EXPECT_TRUE(AllZeroFrom(session_.byPhoneBookBuffer.data(), 0, session_.byPhoneBookBuffer.size()));
 }
 
 TEST_F(AddressFileTest, MissingUpdateLogChangesNothing) {
   UpdateSettingOptions options = MakeOptions();
   options.LoadAddressFile(Asset("template-three-entries.csv"));
-  std::filesystem::remove(strLogFilePath);
+  std::filesystem::remove(session_.strLogFilePath);
   options.LoadAddressFile(Asset("one-fdb-one-phonebook.csv"));
   ASSERT_EQ(ui_.Messages().size(), 2u);
   EXPECT_EQ(ui_.Texts()[1], "Open Log26-01-02-03-04-05.txt file error!");
   EXPECT_EQ(ui_.Messages()[1].style, MessageStyle::kError);
   EXPECT_TRUE(options.IsFdbEnabled());
   EXPECT_TRUE(options.IsPhoneBookEnabled());
-  EXPECT_EQ(nPhoneBookCount, 3);
+  EXPECT_EQ(session_.nPhoneBookCount, 3);
 }
 
 TEST_F(AddressFileTest, AddressFileThatCannotBeOpened) {
@@ -208,7 +207,7 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
   const std::filesystem::path huge = dir_ / "huge.csv";
   { std::ofstream(huge) << "VoIP_FDB,,,,,,,,,,,ADDRESS,\n"; }
   std::filesystem::resize_file(huge, kAddressFileLimit + 1);
-  const std::vector<std::uint8_t> fdb(byFdbBuffer.begin(), byFdbBuffer.end());
+  const std::vector<std::uint8_t> fdb(session_.byFdbBuffer.begin(), session_.byFdbBuffer.end());
   ui_.Clear();
   options.LoadAddressFile(huge.string());
   ASSERT_EQ(ui_.Messages().size(), 1u);
@@ -218,12 +217,16 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
   EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);
   EXPECT_FALSE(options.IsFdbEnabled());
   EXPECT_FALSE(options.IsPhoneBookEnabled());
-  EXPECT_EQ(std::vector<std::uint8_t>(byFdbBuffer.begin(), byFdbBuffer.end()), fdb);
+  EXPECT_EQ(std::vector<std::uint8_t>(session_.byFdbBuffer.begin(), session_.byFdbBuffer.end()),
+            fdb);
 
   CAddressFileReader reader(ui_);
   // A device that never ends is not even opened.
-  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", 1 << 20), SheetOpen::kCannotOpen);
-  EXPECT_EQ(reader.OpenAddressFile(Asset("template-three-entries.csv"), 1 << 20), SheetOpen::kRead);
+  EXPECT_EQ(reader.OpenAddressFile("/dev/zero", EncodingChoice::kAuto, 1 << 20),
+            SheetOpen::kCannotOpen);
+  EXPECT_EQ(
+      reader.OpenAddressFile(Asset("template-three-entries.csv"), EncodingChoice::kAuto, 1 << 20),
+      SheetOpen::kRead);
 }
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
@@ -270,13 +273,13 @@ TEST_F(AddressFileTest, EachEncodingGivesTheSameCp932Entries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBinaryFile(strLogFilePath, "");
-    byPhoneBookBuffer.fill(0);
+    WriteBinaryFile(session_.strLogFilePath, "");
+    session_.byPhoneBookBuffer.fill(0);
     UpdateSettingOptions options = MakeOptions();
     options.LoadAddressFile(WriteFile("book.csv", c.bytes));
     EXPECT_TRUE(options.IsPhoneBookEnabled());
-    EXPECT_EQ(TextAt(byPhoneBookBuffer.data(), 16), yamadaCp932);
-    EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "2001");
+    EXPECT_EQ(TextAt(session_.byPhoneBookBuffer.data(), 16), yamadaCp932);
+    EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 16), "2001");
     EXPECT_EQ(LogText(), c.noted
                              ? std::string("Read file(book.csv) as ") +
                                    (c.bytes[0] == '\xEF' ? "UTF-8 with byte-order mark" : "UTF-8") +
@@ -299,10 +302,10 @@ TEST_F(AddressFileTest, CharactersWithoutCp932BytesAreRefusedOnTheirLine) {
        "FDB phonenumber format error! It must be sequence of [0-9]!"},
   };
   // Saved as UTF-8 without a mark, these bytes read as CP932 too: the user says which.
-  fileEncodingChoice = EncodingChoice::kUtf8;
+  session_.fileEncodingChoice = EncodingChoice::kUtf8;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBinaryFile(strLogFilePath, "");
+    WriteBinaryFile(session_.strLogFilePath, "");
     UpdateSettingOptions options = MakeOptions();
     options.LoadAddressFile(WriteFile("book.csv", OneEntryFile("", c.number, c.name)));
     EXPECT_FALSE(options.IsPhoneBookEnabled());
@@ -320,8 +323,7 @@ TEST_F(AddressFileTest, OkNeedsOnePart) {
   for (const Case& c :
        {Case{0, 0, 0, false}, Case{1, 0, 0, true}, Case{0, 1, 0, true}, Case{0, 0, 1, true}}) {
     ScriptedUiHost ui;
-    UpdateSettingOptions options(ui, byFdbBuffer.data(), byFdbBuffer.size(),
-                                 byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
+    UpdateSettingOptions options(ui, session_, session_);
     options.nUpdateConfig = c.config;
     options.nUpdatePhoneBook = c.phoneBook;
     options.nUpdateFdb = c.fdb;
@@ -436,5 +438,5 @@ TEST_F(AddressFileTest, NumberCellsOfAWorkbookAreTold) {
   ASSERT_FALSE(ui_.Texts().empty());
   EXPECT_EQ(ui_.Texts()[0], told);
   EXPECT_NE(LogText().find("Phone#(field13) holds 2 number cells"), std::string::npos);
-  EXPECT_EQ(TextAt(byFdbBuffer.data(), 16), "312345678");
+  EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 16), "312345678");
 }

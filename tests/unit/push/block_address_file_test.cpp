@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "push/config_block.h"
 #include "push/update_setting_options.h"
 #include "push_test_env.h"
@@ -48,14 +48,14 @@ class BlockAddressFileTest : public PushTestEnv {
   Block Loaded(const std::string& text, const Block& phone) {
     const std::string path = (dir_ / "pulled-address.csv").string();
     WriteBinaryFile(path, text);
-    UpdateSettingOptions options(ui_, byFdbBuffer.data(), byFdbBuffer.size(),
-                                 byPhoneBookBuffer.data(), byPhoneBookBuffer.size());
+    UpdateSettingOptions options(ui_, session_, session_);
     options.LoadAddressFile(path);
     Block pushed = phone;
-    std::memcpy(&pushed[block::kFdbTable.offset], byFdbBuffer.data(), block::kFdbTable.width);
-    std::memcpy(&pushed[block::kPhonebookTable.offset], byPhoneBookBuffer.data(),
+    std::memcpy(&pushed[block::kFdbTable.offset], session_.byFdbBuffer.data(),
+                block::kFdbTable.width);
+    std::memcpy(&pushed[block::kPhonebookTable.offset], session_.byPhoneBookBuffer.data(),
                 block::kPhonebookTable.width);
-    pushed[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(nPhoneBookCount);
+    pushed[block::kPhonebookCount.offset] = static_cast<std::uint8_t>(session_.nPhoneBookCount);
     return pushed;
   }
   ScriptedUiHost ui_;

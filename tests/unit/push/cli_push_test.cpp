@@ -57,7 +57,7 @@ class CliPushTest : public ExchangeTest {
     std::filesystem::file_time_type newestTime{};
     for (const auto& e : std::filesystem::directory_iterator(dir_)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("Log", 0) != 0 || name == strLogFileName) continue;
+      if (name.rfind("Log", 0) != 0 || name == session_.strLogFileName) continue;
       if (newest.empty() || e.last_write_time() > newestTime) {
         newest = e.path();
         newestTime = e.last_write_time();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/telvira_globals.h"
 #include "config/time_zones.h"
 #include "config_row_fixture.h"
 #include "push/config_block.h"
@@ -185,17 +184,6 @@ TEST(EncodeConfigBlock, ItemsThatNeverReachThePhoneAreNotRead) {
   ASSERT_TRUE(EncodeConfigRow(fromGood.data(), GoodConfigRow()));
   ASSERT_TRUE(EncodeConfigRow(fromGarbage.data(), row));
   EXPECT_EQ(fromGarbage, fromGood);
-}
-
-TEST(EncodeConfigBlock, ReadsTheRowFromThePhoneTable) {
-  phoneTable.Clear();
-  phoneTable.AppendRow(GoodConfigRow());
-  Block fromTable = PhoneBlockPattern(), fromRow = PhoneBlockPattern();
-  ASSERT_TRUE(EncodeConfigBlock(fromTable.data(), 0));
-  ASSERT_TRUE(EncodeConfigRow(fromRow.data(), GoodConfigRow()));
-  EXPECT_EQ(fromTable, fromRow);
-  EXPECT_FALSE(EncodeConfigBlock(fromTable.data(), 1));
-  phoneTable.Clear();
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ class ExchangeBackupTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    for (std::size_t i = 0; i < byPhoneBookBuffer.size(); ++i)
-      byPhoneBookBuffer[i] = static_cast<std::uint8_t>('a' + i % 26);
-    nPhoneBookCount = 20;
-    bUpdatePhoneBook = true;  // loopback rows never pass the encoder's address checks
+    for (std::size_t i = 0; i < session_.byPhoneBookBuffer.size(); ++i)
+      session_.byPhoneBookBuffer[i] = static_cast<std::uint8_t>('a' + i % 26);
+    session_.nPhoneBookCount = 20;
+    session_.bUpdatePhoneBook = true;  // loopback rows never pass the encoder's address checks
   }
   // Replaces the phone's stored block, as another tool (or an impostor) would.
   void Store(int phone, const Block& block) {
@@ -54,7 +54,7 @@ TEST_F(ExchangeBackupTest, KeepsTheBlockAsReadThenSkipsThePhoneInLine) {
   PhoneExchange exchange(kShortWaits);
   exchange.SetBackup(&backup);
   const int row = AddRow(kHealthy);
-  ASSERT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeSuccess);
+  ASSERT_EQ(Update(exchange, row, kHealthy), kExchangeSuccess);
 
   std::string reason;
   const auto index = LoadBackupFolder(backup.Folder(), reason);
@@ -67,8 +67,8 @@ TEST_F(ExchangeBackupTest, KeepsTheBlockAsReadThenSkipsThePhoneInLine) {
   EXPECT_NE(Stored(kHealthy), asRead);
 
   // The same push again: the block already holds it.
-  bSkipUnchanged = true;
-  EXPECT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeUnchanged);
+  session_.bSkipUnchanged = true;
+  EXPECT_EQ(Update(exchange, row, kHealthy), kExchangeUnchanged);
   EXPECT_EQ(StatusText(kExchangeUnchanged, "PhoneBook"), "Success: PhoneBook (unchanged)");
   EXPECT_EQ(Kinds(kHealthy), (std::vector<std::string>{"read", "read", "write", "read"}));
   EXPECT_NE(NormalisedLog().find("STAMP\r\nPhone(" + Mac(kHealthy) +
@@ -84,7 +84,7 @@ TEST_F(ExchangeBackupTest, ABlockThatCannotBeKeptIsNotWritten) {
   BlockBackup backup(dir_ / "no-such-folder", "26-12-22-11-20-58");
   PhoneExchange exchange(kShortWaits);
   exchange.SetBackup(&backup);
-  EXPECT_EQ(exchange.UpdatePhoneSetting(AddRow(kHealthy2), Peer(kHealthy2)), kExchangeBackupError);
+  EXPECT_EQ(Update(exchange, AddRow(kHealthy2), kHealthy2), kExchangeBackupError);
   EXPECT_NE(exchange.FailureReason().find("the backup of its block failed"), std::string::npos);
   EXPECT_EQ(StatusText(kExchangeBackupError, "PhoneBook"), "Fail: PhoneBook");
   EXPECT_EQ(Kinds(kHealthy2), (std::vector<std::string>{"read", "read"}));
@@ -102,8 +102,8 @@ TEST_F(ExchangeBackupTest, EveryRowKeepsItsOwnBlockWhateverTheBlockHolds) {
   BlockBackup backup(dir_, "26-12-22-11-20-58");
   PhoneExchange exchange(kShortWaits);
   exchange.SetBackup(&backup);
-  ASSERT_EQ(exchange.UpdatePhoneSetting(AddRow(kHealthy), Peer(kHealthy)), kExchangeSuccess);
-  ASSERT_EQ(exchange.UpdatePhoneSetting(AddRow(kHealthy2), Peer(kHealthy2)), kExchangeSuccess);
+  ASSERT_EQ(Update(exchange, AddRow(kHealthy), kHealthy), kExchangeSuccess);
+  ASSERT_EQ(Update(exchange, AddRow(kHealthy2), kHealthy2), kExchangeSuccess);
 
   const auto index = Index(backup.Folder());
   ASSERT_TRUE(index);
@@ -131,8 +131,7 @@ TEST_F(ExchangeBackupTest, APhoneSentABlockKeepsItsBackupWhateverTheOutcome) {
   BlockBackup backup(dir_, "26-12-22-11-20-58");
   PhoneExchange exchange(kShortWaits);
   exchange.SetBackup(&backup);
-  ASSERT_EQ(exchange.UpdatePhoneSetting(AddRow(kNoCommitAck), Peer(kNoCommitAck)),
-            kExchangeLinkError);
+  ASSERT_EQ(Update(exchange, AddRow(kNoCommitAck), kNoCommitAck), kExchangeLinkError);
   const auto index = Index(backup.Folder());
   ASSERT_TRUE(index);
   ASSERT_EQ(index->entries.size(), 1u);
@@ -152,8 +151,8 @@ TEST_F(ExchangeBackupTest, RestoreWritesOnlyPhonesThatHoldWhatTheRunWrote) {
   {
     PhoneExchange exchange(kShortWaits);
     exchange.SetBackup(&backup);
-    ASSERT_EQ(exchange.UpdatePhoneSetting(AddRow(kHealthy), Peer(kHealthy)), kExchangeSuccess);
-    ASSERT_EQ(exchange.UpdatePhoneSetting(AddRow(kHealthy2), Peer(kHealthy2)), kExchangeSuccess);
+    ASSERT_EQ(Update(exchange, AddRow(kHealthy), kHealthy), kExchangeSuccess);
+    ASSERT_EQ(Update(exchange, AddRow(kHealthy2), kHealthy2), kExchangeSuccess);
   }
   const Block pushed2 = Stored(kHealthy2);
   // Someone else has since written phone 1.
@@ -162,7 +161,7 @@ TEST_F(ExchangeBackupTest, RestoreWritesOnlyPhonesThatHoldWhatTheRunWrote) {
   Store(kHealthy, changed);
 
   auto restore = [&](bool force) {
-    RestoreRun run(ui_);
+    RestoreRun run(session_, ui_);
     run.SetForce(force);
     EXPECT_TRUE(run.Start(backup.Folder()));
     run.FollowToEnd();

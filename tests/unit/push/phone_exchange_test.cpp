@@ -14,10 +14,11 @@
 
 namespace {
 
-void FillAddressBuffers() {
-  for (std::size_t i = 0; i < byPhoneBookBuffer.size(); ++i) byPhoneBookBuffer[i] = 'A' + i % 26;
-  for (std::size_t i = 0; i < byFdbBuffer.size(); ++i) byFdbBuffer[i] = 'a' + i % 26;
-  nPhoneBookCount = 0x104;  // only the low byte goes to the phone
+void FillAddressBuffers(PushState& push) {
+  for (std::size_t i = 0; i < push.byPhoneBookBuffer.size(); ++i)
+    push.byPhoneBookBuffer[i] = 'A' + i % 26;
+  for (std::size_t i = 0; i < push.byFdbBuffer.size(); ++i) push.byFdbBuffer[i] = 'a' + i % 26;
+  push.nPhoneBookCount = 0x104;  // only the low byte goes to the phone
 }
 
 // Every byte outside [from, to) of `after` equals `before`, and every byte inside equals want.
@@ -53,9 +54,9 @@ class ExchangeParts : public ExchangeTest, public testing::WithParamInterface<Pa
 TEST_P(ExchangeParts, WritesExactlyTheChosenRegions) {
   const PartsCase& c = GetParam();
   const Block before = ReadBlock(kHealthy);
-  FillAddressBuffers();
-  bUpdatePhoneBook = c.phoneBook;
-  bUpdateFdb = c.fdb;
+  FillAddressBuffers(session_);
+  session_.bUpdatePhoneBook = c.phoneBook;
+  session_.bUpdateFdb = c.fdb;
   EXPECT_EQ(Exchange(kHealthy), kExchangeSuccess);
 
   const std::uint8_t count = 0x04;
@@ -64,11 +65,11 @@ TEST_P(ExchangeParts, WritesExactlyTheChosenRegions) {
   if (c.phoneBook) {
     ranges.push_back({block::kPhonebookCount.offset, &count});
     sizes.push_back(1);
-    ranges.push_back({block::kPhonebookTable.offset, byPhoneBookBuffer.data()});
+    ranges.push_back({block::kPhonebookTable.offset, session_.byPhoneBookBuffer.data()});
     sizes.push_back(block::kPhonebookTable.width);
   }
   if (c.fdb) {
-    ranges.push_back({block::kFdbTable.offset, byFdbBuffer.data()});
+    ranges.push_back({block::kFdbTable.offset, session_.byFdbBuffer.data()});
     sizes.push_back(block::kFdbTable.width);
   }
   ExpectOnlyRangesChanged(before, Stored(kHealthy), ranges, sizes);
@@ -111,10 +112,9 @@ TEST_F(ExchangeTest, ReadGivesThePhonesBlock) {
 
 TEST_F(ExchangeTest, LoopbackRowIsAConfigErrorAndNothingIsWritten) {
   const Block before = ReadBlock(kHealthy);
-  bUpdateConfig = bUpdatePhoneBook = true;
+  session_.bUpdateConfig = session_.bUpdatePhoneBook = true;
   EXPECT_EQ(Exchange(kHealthy), kExchangeConfigError);
-  EXPECT_EQ(ProcessPhoneExchange().FailureReason(),
-            "the row's item 4 (IP address) refused by the encoder");
+  EXPECT_EQ(exchange_.FailureReason(), "the row's item 4 (IP address) refused by the encoder");
   EXPECT_EQ(NormalisedLog(), "STAMP\r\nERROR: Phone(" + Mac(kHealthy) + ") config error!\r\n\r\n");
   EXPECT_EQ(Stored(kHealthy), before);
   for (const auto& s : Sessions(kHealthy, 2)) EXPECT_EQ(s.kind, "read");
@@ -135,10 +135,10 @@ TEST_P(ExchangeFailure, ReturnsLinkErrorAndLeavesThePhoneAsItWas) {
   const FailureCase& c = GetParam();
   Block before;
   const bool hadBlock = phonesim::ReadStoredBlock(State(), Addr(c.phone), before);
-  FillAddressBuffers();
-  bUpdatePhoneBook = bUpdateFdb = true;
+  FillAddressBuffers(session_);
+  session_.bUpdatePhoneBook = session_.bUpdateFdb = true;
   EXPECT_EQ(Exchange(c.phone), kExchangeLinkError);
-  EXPECT_EQ(ProcessPhoneExchange().FailureReason(), c.reason);
+  EXPECT_EQ(exchange_.FailureReason(), c.reason);
 
   std::string entry = c.entry;
   entry.replace(entry.find("MAC"), 3, Mac(c.phone));
@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExchangeTest, NoCommitAckLeavesTheStoredBlock) {
   const Block before = ReadBlock(kNoCommitAck);
-  bUpdateFdb = true;
-  byFdbBuffer.fill('z');
+  session_.bUpdateFdb = true;
+  session_.byFdbBuffer.fill('z');
   EXPECT_EQ(Exchange(kNoCommitAck), kExchangeLinkError);
   EXPECT_EQ(Stored(kNoCommitAck), before);
 }
@@ -185,8 +185,8 @@ TEST_F(ExchangeTest, OnePhonesWholeExchangeHasItsOwnBound) {
   PhoneExchange::Timeouts waits = kShortWaits;
   waits.phoneMs = 1500;  // 64 replies of 300 ms take 19 s
   PhoneExchange exchange(waits);
-  bUpdateFdb = true;
-  EXPECT_EQ(exchange.UpdatePhoneSetting(AddRow(kSlow), Peer(kSlow)), kExchangeLinkError);
+  session_.bUpdateFdb = true;
+  EXPECT_EQ(Update(exchange, AddRow(kSlow), kSlow), kExchangeLinkError);
   EXPECT_EQ(exchange.FailureReason(), "the whole exchange with the phone took longer than 1.5 s");
   EXPECT_EQ(NormalisedLog(),
             "STAMP\r\nERROR: Phone(" + Mac(kSlow) + ") TCP/IP connect error!\r\n\r\n");
@@ -200,22 +200,22 @@ TEST_F(ExchangeTest, APhoneAnotherRunHoldsIsLeftForARetry) {
   PhoneExchange::Timeouts waits = kShortWaits;
   waits.phoneMs = 300;
   PhoneExchange exchange(waits);
-  bUpdateFdb = true;
+  session_.bUpdateFdb = true;
   const int row = AddRow(kHealthy);
-  EXPECT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeLinkError);
+  EXPECT_EQ(Update(exchange, row, kHealthy), kExchangeLinkError);
   EXPECT_EQ(exchange.FailureReason(), kPhoneBusyReason);
   EXPECT_EQ(NormalisedLog(), "STAMP\r\nERROR: Phone(" + Mac(kHealthy) +
                                  ") another run is updating this phone, not contacted!\r\n\r\n");
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
   other.Release();
-  EXPECT_EQ(exchange.UpdatePhoneSetting(row, Peer(kHealthy)), kExchangeSuccess);
+  EXPECT_EQ(Update(exchange, row, kHealthy), kExchangeSuccess);
 }
 
 TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
-  std::filesystem::remove(strLogFilePath);
-  bUpdateFdb = true;
+  std::filesystem::remove(session_.strLogFilePath);
+  session_.bUpdateFdb = true;
   EXPECT_EQ(Exchange(kHealthy), kExchangeLogError);
-  EXPECT_EQ(ProcessPhoneExchange().FailureReason(),
+  EXPECT_EQ(exchange_.FailureReason(),
             "the update log file Log26-01-02-03-04-05.txt could not be opened");
   EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
   EXPECT_EQ(ui_.Messages()[0].style, MessageStyle::kError);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/telvira_globals.h"
+#include "app/run_plan.h"
+#include "app/session.h"
 #include "link/rj45_thread.h"
 #include "phonesim/session_record.h"
 #include "platform/registry.h"
@@ -47,9 +48,9 @@ class ExchangeTest : public PushTestEnv {
                   Addr(kSlow) + "=slow:300"};
     phonesim_ = std::make_unique<PhonesimRunner>(sim);
     ASSERT_TRUE(phonesim_->Ready());
-    pUiHost = &ui_;
-    ProcessPhoneExchange().SetHost(&ui_);
-    ProcessPhoneExchange().SetTimeouts(kShortWaits);
+    session_.exchangeTimeouts = kShortWaits;
+    exchange_.SetHost(&ui_);
+    exchange_.SetTimeouts(kShortWaits);
   }
   void TearDown() override {
     phonesim_.reset();
@@ -66,7 +67,7 @@ class ExchangeTest : public PushTestEnv {
     row[0] = row[1] = "-";
     row[2] = Mac(phone);
     row[3] = Addr(phone);
-    return phoneTable.AppendRow(row);
+    return session_.phoneTable.AppendRow(row);
   }
   // The sessions that reached the phone before a marker session made now; ends the test
   // when phonesim never records the marker.
@@ -76,8 +77,13 @@ class ExchangeTest : public PushTestEnv {
     return sessions.value_or(std::vector<phonesim::SessionRecord>{});
   }
   LinkPeer Peer(int phone) const { return {PeerAddressValue(Addr(phone)), kPhonePort}; }
-  // The exchange as the run calls it.
-  int Exchange(int phone) { return UpdatePhoneSetting(AddRow(phone), Peer(phone)); }
+  // What a run would give its exchanges from the session as it stands now.
+  ExchangePlan Plan() const { return PlanFor(session_, {}).exchange; }
+  // The exchange of row with the phone, as the run calls it.
+  int Update(PhoneExchange& exchange, int row, int phone) {
+    return exchange.UpdatePhoneSetting(Plan(), row, session_.phoneTable.GetRow(row), Peer(phone));
+  }
+  int Exchange(int phone) { return Update(exchange_, AddRow(phone), phone); }
   Block Stored(int phone) const {
     Block b;
     EXPECT_TRUE(phonesim::ReadStoredBlock(State(), Addr(phone), b));
@@ -85,9 +91,9 @@ class ExchangeTest : public PushTestEnv {
   }
   // The phone's block as a read gives it (the first read also creates it).
   Block ReadBlock(int phone) {
-    ProcessPhoneExchange().SetPeer(Peer(phone));
+    exchange_.SetPeer(Peer(phone));
     Block b(kConfigBlockSize, 0);
-    EXPECT_TRUE(ProcessPhoneExchange().ReadConfigBlock(b.data()));
+    EXPECT_TRUE(exchange_.ReadConfigBlock(b.data()));
     return b;
   }
   std::vector<phonesim::SessionRecord> Sessions(int phone, std::size_t atLeast = 0) const {
@@ -95,5 +101,6 @@ class ExchangeTest : public PushTestEnv {
   }
 
   ScriptedUiHost ui_;
+  PhoneExchange exchange_;
   std::unique_ptr<PhonesimRunner> phonesim_;
 };

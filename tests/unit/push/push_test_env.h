@@ -1,5 +1,5 @@
-// A scratch start directory for the push tests: its own registry root, an update log file as
-// a load would have created it, and the process-wide state reset before and after.
+// A scratch start directory for the push tests: a session in a sandbox of its own (registry
+// root, start folder) with an update log file as a load would have created it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "platform/text_file.h"
-#include "support/temp_dir.h"
+#include "support/session_fixture.h"
 
 // A case's text as a test name: printable ASCII, other bytes as <NN>, long runs shortened.
 inline std::string Printable(const std::string& text) {
@@ -29,30 +29,22 @@ inline std::string Printable(const std::string& text) {
   return out;
 }
 
-class PushTestEnv : public testing::Test {
+class PushTestEnv : public SessionTest {
  protected:
   void SetUp() override {
-    ResetTelviraGlobals();
-    dir_ = scratch_.path();
-    std::filesystem::create_directories(dir_ / "hkcu");
-    setenv("TELVIRA_HKCU", (dir_ / "hkcu").c_str(), 1);
-    strStartDir = dir_.string() + "/";
-    strLogFileName = "Log26-01-02-03-04-05.txt";
-    strLogFilePath = strStartDir + strLogFileName;
-    WriteBinaryFile(strLogFilePath, "");
+    SessionTest::SetUp();
+    session_.strLogFileName = "Log26-01-02-03-04-05.txt";
+    session_.strLogFilePath = session_.strStartDir + session_.strLogFileName;
+    WriteBinaryFile(session_.strLogFilePath, "");
   }
-  void TearDown() override { ResetTelviraGlobals(); }
 
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string LogText() const { return ReadFile(strLogFilePath); }
+  std::string LogText() const { return ReadFile(session_.strLogFilePath); }
   // The log with every "yy.mm.dd hh:mm:ss" stamp replaced by "STAMP".
   std::string NormalisedLog() const;
-
-  TempDir scratch_{"telvira-push"};
-  std::filesystem::path dir_;  // scratch_'s folder
 };
 
 inline std::string PushTestEnv::NormalisedLog() const {

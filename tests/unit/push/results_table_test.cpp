@@ -6,7 +6,6 @@
 
 #include <regex>
 
-#include "app/telvira_globals.h"
 #include "push_test_env.h"
 
 namespace {
@@ -23,36 +22,52 @@ PhoneTable::Row MakeRow(const std::string& mac, const std::string& password,
   return r;
 }
 
-class ResultsTableTest : public PushTestEnv {};
+class ResultsTableTest : public PushTestEnv {
+ protected:
+  // The rows as a run that gave each the status and time its cells hold would hand them over.
+  std::vector<ResultsLine> Lines(const std::vector<int>& rows) const {
+    std::vector<ResultsLine> lines;
+    for (int row : rows)
+      lines.push_back({row, session_.phoneTable.Cell(row, 0), session_.phoneTable.Cell(row, 1)});
+    return lines;
+  }
+  std::optional<std::string> Write(const std::string& dir, const std::string& stem,
+                                   const std::vector<int>& rows) const {
+    return WriteResultsTable(dir, stem, session_.configFileEncoding, session_.phoneTable,
+                             Lines(rows));
+  }
+};
 
 TEST_F(ResultsTableTest, WritesTheWorkListRows) {
-  phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT+09:00)Tokyo,Osaka,Sapporo"));
-  phoneTable.AppendRow(MakeRow("00:00:00:00:00:02", "other", "(GMT)Casablanca"));
-  phoneTable.AppendRow(MakeRow("00:00:00:00:00:03", "", ""));
+  session_.phoneTable.AppendRow(
+      MakeRow("00:00:00:00:00:01", "secret", "(GMT+09:00)Tokyo,Osaka,Sapporo"));
+  session_.phoneTable.AppendRow(MakeRow("00:00:00:00:00:02", "other", "(GMT)Casablanca"));
+  session_.phoneTable.AppendRow(MakeRow("00:00:00:00:00:03", "", ""));
   // Only a cell holding a comma or a quote is quoted: the zone names, and this domain.
-  phoneTable.SetCell(2, 13, "say \"hi\", then");
+  session_.phoneTable.SetCell(2, 13, "say \"hi\", then");
 
-  EXPECT_EQ(WriteResultsTable(strStartDir, "Update26-01-02-03-04-05", {0, 2}),
+  EXPECT_EQ(Write(session_.strStartDir, "Update26-01-02-03-04-05", {0, 2}),
             "Update26-01-02-03-04-05.csv");
-  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05.csv"),
+  EXPECT_EQ(ReadFile(session_.strStartDir + "Update26-01-02-03-04-05.csv"),
             ReadFile(std::string(TELVIRA_ASSETS) + "/push/results-table-two-rows.csv"));
 }
 
 // Two runs that end in the same second (two windows, a window and a cron job) share a name:
 // the later table takes the next free one and the earlier stays as it was.
 TEST_F(ResultsTableTest, ATableOfTheSameNameIsNeverReplaced) {
-  phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT)Casablanca"));
+  session_.phoneTable.AppendRow(MakeRow("00:00:00:00:00:01", "secret", "(GMT)Casablanca"));
   const std::string other(5000, 'x');
-  WriteBinaryFile(strStartDir + "Update26-01-02-03-04-05.csv", other);
-  WriteBinaryFile(strStartDir + "Update26-01-02-03-04-05-2.csv", other);
+  WriteBinaryFile(session_.strStartDir + "Update26-01-02-03-04-05.csv", other);
+  WriteBinaryFile(session_.strStartDir + "Update26-01-02-03-04-05-2.csv", other);
 
-  EXPECT_EQ(WriteResultsTable(strStartDir, "Update26-01-02-03-04-05", {0}),
+  EXPECT_EQ(Write(session_.strStartDir, "Update26-01-02-03-04-05", {0}),
             "Update26-01-02-03-04-05-3.csv");
-  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05.csv"), other);
-  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05-2.csv"), other);
-  EXPECT_EQ(ReadFile(strStartDir + "Update26-01-02-03-04-05-3.csv"), ResultsTableText({0}));
+  EXPECT_EQ(ReadFile(session_.strStartDir + "Update26-01-02-03-04-05.csv"), other);
+  EXPECT_EQ(ReadFile(session_.strStartDir + "Update26-01-02-03-04-05-2.csv"), other);
+  EXPECT_EQ(ReadFile(session_.strStartDir + "Update26-01-02-03-04-05-3.csv"),
+            ResultsTableText(session_.phoneTable, Lines({0})));
   // Nothing of the table's temporary file is left behind.
-  for (const auto& e : std::filesystem::directory_iterator(strStartDir))
+  for (const auto& e : std::filesystem::directory_iterator(session_.strStartDir))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
@@ -61,8 +76,8 @@ TEST_F(ResultsTableTest, ATableOfTheSameNameIsNeverReplaced) {
 TEST_F(ResultsTableTest, FollowsTheConfigurationFilesEncoding) {
   PhoneTable::Row row = MakeRow("00:00:00:00:00:01", "", "(GMT)Casablanca");
   row[13] = "\xD4\xCF\xC0\xDE";  // ﾔﾏﾀﾞ
-  phoneTable.AppendRow(row);
-  const std::string cp932 = ResultsTableText({0});
+  session_.phoneTable.AppendRow(row);
+  const std::string cp932 = ResultsTableText(session_.phoneTable, Lines({0}));
   const std::string utf8 = std::regex_replace(cp932, std::regex("\xD4\xCF\xC0\xDE"),
                                               "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E");
   struct Case {
@@ -73,15 +88,29 @@ TEST_F(ResultsTableTest, FollowsTheConfigurationFilesEncoding) {
                {TextEncoding::kUtf8WithBom, "\xEF\xBB\xBF" + utf8}};
   int n = 0;
   for (const Case& c : cases) {
-    configFileEncoding = c.encoding;
+    session_.configFileEncoding = c.encoding;
     const std::string stem = "Update" + std::to_string(++n);
-    ASSERT_EQ(WriteResultsTable(strStartDir, stem, {0}), stem + ".csv");
-    EXPECT_EQ(ReadFile(strStartDir + stem + ".csv"), c.file) << TextEncodingName(c.encoding);
+    ASSERT_EQ(Write(session_.strStartDir, stem, {0}), stem + ".csv");
+    EXPECT_EQ(ReadFile(session_.strStartDir + stem + ".csv"), c.file)
+        << TextEncodingName(c.encoding);
   }
 }
 
+// The outcome is the run's own: a cell another writer changed since does not reach the table.
+TEST_F(ResultsTableTest, TheOutcomeComesFromTheRunNotFromTheCell) {
+  PhoneTable::Row row = MakeRow("00:00:00:00:00:01", "", "(GMT)Casablanca");
+  row[0] = "comparing...";
+  session_.phoneTable.AppendRow(row);
+  const std::string text =
+      ResultsTableText(session_.phoneTable, {{0, "Success: Config", "26.01.02 03:04:05"}});
+  EXPECT_NE(text.find("\r\nSuccess: Config,26.01.02 03:04:05,00:00:00:00:00:01,"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("comparing"), std::string::npos);
+}
+
 TEST_F(ResultsTableTest, FolderThatCannotBeWrittenGivesNoTable) {
-  EXPECT_EQ(WriteResultsTable((dir_ / "missing").string() + "/", "Update", {}), std::nullopt);
+  EXPECT_EQ(Write((dir_ / "missing").string() + "/", "Update", {}), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 

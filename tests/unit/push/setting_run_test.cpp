@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "config/command_numbers.h"
 #include "phonesim_fixture.h"
 #include "push/setting_report.h"
@@ -53,10 +54,11 @@ TEST(SettingRunTexts, PeerAddressValues) {
 // Records, for every command given back, whether the run still counted as busy then.
 class BusyAwareHost : public ScriptedUiHost {
  public:
+  explicit BusyAwareHost(const Session& session) : session_(session) {}
   void EnableCommand(int command, bool enable) override {
     if (enable) {
       std::lock_guard lock(mutex_);
-      busyWhenEnabled_.push_back(bBusy);
+      busyWhenEnabled_.push_back(session_.bBusy);
     }
     ScriptedUiHost::EnableCommand(command, enable);
   }
@@ -66,6 +68,7 @@ class BusyAwareHost : public ScriptedUiHost {
   }
 
  private:
+  const Session& session_;
   mutable std::mutex mutex_;
   std::vector<bool> busyWhenEnabled_;
 };
@@ -81,16 +84,18 @@ class SettingRunTest : public ExchangeTest {
   const RunResult& RunOver(const std::vector<int>& phones, Parts parts) {
     std::vector<int> rows;
     for (int phone : phones) rows.push_back(AddRow(phone));
-    workList = {static_cast<int>(rows.size())};
-    workList.insert(workList.end(), rows.begin(), rows.end());
-    run_ = std::make_unique<SettingRun>(host_);
-    EXPECT_TRUE(run_->Start([&](UpdateSettingOptions& options) {
-      // The dialog enables the list parts only after an address file; the test ticks them.
-      options.nUpdateConfig = parts.config;
-      options.nUpdatePhoneBook = parts.phoneBook;
-      options.nUpdateFdb = parts.fdb;
-      return true;
-    }));
+    run_ = std::make_unique<SettingRun>(session_, host_);
+    std::optional<RunPlan> plan = AskSettingPlan(
+        session_, host_,
+        [&](UpdateSettingOptions& options) {
+          // The dialog enables the list parts only after an address file; the test ticks them.
+          options.nUpdateConfig = parts.config;
+          options.nUpdatePhoneBook = parts.phoneBook;
+          options.nUpdateFdb = parts.fdb;
+          return true;
+        },
+        rows);
+    EXPECT_TRUE(plan && run_->Start(std::move(*plan)));
     for (bool ended = false; !ended;) {
       EXPECT_TRUE(run_->Events().WaitForEvent(20000));
       for (RunEvent& event : run_->Events().TakeAll()) {
@@ -98,7 +103,7 @@ class SettingRunTest : public ExchangeTest {
         events_.push_back(std::move(event));
       }
     }
-    EXPECT_TRUE(bBusy);  // until the front end finishes the run
+    EXPECT_TRUE(session_.bBusy);  // until the front end finishes the run
     run_->Finish();
     return run_->Result();
   }
@@ -110,7 +115,7 @@ class SettingRunTest : public ExchangeTest {
     return found;
   }
   void ExpectCommandsGivenBack() {
-    EXPECT_FALSE(bBusy);
+    EXPECT_FALSE(session_.bBusy);
     for (int command : {cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate, cmd::kOpen,
                         cmd::kClose, cmd::kExit}) {
       EXPECT_EQ(host_.Enabled(command), std::optional<bool>(true)) << command;
@@ -119,21 +124,20 @@ class SettingRunTest : public ExchangeTest {
     EXPECT_EQ(host_.BusyWhenEnabled(), std::vector<bool>(6, true));
   }
 
-  BusyAwareHost host_;
+  BusyAwareHost host_{session_};
   std::unique_ptr<SettingRun> run_;
   std::vector<RunEvent> events_;
 };
 
 TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
-  pUiHost = &host_;
   const RunResult& result = RunOver({kHealthy, kRefusing, kHealthy2}, {.phoneBook = true});
 
-  EXPECT_EQ(phoneTable.Cell(0, 0), "Success: PhoneBook");
-  EXPECT_EQ(phoneTable.Cell(1, 0), "Fail: PhoneBook");
-  EXPECT_EQ(phoneTable.Cell(2, 0), "Success: PhoneBook");
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Success: PhoneBook");
+  EXPECT_EQ(session_.phoneTable.Cell(1, 0), "Fail: PhoneBook");
+  EXPECT_EQ(session_.phoneTable.Cell(2, 0), "Success: PhoneBook");
   const std::regex stamp(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)");
-  for (int row = 0; row < 3; ++row) EXPECT_TRUE(std::regex_match(phoneTable.Cell(row, 1), stamp));
-  EXPECT_FALSE(bUpdateConfig || bUpdatePhoneBook || bUpdateFdb);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_TRUE(std::regex_match(session_.phoneTable.Cell(row, 1), stamp));
   ExpectCommandsGivenBack();
   // The profile keeps the last phone's address and the port, as it always has.
   EXPECT_EQ(Profile::GetInt("Peer", "IPAddress", 0), PeerAddressValue(Addr(kHealthy2)));
@@ -146,14 +150,14 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
     EXPECT_EQ(result.phones[i].row, i);
     EXPECT_EQ(result.phones[i].address, Addr(phones[i]));
     EXPECT_EQ(result.phones[i].mac, Mac(phones[i]));
-    EXPECT_EQ(result.phones[i].status, phoneTable.Cell(i, 0));
-    EXPECT_EQ(result.phones[i].time, phoneTable.Cell(i, 1));
+    EXPECT_EQ(result.phones[i].status, session_.phoneTable.Cell(i, 0));
+    EXPECT_EQ(result.phones[i].time, session_.phoneTable.Cell(i, 1));
     EXPECT_EQ(result.phones[i].success, phones[i] != kRefusing);
   }
   EXPECT_EQ(result.successes, 2);
   EXPECT_EQ(result.failures, 1);
   EXPECT_TRUE(result.reachedPhones);
-  EXPECT_EQ(result.logPath, strLogFilePath);
+  EXPECT_EQ(result.logPath, session_.strLogFilePath);
 
   // One started and one done event per phone, in order, and the end last.
   ASSERT_EQ(events_.size(), 7u);
@@ -196,8 +200,8 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
 
 TEST_F(SettingRunTest, RefusedRowAndUnreachablePhoneAreBothFailures) {
   const RunResult& result = RunOver({kHealthy, kAbsent}, {.config = true});
-  EXPECT_EQ(phoneTable.Cell(0, 0), "Fail: config error");
-  EXPECT_EQ(phoneTable.Cell(1, 0), "Fail: Config");
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Fail: config error");
+  EXPECT_EQ(session_.phoneTable.Cell(1, 0), "Fail: Config");
   EXPECT_EQ(result.failures, 2);
   EXPECT_EQ(host_.Texts().back(),
             "2 phones on CSVFile together.\n0 update success!\n2 Failed!\n"
@@ -205,10 +209,10 @@ TEST_F(SettingRunTest, RefusedRowAndUnreachablePhoneAreBothFailures) {
 }
 
 TEST_F(SettingRunTest, MissingLogStopsBeforeAnyPhone) {
-  std::filesystem::remove(strLogFilePath);
+  std::filesystem::remove(session_.strLogFilePath);
   const RunResult& result = RunOver({kHealthy}, {.fdb = true});
   EXPECT_EQ(host_.Texts(), std::vector<std::string>{"Open Log26-01-02-03-04-05.txt file error!"});
-  EXPECT_EQ(phoneTable.Cell(0, 0), "-");
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "-");
   EXPECT_FALSE(result.reachedPhones);
   EXPECT_TRUE(result.phones.empty());
   EXPECT_TRUE(ResultsTables().empty());
@@ -219,47 +223,74 @@ TEST_F(SettingRunTest, MissingLogStopsBeforeAnyPhone) {
 // A stopped run leaves the phones it has not reached untouched and says so in their rows.
 TEST_F(SettingRunTest, StoppedRunReachesNoFurtherPhone) {
   std::vector<int> rows = {AddRow(kHealthy), AddRow(kHealthy2)};
-  workList = {2, rows[0], rows[1]};
-  run_ = std::make_unique<SettingRun>(host_);
+  run_ = std::make_unique<SettingRun>(session_, host_);
   // The stop comes while the first phone is in flight.
   run_->Events().SetWake([this] { run_->RequestStop(); });
-  ASSERT_TRUE(run_->Start([](UpdateSettingOptions& options) {
-    options.nUpdateFdb = 1;
-    return true;
-  }));
+  std::optional<RunPlan> plan = AskSettingPlan(
+      session_, host_,
+      [](UpdateSettingOptions& options) {
+        options.nUpdateFdb = 1;
+        return true;
+      },
+      rows);
+  ASSERT_TRUE(plan && run_->Start(std::move(*plan)));
   while (!run_->Finished()) {
     run_->Events().WaitForEvent(20000);
     for (const RunEvent& event : run_->Events().TakeAll())
       if (event.kind == RunEvent::Kind::kRunEnded) run_->Finish();
   }
-  EXPECT_EQ(phoneTable.Cell(0, 0), "Success: FDB");
-  EXPECT_EQ(phoneTable.Cell(1, 0), kRunStoppedStatus);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Success: FDB");
+  EXPECT_EQ(session_.phoneTable.Cell(1, 0), kRunStoppedStatus);
   EXPECT_EQ(run_->Result().failures, 1);
   EXPECT_EQ(ResultsTables().size(), 1u);
   EXPECT_TRUE(SessionsSoFar(kHealthy2).empty());
 }
 
 TEST_F(SettingRunTest, CancelledDialogStartsNothing) {
-  byFdbBuffer.fill(1);
-  byPhoneBookBuffer.fill(1);
-  bUpdateConfig = true;
-  workList = {1, AddRow(kHealthy)};
+  session_.byFdbBuffer.fill(1);
+  session_.byPhoneBookBuffer.fill(1);
+  session_.bUpdateConfig = true;
+  const int row = AddRow(kHealthy);
   bool sawClearBuffers = false;
-  SettingRun run(host_);
-  EXPECT_FALSE(run.Start([&](UpdateSettingOptions&) {
-    sawClearBuffers = byFdbBuffer[0] == 0 && byPhoneBookBuffer[639] == 0 && !bUpdateConfig;
-    return false;
-  }));
+  const std::optional<RunPlan> plan = AskSettingPlan(
+      session_, host_,
+      [&](UpdateSettingOptions&) {
+        sawClearBuffers = session_.byFdbBuffer[0] == 0 && session_.byPhoneBookBuffer[639] == 0 &&
+                          !session_.bUpdateConfig;
+        return false;
+      },
+      {row});
+  EXPECT_FALSE(plan);
   EXPECT_TRUE(sawClearBuffers);
-  EXPECT_FALSE(bBusy);
-  EXPECT_FALSE(run.Started());
+  EXPECT_FALSE(session_.bBusy);
   EXPECT_TRUE(host_.Changes().empty());
-  EXPECT_EQ(phoneTable.Cell(0, 0), "-");
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "-");
+}
+
+// The run writes what its plan says: a dialog or a load of the session after the start never
+// reaches it.
+TEST_F(SettingRunTest, TheRunWritesWhatItsPlanSaysWhateverTheSessionHoldsLater) {
+  const int row = AddRow(kHealthy);
+  std::optional<RunPlan> plan = AskSettingPlan(session_, host_,
+                                               [](UpdateSettingOptions& options) {
+                                                 options.nUpdateFdb = 1;
+                                                 return true;
+                                               },
+                                               {row});
+  ASSERT_TRUE(plan);
+  run_ = std::make_unique<SettingRun>(session_, host_);
+  ASSERT_TRUE(run_->Start(std::move(*plan)));
+  const std::string log = session_.strLogFilePath;
+  session_.bUpdateFdb = false;
+  session_.strLogFilePath = (dir_ / "no-such-folder" / "Log.txt").string();
+  run_->FollowToEnd();
+  EXPECT_EQ(run_->Result().phones.at(0).status, "Success: FDB");
+  EXPECT_NE(ReadFile(log).find("FDB update success"), std::string::npos) << ReadFile(log);
 }
 
 TEST_F(SettingRunTest, StartGraysTheCommandsAndTheRunGivesThemBack) {
   RunOver({kHealthy}, {.fdb = true});
-  EXPECT_EQ(phoneTable.Cell(0, 0), "Success: FDB");
+  EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Success: FDB");
   const auto changes = host_.Changes();
   ASSERT_EQ(changes.size(), 12u);
   for (int i = 0; i < 6; ++i) {

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/config_load.h"
-#include "config/config_state.h"
 #include "config/fleet_workbook.h"
 #include "config/sheet_file.h"
 #include "discovery/template_files.h"
@@ -32,18 +31,15 @@ class CalcFixtureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
-    ResetTelviraGlobals();
-    strStartDir = start_.path().string() + "/";
+    session_.strStartDir = start_.path().string() + "/";
   }
   void TearDown() override {
     load_.Wait();
-    ResetTelviraGlobals();
     unsetenv("TELVIRA_HKCU");
   }
   void Load(const std::string& path) {
     host_.Clear();
-    host_.QueueFile(path);
-    load_.Open(host_);
+    load_.Open(host_, path);
     load_.Wait();
   }
   std::string Messages() const {
@@ -54,7 +50,8 @@ class CalcFixtureTest : public ::testing::Test {
 
   TempDir hive_, start_;
   ScriptedUiHost host_;
-  ConfigLoad load_;
+  Session session_;
+  ConfigLoad load_{session_};
 };
 
 // Phone#, digest ID, password and SIP domain of the four phones as typed (UTF-8 shown as
@@ -77,13 +74,13 @@ TEST_F(CalcFixtureTest, TextColumnsLoadAsTyped) {
                            "calc-text.xlsx", "calc-text.ods"}) {
     SCOPED_TRACE(file);
     Load(Asset(file));
-    ASSERT_EQ(phoneTable.RowCount(), 4) << Messages();
+    ASSERT_EQ(session_.phoneTable.RowCount(), 4) << Messages();
     EXPECT_FALSE(load_.Outcome().checksFailed) << Messages();
     for (int r = 0; r < 4; ++r) {
-      EXPECT_EQ(phoneTable.Cell(r, 4), kTyped[r].number);
-      EXPECT_EQ(phoneTable.Cell(r, 5), kTyped[r].id);
-      EXPECT_EQ(phoneTable.Cell(r, 6), kTyped[r].password);
-      EXPECT_EQ(phoneTable.Cell(r, 13), kTyped[r].domain);
+      EXPECT_EQ(session_.phoneTable.Cell(r, 4), kTyped[r].number);
+      EXPECT_EQ(session_.phoneTable.Cell(r, 5), kTyped[r].id);
+      EXPECT_EQ(session_.phoneTable.Cell(r, 6), kTyped[r].password);
+      EXPECT_EQ(session_.phoneTable.Cell(r, 13), kTyped[r].domain);
     }
     EXPECT_TRUE(load_.Outcome().numberCellNotes.empty());
   }
@@ -96,12 +93,12 @@ TEST_F(CalcFixtureTest, NumberCellsAreToldAndDatesRefused) {
   for (const char* file : {"calc-default-import.xlsx", "calc-default-import.ods"}) {
     SCOPED_TRACE(file);
     Load(Asset(file));
-    ASSERT_EQ(phoneTable.RowCount(), 3);
-    EXPECT_EQ(phoneTable.Cell(0, 4), "312345678");
-    EXPECT_EQ(phoneTable.Cell(0, 5), "7");
-    EXPECT_EQ(phoneTable.Cell(0, 6), "123456");
-    EXPECT_EQ(phoneTable.Cell(2, 6), "100000");
-    EXPECT_EQ(phoneTable.Cell(1, 6), "ab\"cd");
+    ASSERT_EQ(session_.phoneTable.RowCount(), 3);
+    EXPECT_EQ(session_.phoneTable.Cell(0, 4), "312345678");
+    EXPECT_EQ(session_.phoneTable.Cell(0, 5), "7");
+    EXPECT_EQ(session_.phoneTable.Cell(0, 6), "123456");
+    EXPECT_EQ(session_.phoneTable.Cell(2, 6), "100000");
+    EXPECT_EQ(session_.phoneTable.Cell(1, 6), "ab\"cd");
     const std::string notes =
         "Phone#(item5) holds 3 number cells, the first on line 3: leading zeros may have been "
         "lost (format the column as text)\n"
@@ -129,15 +126,15 @@ TEST_F(CalcFixtureTest, Cp932ValidAsUtf8NeedsAChoice) {
                             "as CP932 and \"\xC2\xB1\xD0\xA1\" as UTF-8"),
             std::string::npos)
       << Messages();
-  fileEncodingChoice = EncodingChoice::kCp932;
+  session_.fileEncodingChoice = EncodingChoice::kCp932;
   Load(file);
-  ASSERT_EQ(phoneTable.RowCount(), 1);
-  EXPECT_EQ(phoneTable.Cell(0, 5), "\xC2\xB1\xD0\xA1");
+  ASSERT_EQ(session_.phoneTable.RowCount(), 1);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 5), "\xC2\xB1\xD0\xA1");
   // Read as UTF-8 it is "±С", which CP932 holds as 81 7D 84 52: what the phone got before.
-  fileEncodingChoice = EncodingChoice::kUtf8;
+  session_.fileEncodingChoice = EncodingChoice::kUtf8;
   Load(file);
-  ASSERT_EQ(phoneTable.RowCount(), 1);
-  EXPECT_EQ(phoneTable.Cell(0, 5), "\x81\x7D\x84\x52");
+  ASSERT_EQ(session_.phoneTable.RowCount(), 1);
+  EXPECT_EQ(session_.phoneTable.Cell(0, 5), "\x81\x7D\x84\x52");
 }
 
 // The window's Open step starts from the choice made last time; an unknown value reads auto.
@@ -160,7 +157,7 @@ TEST_F(CalcFixtureTest, BlankRowsAndRowNumbers) {
                                         << HeadingLineText() << "\r\n \r\n , ,,\r\n"
                                         << good << "-,-\r\n";
   Load(path);
-  EXPECT_EQ(phoneTable.RowCount(), 1);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 1);
   EXPECT_EQ(load_.Outcome().rejectedLineNumbers, (std::vector<std::int32_t>{6}));
   EXPECT_EQ(load_.Outcome().rowLines, (std::vector<std::int32_t>{5}));
 }

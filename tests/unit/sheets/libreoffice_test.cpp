@@ -8,9 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/telvira_globals.h"
+#include "app/session.h"
 #include "config/config_load.h"
-#include "config/config_state.h"
 #include "discovery/template_files.h"
 #include "support/scripted_ui_host.h"
 #include "support/temp_dir.h"
@@ -20,12 +19,12 @@ namespace {
 TEST(LibreOfficeTest, ZerosTypedIntoTheTemplatesStay) {
   TempDir dir, hive;
   setenv("TELVIRA_HKCU", hive.path().c_str(), 1);
-  ResetTelviraGlobals();
-  strStartDir = dir.path().string() + "/";
+  Session session;
+  session.strStartDir = dir.path().string() + "/";
   std::string command = std::string(TELVIRA_UNO_PYTHON) + " " + TELVIRA_CALC_TYPE_INTO;
   for (const char* ext : {"xlsx", "ods"}) {
     const std::string in = dir.File(std::string("TemplateConfig.") + ext);
-    ASSERT_TRUE(WriteConfigTemplate(in, {}, "480917"));
+    ASSERT_TRUE(WriteConfigTemplate(in, {}, "480917", TextEncoding::kCp932));
     // Row 3 is the first phone: Phone#, digest ID and password as an administrator types them.
     command += " " + in + " " + dir.File(std::string("typed.") + ext) +
                " E3 0312345678 F3 007 G3 00123456 --";
@@ -42,19 +41,17 @@ TEST(LibreOfficeTest, ZerosTypedIntoTheTemplatesStay) {
   for (const char* ext : {"xlsx", "ods"}) {
     SCOPED_TRACE(ext);
     ScriptedUiHost host;
-    ConfigLoad load;
-    host.QueueFile(dir.File(std::string("typed.") + ext));
-    load.Open(host);
+    ConfigLoad load(session);
+    load.Open(host, dir.File(std::string("typed.") + ext));
     load.Wait();
-    ASSERT_EQ(phoneTable.RowCount(), 4);
-    EXPECT_EQ(phoneTable.Cell(0, 4), "0312345678");
-    EXPECT_EQ(phoneTable.Cell(0, 5), "007");
-    EXPECT_EQ(phoneTable.Cell(0, 6), "00123456");
-    EXPECT_EQ(phoneTable.Cell(1, 4), "1002");
+    ASSERT_EQ(session.phoneTable.RowCount(), 4);
+    EXPECT_EQ(session.phoneTable.Cell(0, 4), "0312345678");
+    EXPECT_EQ(session.phoneTable.Cell(0, 5), "007");
+    EXPECT_EQ(session.phoneTable.Cell(0, 6), "00123456");
+    EXPECT_EQ(session.phoneTable.Cell(1, 4), "1002");
     EXPECT_FALSE(load.Outcome().checksFailed);
     EXPECT_TRUE(load.Outcome().numberCellNotes.empty()) << load.Outcome().numberCellNotes;
   }
-  ResetTelviraGlobals();
   unsetenv("TELVIRA_HKCU");
 }
 

@@ -47,13 +47,13 @@ TEST(ProblemListTest, TheLoadsProblemsThenTheRunsBoxes) {
 
 }  // namespace
 
-#include "app/telvira_globals.h"
+#include "config/phone_table.h"
 #include "window/result_class.h"
 #include "window/run_rows.h"
 
 namespace {
 TEST(RunRowsTest, WaitingRowsSayItAndAnUnreachedRowGetsItsTextBack) {
-  ResetTelviraGlobals();
+  PhoneTable phoneTable;
   for (const char* mac : {"00:1f:c6:00:01:01", "00:1F:C6:00:01:02", "00:1f:c6:00:01:03"}) {
     PhoneTable::Row row;
     row[col::kUpdateResult] = "Fail: Config";
@@ -62,7 +62,7 @@ TEST(RunRowsTest, WaitingRowsSayItAndAnUnreachedRowGetsItsTextBack) {
     row[col::kIpAddress] = std::string("192.168.1.") + mac[16];
     phoneTable.AppendRow(row);
   }
-  WaitingRows waiting;
+  WaitingRows waiting(phoneTable);
   waiting.Mark({0, 2});
   EXPECT_EQ(phoneTable.Cell(0, col::kUpdateResult), kWaitingText);
   EXPECT_EQ(phoneTable.Cell(0, col::kUpdateTime), "-");
@@ -75,10 +75,9 @@ TEST(RunRowsTest, WaitingRowsSayItAndAnUnreachedRowGetsItsTextBack) {
   EXPECT_EQ(phoneTable.Cell(2, col::kUpdateTime), "26.12.24 10:00:00");
 
   // A restored phone and a box's phone are found by MAC (any case) and address.
-  EXPECT_EQ(RowOfPhone("00:1f:c6:00:01:02", "192.168.1.2"), 1);
-  EXPECT_EQ(RowOfPhone("00:1f:c6:00:01:02", "192.168.1.3"), -1);
-  EXPECT_EQ(RowOfPhoneName("00:1f:c6:00:01:03 at 192.168.1.3"), 2);
-  EXPECT_EQ(RowOfPhoneName("192.168.1.3"), -1);
-  ResetTelviraGlobals();
+  EXPECT_EQ(RowOfPhone(phoneTable, "00:1f:c6:00:01:02", "192.168.1.2"), 1);
+  EXPECT_EQ(RowOfPhone(phoneTable, "00:1f:c6:00:01:02", "192.168.1.3"), -1);
+  EXPECT_EQ(RowOfPhoneName(phoneTable, "00:1f:c6:00:01:03 at 192.168.1.3"), 2);
+  EXPECT_EQ(RowOfPhoneName(phoneTable, "192.168.1.3"), -1);
 }
 }  // namespace
