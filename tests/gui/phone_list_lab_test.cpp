@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "config/command_numbers.h"
-#include "discovery/phone_list_dlg.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"
+#include "ui/phone_list_dlg.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <wx/utils.h>
 
 #include "gui_harness.h"
-#include "loader/progress_dlg.h"
 #include "loader/progress_rules.h"
+#include "loader/ui/progress_dlg.h"
 
 namespace {
 

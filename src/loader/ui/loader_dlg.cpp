@@ -1,4 +1,4 @@
-#include "loader/loader_dlg.h"
+#include "loader/ui/loader_dlg.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -8,7 +8,7 @@
 #include <wx/generic/msgdlgg.h>
 
 #include "loader/loader_program.h"
-#include "loader/loadmule_icon.xpm"
+#include "loader/ui/loadmule_icon.xpm"
 
 MessageAnswer LoaderMessageHost::ShowMessage(const std::string& text, MessageStyle style) {
   long flags = wxOK | wxICON_NONE;

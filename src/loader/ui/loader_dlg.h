@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "loader/firmware_transfer.h"
-#include "loader/progress_dlg.h"
+#include "loader/ui/progress_dlg.h"
 #include "platform/ui_host.h"
 
 namespace loader_dlg {

@@ -1,4 +1,4 @@
-#include "firmware/firmware_option_dlg.h"
+#include "ui/firmware_option_dlg.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>

@@ -1,4 +1,4 @@
-#include "discovery/phone_list_dlg.h"
+#include "ui/phone_list_dlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -1,4 +1,4 @@
-#include "loader/progress_dlg.h"
+#include "loader/ui/progress_dlg.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -1,4 +1,4 @@
-#include "loader/loader_app_dlg.h"
+#include "loader/ui/loader_app_dlg.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "loader/loader_dlg.h"
 #include "loader/loader_program.h"
 #include "loader/loader_windows.h"
+#include "loader/ui/loader_dlg.h"
 #include "platform/debug_out.h"
 
 namespace {
