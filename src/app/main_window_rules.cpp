@@ -4,10 +4,6 @@
 #include "config/command_numbers.h"
 #include "platform/ui_host.h"
 
-namespace {
-constexpr const char* kBusyText = "update processing, pls wait...";
-}
-
 std::array<CommandState, 6> CommandStatesFor(WindowState state) {
   using O = std::optional<bool>;
   O open, close, exit, setting, firmware, templ;

@@ -46,3 +46,6 @@ ContextMenuDecision DecideContextMenu(const Session& session, UiHost& host);
 
 // Esc, the close box and File > Exit: refused with the user's message while a run is active.
 bool MayCloseMainWindow(const Session& session, UiHost& host);
+
+// The box those two show while a run goes on; it has nothing more to say once the run ends.
+inline constexpr const char* kBusyText = "update processing, pls wait...";

@@ -68,6 +68,15 @@ CMainDlg::CMainDlg()
   session_.fileEncodingChoice = RememberedEncodingChoice();
   m_pHost->SetEncodingChoice(&session_.fileEncodingChoice);
   SetMenuBar(CreateMainMenuBar());
+  // Under a window manager wx shows the frame first at a size of one pixel, while it waits for
+  // the size of the decorations, and GTK complains that the menu bar does not fit. The bar is
+  // shown once the frame is.
+  GetMenuBar()->Hide();
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (event.IsShown() && !GetMenuBar()->IsShown())
+      CallAfter([this] { GetMenuBar()->Show(); });
+    event.Skip();
+  });
   m_pFilter = new wxSearchCtrl(this, kFilterId);
   m_pFilter->SetDescriptiveText("Filter phones (Ctrl+F)");
   m_pFilter->ShowCancelButton(true);

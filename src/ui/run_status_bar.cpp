@@ -81,7 +81,8 @@ void CRunStatusBar::LayOutFields() {
 
 void CRunStatusBar::PlaceStopButton() {
   wxRect field;
-  if (!GetFieldRect(kStopField, field)) return;
+  // While the frame is first laid out the bar can be too small to hold the button.
+  if (!GetFieldRect(kStopField, field) || field.width <= 0 || field.height <= 0) return;
   m_pStop->SetSize(field);
 }
 

@@ -15,6 +15,7 @@
 #include <wx/window.h>
 
 #include "app/chooser_filter.h"
+#include "app/main_window_rules.h"
 #include "config/command_numbers.h"
 #include "config/sheet_file.h"
 #include "ui/command_ids.h"
@@ -81,9 +82,9 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
   if (offerLog) flags |= wxHELP;
   wxGenericMessageDialog box(parent, MessageText(text), kCaption, flags);
   if (offerLog) box.SetHelpLabel("Open Update &Log");
-  open_.push_back(&box);
+  open_.push_back({&box, text == kBusyText});
   const int shown = box.ShowModal();
-  std::erase(open_, &box);
+  std::erase_if(open_, [&box](const OpenBox& open) { return open.box == &box; });
   if (shown == wxID_HELP && offerLog) {
     openLog_(logOffer_);
     return MessageAnswer::kOk;
@@ -102,7 +103,11 @@ MessageAnswer DialogAnswerer::Answer(wxWindow* parent, const std::string& text,
 
 void DialogAnswerer::CloseOpenBox() {
   // Only the innermost box can end now: an outer one's loop is not the one running.
-  if (!open_.empty() && open_.back()->IsModal()) open_.back()->EndModal(wxID_CANCEL);
+  if (!open_.empty() && open_.back().box->IsModal()) open_.back().box->EndModal(wxID_CANCEL);
+}
+
+void DialogAnswerer::CloseBusyBox() {
+  if (!open_.empty() && open_.back().busy) CloseOpenBox();
 }
 
 std::optional<std::string> DialogAnswerer::ChooseOpenFile(wxWindow* parent,
@@ -183,6 +188,9 @@ MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style)
   }
   window_->CallAfter([this, pending, text, style] {
     if (detached_) return;
+    // A run's thread informs only at the run's end: a busy box still open (it runs this in its
+    // own loop) says nothing true any more, and would stay under the end box until that closed.
+    if (style == MessageStyle::kInformation) dialogs_.CloseBusyBox();
     MessageAnswer answer = AnswerHere(text, style);
     Fulfil(*pending, answer);
     std::lock_guard lock(pendingMutex_);

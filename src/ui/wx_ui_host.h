@@ -40,6 +40,8 @@ class DialogAnswerer : public Answerer {
  public:
   // Ends the message box shown now, if any, as its close box would. UI thread.
   void CloseOpenBox();
+  // Ends the box shown now if it is the busy box ("update processing, pls wait..."). UI thread.
+  void CloseBusyBox();
   // While path is not empty, each information box also offers "Open Update Log", which hands
   // path to open. UI thread.
   void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
@@ -58,7 +60,11 @@ class DialogAnswerer : public Answerer {
                                           const std::string& initialFolder) override;
 
  private:
-  std::vector<wxDialog*> open_;  // the boxes shown now, innermost last
+  struct OpenBox {
+    wxDialog* box;
+    bool busy;  // the busy box
+  };
+  std::vector<OpenBox> open_;  // the boxes shown now, innermost last
   EncodingChoice* encodingChoice_ = nullptr;
   std::string logOffer_;
   std::function<void(const std::string&)> openLog_;
