@@ -73,8 +73,7 @@ CMainDlg::CMainDlg()
   // shown once the frame is.
   GetMenuBar()->Hide();
   Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    if (event.IsShown() && !GetMenuBar()->IsShown())
-      CallAfter([this] { GetMenuBar()->Show(); });
+    if (event.IsShown() && !GetMenuBar()->IsShown()) CallAfter([this] { GetMenuBar()->Show(); });
     event.Skip();
   });
   m_pFilter = new wxSearchCtrl(this, kFilterId);
