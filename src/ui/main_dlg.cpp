@@ -70,10 +70,10 @@ CMainDlg::CMainDlg()
   SetMenuBar(CreateMainMenuBar());
   // Under a window manager wx shows the frame first at a size of one pixel, while it waits for
   // the size of the decorations, and GTK complains that the menu bar does not fit. The bar is
-  // shown once the frame is.
+  // shown once the frame is (wx tells after it has given the frame its size).
   GetMenuBar()->Hide();
   Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    if (event.IsShown() && !GetMenuBar()->IsShown()) CallAfter([this] { GetMenuBar()->Show(); });
+    if (event.IsShown() && !GetMenuBar()->IsShown()) GetMenuBar()->Show();
     event.Skip();
   });
   m_pFilter = new wxSearchCtrl(this, kFilterId);

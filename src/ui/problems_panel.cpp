@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "ui/display_text.h"
 #include "window/load_problems.h"
 
@@ -21,6 +23,13 @@ CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   sizer->Add(m_pList, 1, wxEXPAND);
   SetSizer(sizer);
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CProblemsPanel::OnActivated, this);
+  // The message takes the room the list has, so that no empty header trails it.
+  m_pList->Bind(wxEVT_SIZE, [this, character](wxSizeEvent& event) {
+    const int rest =
+        m_pList->GetClientSize().x - m_pList->GetColumnWidth(0) - m_pList->GetColumnWidth(1);
+    m_pList->SetColumnWidth(2, std::max(rest, character * 100));
+    event.Skip();
+  });
 }
 
 void CProblemsPanel::ShowProblems(const ProblemList& problems) {
