@@ -90,3 +90,11 @@ PullEndMessage PullEndMessageOf(const PullRun& run, const std::string& outputPat
   message.offersOpen = true;
   return message;
 }
+
+void TellPullEnded(UiHost& host, const PullRun& run, const std::string& outputPath,
+                   const std::function<void(const std::string& path)>& openDocument) {
+  const PullEndMessage message = PullEndMessageOf(run, outputPath);
+  const MessageAnswer answer = host.ShowMessage(message.text, message.style);
+  if (message.offersOpen && answer == MessageAnswer::kYes && openDocument)
+    openDocument(run.OutputPath());
+}

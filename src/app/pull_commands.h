@@ -42,3 +42,6 @@ struct PullEndMessage {
   bool offersOpen = false;  // a Yes opens the file
 };
 PullEndMessage PullEndMessageOf(const PullRun& run, const std::string& outputPath);
+// Shows that message and, when the user answers Yes, opens the file with openDocument.
+void TellPullEnded(UiHost& host, const PullRun& run, const std::string& outputPath,
+                   const std::function<void(const std::string& path)>& openDocument);

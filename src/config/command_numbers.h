@@ -31,15 +31,21 @@ inline constexpr int kCompareSelectedWithPhones = 32789;
 inline constexpr int kRestoreFromBackup = 1333;
 // File > Open Update Log: the update log the last load or run wrote, in the desktop's viewer.
 inline constexpr int kOpenUpdateLog = 1334;
+// File > Refresh from Phones...: the loaded file's rows with what their phones hold, written to
+// a file of the user's choice; nothing is written to any phone.
+inline constexpr int kRefreshFromPhones = 1335;
 }  // namespace cmd
 
 // The command that has no enabling of its own and follows this one's; 0 for none. Compare
-// with Phones may run exactly when Update Setting may (it reads what that would write);
-// Restore from Backup whenever Open may (neither needs a loaded file, both wait for a run).
+// with Phones may run exactly when Update Setting may (it reads what that would write), and
+// Refresh from Phones when Compare may; Restore from Backup whenever Open may (neither needs a
+// loaded file, both wait for a run).
 constexpr int CommandFollowing(int command) {
   switch (command) {
     case cmd::kUpdateSetting:
       return cmd::kCompareWithPhones;
+    case cmd::kCompareWithPhones:
+      return cmd::kRefreshFromPhones;
     case cmd::kOpen:
       return cmd::kRestoreFromBackup;
     default:

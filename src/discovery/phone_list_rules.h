@@ -23,6 +23,8 @@ inline constexpr int kSaveAllInfo = 1004;
 inline constexpr int kRefresh = 1005;
 inline constexpr int kCreateTemplateAddress = 1006;
 inline constexpr int kInterface = 1007;  // the interface chooser beside the list
+// "Read &Settings...": the listed phones' settings read into a configuration file.
+inline constexpr int kReadSettings = 1008;
 inline constexpr int kClose = 2;
 }  // namespace phone_list_dlg
 

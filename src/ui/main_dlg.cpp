@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/srchctrl.h>
@@ -11,9 +12,11 @@
 
 #include <filesystem>
 
+#include "app/chooser_filter.h"
 #include "app/compare_run.h"
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
+#include "app/pull_commands.h"
 #include "app/restore_run.h"
 #include "app/run_commands.h"
 #include "app/session.h"
@@ -22,6 +25,7 @@
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
+#include "discovery/template_files.h"
 #include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_options.h"
 #include "platform/build_info.h"
@@ -112,6 +116,7 @@ CMainDlg::CMainDlg()
                  cmd::kCompareFailureWithPhones, cmd::kCompareSelectedWithPhones})
     Bind(wxEVT_MENU, &CMainDlg::OnRunCommand, this, WxId(id));
   Bind(wxEVT_MENU, &CMainDlg::OnRestoreFromBackup, this, WxId(cmd::kRestoreFromBackup));
+  Bind(wxEVT_MENU, &CMainDlg::OnRefreshFromPhones, this, WxId(cmd::kRefreshFromPhones));
   Bind(wxEVT_MENU, &CMainDlg::OnStopRun, this, WxId(cmd::kStopRun));
   Bind(wxEVT_MENU, &CMainDlg::OnCreateTemplate, this, WxId(cmd::kCreateTemplate));
   Bind(wxEVT_MENU, &CMainDlg::OnAbout, this, WxId(cmd::kAbout));
@@ -404,6 +409,8 @@ void CMainDlg::DrainRunEvents() {
         // setting" pushes exactly those.
         if (const auto* compare = dynamic_cast<const CompareRun*>(m_pRun.get()))
           m_pPhoneList->SelectOnly(compare->DifferingRows());
+        if (const auto* pull = dynamic_cast<const PullRun*>(m_pRun.get()))
+          TellPullEnded(*m_pHost, *pull, m_strPullPath, openDocument);
         break;
     }
   }
@@ -613,8 +620,33 @@ void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
   OnRunStarted(static_cast<int>(m_pRun->Phones()));
 }
 
+void CMainDlg::OnRefreshFromPhones(wxCommandEvent&) {
+  if (!session_.Idle() || session_.phoneTable.Empty()) return;
+  const std::string proposed = RefreshProposedPath(m_load.Outcome().path);
+  std::optional<std::string> chosen;
+  if (chooseSaveFile) {
+    chosen = chooseSaveFile(proposed);
+  } else {
+    const std::filesystem::path where(proposed);
+    wxFileDialog dialog(this, "Refresh from Phones", PathText(where.parent_path().string()),
+                        PathText(where.filename().string()),
+                        wxString::FromUTF8(ToDialogWildcard(kTemplateFileFilter)),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() == wxID_OK) chosen = PathBytes(dialog.GetPath());
+  }
+  if (!chosen) return;
+  std::unique_ptr<PullRun> started =
+      StartRefreshFromPhones(session_, *m_pHost, m_load.Outcome(), *chosen,
+                             [this] { CallAfter(&CMainDlg::DrainRunEvents); });
+  if (!started) return;
+  m_strPullPath = *chosen;
+  const int phones = static_cast<int>(session_.phoneTable.RowCount());
+  m_pRun = std::move(started);
+  OnRunStarted(phones);
+}
+
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {
-  CPhoneListDlg window(this, *m_pHost, session_.configFileEncoding);
+  CPhoneListDlg window(this, *m_pHost, session_);
   m_pHost->SetOwner(&window);
   window.ShowModal();
   m_pHost->SetOwner(nullptr);

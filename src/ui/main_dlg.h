@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ class CMainDlg : public wxFrame {
   std::function<int(wxMenu& menu, const wxPoint& where)> choosePopupCommand;
   // Opens a file in the desktop's viewer (File > Open Update Log); tests replace it.
   std::function<void(const std::string& path)> openDocument;
+  // The save-file dialog of Refresh from Phones..., proposing a path; tests replace it.
+  std::function<std::optional<std::string>(const std::string& proposed)> chooseSaveFile;
 
  private:
   void PlacePhoneList();
@@ -112,6 +115,7 @@ class CMainDlg : public wxFrame {
   void OnExit(wxCommandEvent& event);
   void OnRunCommand(wxCommandEvent& event);
   void OnRestoreFromBackup(wxCommandEvent& event);
+  void OnRefreshFromPhones(wxCommandEvent& event);
   void OnCreateTemplate(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
@@ -132,6 +136,7 @@ class CMainDlg : public wxFrame {
   wxTimer m_filterTimer;      // the view follows the typed text once typing pauses
   bool m_bViewStale = false;  // a run changed results the view's order or filter depends on
   std::string m_strLogPath;   // what File > Open Update Log opens
+  std::string m_strPullPath;  // the file the pull in progress writes
   std::vector<std::string> m_recentFiles;
   WaitingRows m_waiting{session_.phoneTable};
   RunWatch m_watch;

@@ -15,6 +15,7 @@ wxMenuBar* CreateMainMenuBar() {
   file->Append(WxId(cmd::kOpenUpdateLog), "Open Update &Log\tCtrl+L");
   file->Append(WxId(cmd::kClose), "&Close\tCtrl+W");
   file->Append(WxId(cmd::kRestoreFromBackup), "&Restore from Backup...");
+  file->Append(WxId(cmd::kRefreshFromPhones), "Refresh from &Phones...");
   file->AppendSeparator();
   file->Append(WxId(cmd::kExit), "&Exit\tCtrl+Q");
 

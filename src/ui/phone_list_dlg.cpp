@@ -6,10 +6,12 @@
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
 #include "app/chooser_filter.h"
+#include "app/pull_commands.h"
 #include "discovery/template_files.h"
 #include "link/local_address.h"
 #include "ui/display_text.h"
@@ -34,15 +36,17 @@ constexpr int kDialogWidth = kChooserX + kChooserWidth + 7, kDialogHeight = 215;
 
 }  // namespace
 
-CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding)
+CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
     : wxDialog(parent, ids::kDialogId, "Phone List"),
       m_rules(
-          ui, encoding,
+          ui, session.configFileEncoding,
           [this](const std::string& name, const std::string& extension, const std::string& filter) {
             return chooseSaveFile ? chooseSaveFile(name, extension, filter)
                                   : ShowSaveDialog(name, extension, filter);
           },
-          [this] { return m_shown; }) {
+          [this] { return m_shown; }),
+      m_ui(ui),
+      m_session(session) {
   auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
   auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
   SetClientSize(size(kDialogWidth, kDialogHeight));
@@ -65,6 +69,8 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding
                size(80, 14));
   new wxButton(this, ids::kSaveAllInfo, "Save All Info", at(187, 194), size(57, 14));
   new wxButton(this, ids::kRefresh, "&Refresh", at(254, 194), size(37, 14));
+  new wxButton(this, ids::kReadSettings, "Read &Settings...", at(kChooserX, 194),
+               size(kChooserWidth, 14));
   // Control 2 is the dialog's Cancel: Close, Esc and the close box end the window.
   new wxButton(this, wxID_CANCEL, "&Close", at(300, 194), size(37, 14));
   SetDefaultItem(nullptr);  // Enter must not end the window
@@ -73,6 +79,10 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this, ids::kCreateTemplateAddress);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnSaveAllInfo, this, ids::kSaveAllInfo);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnRefresh, this, ids::kRefresh);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnReadSettings, this, ids::kReadSettings);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCancel, this, wxID_CANCEL);
+  Bind(wxEVT_CLOSE_WINDOW, &CPhoneListDlg::OnCloseWindow, this);
+  openDocument = [](const std::string& path) { wxLaunchDefaultApplication(PathText(path)); };
   Bind(wxEVT_CHOICE, &CPhoneListDlg::OnInterfaceChosen, this, ids::kInterface);
   Bind(wxEVT_CHAR_HOOK, &CPhoneListDlg::OnCharHook, this);
 
@@ -140,6 +150,50 @@ void CPhoneListDlg::OnRefresh(wxCommandEvent&) {
   m_discovery.Refresh(address);
   // The rows go with the clear that the refresh streams; shown at once, not at the next idle.
   DrainDiscoveryEvents();
+}
+
+void CPhoneListDlg::OnReadSettings(wxCommandEvent&) {
+  if (Pulling() || m_shown.empty()) return;
+  const std::string proposed = ReadSettingsProposedPath(m_session);
+  const std::optional<std::string> chosen =
+      chooseSaveFile ? chooseSaveFile(proposed, "*.csv", kTemplateFileFilter)
+                     : ShowSaveDialog(proposed, "*.csv", kTemplateFileFilter);
+  if (!chosen) return;
+  std::unique_ptr<PullRun> started = StartReadSettings(
+      m_session, m_ui, m_shown, *chosen, [this] { CallAfter(&CPhoneListDlg::DrainPullEvents); });
+  if (!started) return;
+  m_strPullPath = *chosen;
+  m_pPull = std::move(started);
+  FindWindow(ids::kReadSettings)->Disable();
+}
+
+void CPhoneListDlg::DrainPullEvents() {
+  if (!m_pPull) return;
+  for (const RunEvent& event : m_pPull->Events().TakeAll()) {
+    if (event.kind != RunEvent::Kind::kRunEnded) continue;
+    m_pPull->Finish();
+    FindWindow(ids::kReadSettings)->Enable();
+    TellPullEnded(m_ui, *m_pPull, m_strPullPath, openDocument);
+  }
+}
+
+void CPhoneListDlg::OnCancel(wxCommandEvent& event) {
+  if (Pulling()) {
+    m_ui.ShowMessage("The phones' settings are being read: the window closes once they are.",
+                     MessageStyle::kInformation);
+    return;
+  }
+  event.Skip();
+}
+
+void CPhoneListDlg::OnCloseWindow(wxCloseEvent& event) {
+  if (Pulling() && event.CanVeto()) {
+    event.Veto();
+    m_ui.ShowMessage("The phones' settings are being read: the window closes once they are.",
+                     MessageStyle::kInformation);
+    return;
+  }
+  event.Skip();
 }
 
 void CPhoneListDlg::OnInterfaceChosen(wxCommandEvent&) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/pull_run.h"
+#include "app/session.h"
 #include "discovery/phone_discovery.h"
 #include "discovery/phone_list_rules.h"
 
@@ -17,13 +19,18 @@ class wxListCtrl;
 class CPhoneListDlg : public wxDialog {
  public:
   // Enters the listener and sends the first probe. ui shows the window's boxes; the files are
-  // written in encoding (that of the loaded configuration file).
-  CPhoneListDlg(wxWindow* parent, UiHost& ui, TextEncoding encoding);
+  // written in the encoding of the session's loaded configuration file, and Read Settings runs
+  // over the session.
+  CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session);
   // Leaves the listener before the widgets go.
   ~CPhoneListDlg() override;
 
   // The save-file dialog; tests replace it to answer without a dialog.
   SaveFileChooser chooseSaveFile;
+  // Opens a file in the desktop's viewer (the file Read Settings wrote); tests replace it.
+  std::function<void(const std::string& path)> openDocument;
+  // The pull Read Settings started last; nullptr before the first.
+  const PullRun* LastPull() const { return m_pPull.get(); }
 
   wxListCtrl& List() { return *m_pList; }
   wxChoice& InterfaceChooser() { return *m_pInterface; }
@@ -40,6 +47,13 @@ class CPhoneListDlg : public wxDialog {
   void OnCreateTemplateAddress(wxCommandEvent& event);
   void OnSaveAllInfo(wxCommandEvent& event);
   void OnRefresh(wxCommandEvent& event);
+  // Read Settings...: the listed phones' settings into a file the user chooses, while the
+  // window stays open; the window cannot close until the pull has ended.
+  void OnReadSettings(wxCommandEvent& event);
+  void DrainPullEvents();
+  bool Pulling() const { return m_pPull && !m_pPull->Finished(); }
+  void OnCancel(wxCommandEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
   void OnInterfaceChosen(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
 
@@ -49,4 +63,8 @@ class CPhoneListDlg : public wxDialog {
   std::vector<PhoneRow> m_shown;  // the list's rows, in its order
   PhoneDiscovery m_discovery;
   PhoneListRules m_rules;
+  UiHost& m_ui;
+  Session& m_session;
+  std::unique_ptr<PullRun> m_pPull;
+  std::string m_strPullPath;
 };

@@ -121,4 +121,43 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
   SaveScreenshot(*window, "restore-from-backup.png");
 }
 
+TEST_F(MainWindowTest, RefreshFromPhonesWritesTheFileAndOffersToOpenIt) {
+  if (std::getenv("TELVIRA_LAB_STATE") == nullptr) GTEST_SKIP() << "not inside the lab";
+  const std::string asset = AssetPath("gui/three-phones-and-one-absent.csv");
+  Load(asset);
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kRefreshFromPhones));
+  std::string proposed, opened;
+  const std::string path = (work / "refreshed.csv").string();
+  window->chooseSaveFile = [&](const std::string& name) -> std::optional<std::string> {
+    proposed = name;
+    return path;
+  };
+  window->openDocument = [&](const std::string& file) { opened = file; };
+  script.Clear();
+  script.QueueAnswer(MessageAnswer::kYes);
+  SendCommand(*window, cmd::kRefreshFromPhones);
+  ASSERT_TRUE(window->State().bBusy);
+  EXPECT_FALSE(MenuEnabled(*window, cmd::kRefreshFromPhones));
+  ASSERT_TRUE(WaitUntil([this] { return !window->State().bBusy; }, 120000));
+  Pump();
+
+  EXPECT_EQ(proposed,
+            (std::filesystem::path(asset).parent_path() / "three-phones-and-one-absent-phones.csv")
+                .string());
+  ASSERT_EQ(script.Messages().size(), 1u);
+  EXPECT_EQ(script.Messages()[0].style, MessageStyle::kQuestion);
+  EXPECT_EQ(script.Messages()[0].text.rfind("4 phones read: 3 read, 1 not read.\nThe settings "
+                                            "were written to " +
+                                                path + ".\n",
+                                            0),
+            0u)
+      << script.Messages()[0].text;
+  EXPECT_EQ(opened, path);
+  EXPECT_EQ(Shown(0, 0), "Settings read");
+  EXPECT_EQ(Shown(3, 0).rfind("Fail: ", 0), 0u);
+  const std::string text = ReadWholeFile(path);
+  EXPECT_NE(text.find("\r\nFail: "), std::string::npos) << text;
+  EXPECT_TRUE(MenuEnabled(*window, cmd::kRefreshFromPhones));
+}
+
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEachCommandUnderItsNumberAndText) {
         {cmd::kOpenUpdateLog, "Open Update &Log\tCtrl+L"},
         {cmd::kClose, "&Close\tCtrl+W"},
         {cmd::kRestoreFromBackup, "&Restore from Backup..."},
+        {cmd::kRefreshFromPhones, "Refresh from &Phones..."},
         {0, ""},
         {cmd::kExit, "&Exit\tCtrl+Q"}}},
       {"&Tools",

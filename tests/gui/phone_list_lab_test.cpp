@@ -123,6 +123,33 @@ TEST_F(PhoneListTest, ListsThePhonesAndWritesEachFile) {
   EXPECT_EQ(Profile::GetString("Network", "LocalAddress", ""), "");  // nothing was chosen
 }
 
+TEST_F(PhoneListTest, ReadSettingsWritesTheListedPhonesAndOffersToOpenTheFile) {
+  if (std::getenv("TELVIRA_LAB_STATE") == nullptr) GTEST_SKIP() << "not inside the lab";
+  RunPhoneList([&](CPhoneListDlg& dialog) {
+    ASSERT_TRUE(WaitUntil([&] { return dialog.List().GetItemCount() == 3; }));
+    std::string opened;
+    dialog.openDocument = [&](const std::string& file) { opened = file; };
+    const std::string path = (work / "settings.xlsx").string();
+    nextSave = {path};
+    script.QueueAnswer(MessageAnswer::kNo);
+    ClickButton(dialog, phone_list_dlg::kReadSettings);
+    ASSERT_NE(dialog.LastPull(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dialog.LastPull()->Finished(); }, 60000));
+    Pump();
+    EXPECT_EQ(proposed.back(), start.string() + "/PhoneSettings.csv");
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].text.rfind("3 phones read: 3 read, 0 not read.\nThe settings "
+                                              "were written to " +
+                                                  path + ".\n\nOpen it now?",
+                                              0),
+              0u)
+        << script.Messages()[0].text;
+    EXPECT_EQ(opened, "");  // the answer was No
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ClickButton(dialog, wxID_CANCEL);
+  });
+}
+
 TEST_F(PhoneListTest, EmptyListAsksBeforeTheExampleTemplate) {
   if (std::getenv("TELVIRA_LAB_STATE") == nullptr) GTEST_SKIP() << "not inside the lab";
   // The probe goes out on loopback, where no phone is.

@@ -46,7 +46,7 @@ TEST(HelpTexts, EnglishAndJapaneseShareTheOutline) {
 
   EXPECT_EQ(Matches(en, part), Matches(ja, part));
   EXPECT_EQ(Matches(en, command), Matches(ja, command));
-  EXPECT_EQ(Matches(en, command).size(), 11u);
+  EXPECT_EQ(Matches(en, command).size(), 12u);
   const Lines jaLabels = Matches(ja, label), enLabels = Matches(en, label);
   EXPECT_TRUE(IsSubsequence(jaLabels, enLabels)) << "Japanese labels not all in English";
   EXPECT_GE(jaLabels.size(), 10u);
