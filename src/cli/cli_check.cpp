@@ -7,7 +7,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run_args.h"
-#include "config/command_numbers.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -99,7 +98,7 @@ int RunCheckCommand(int argc, char** argv) {
   if (printTable) PrintTable(phoneTable);
   const int phones = phoneTable.RowCount();
   std::printf("%d phone%s loaded, Update Setting %s\n", phones, phones == 1 ? "" : "s",
-              host.IsEnabled(cmd::kUpdateSetting) ? "enabled" : "disabled");
+              SettingRunMayStart(outcome, phones) ? "enabled" : "disabled");
   if (!outcome.logPath.empty()) std::printf("Update log: %s\n", outcome.logPath.c_str());
   std::fflush(stdout);
   return ExitStatus(outcome);

@@ -14,7 +14,6 @@
 #include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "cli/cli_setting_parts.h"
-#include "config/command_numbers.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "push/update_setting_options.h"
@@ -70,9 +69,9 @@ void PrintCompares(const CompareRun& run) {
 int DiffLoaded(const RunArgs& args, CliUiHost& host, Session& session, const LoadOutcome& load) {
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
-  const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
-                                        "", "no phone to compare", nullptr, ""},
-                                       session, host, load);
+  const RunRows chosen = ChooseRunRows(
+      {kCommand, args.file, args.lines, true, false, "", "no phone to compare", nullptr, ""},
+      session, load);
   if (chosen.status >= 0) return chosen.status == 1 && chosen.rejected > 0 ? 2 : chosen.status;
 
   int dialogStatus = 0;

@@ -23,7 +23,6 @@
 #include "cli/cli_retry.h"
 #include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
-#include "config/command_numbers.h"
 #include "firmware/firmware_image.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
@@ -103,9 +102,9 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   const LoadOutcome& load = session.Load(args.file);
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, args.force, cmd::kUpdateFirmware,
+      {kCommand, args.file, args.lines, args.force, false,
        "no firmware was sent (--force sends anyway)", "no phone to update", retry, args.retryTable},
-      session.State(), host, load);
+      session.State(), load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;

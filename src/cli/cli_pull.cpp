@@ -19,7 +19,6 @@
 #include "cli/cli_probe.h"
 #include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
-#include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
 #include "platform/text_encoding.h"
 #include "push/update_setting_options.h"
@@ -190,17 +189,16 @@ std::optional<std::vector<PullRow>> DiscoveredRows(const PullArgs& args, int& st
 
 // The rows of the loaded file, those on --lines (all without it) to be read; nothing (with the
 // exit status) when the file gave no phone.
-std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, CliUiHost& host,
-                                             const Session& session, const LoadOutcome& load,
-                                             int& status) {
+std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, const Session& session,
+                                             const LoadOutcome& load, int& status) {
   if (load.result != LoadOutcome::kLoaded) {
     status = 2;
     return std::nullopt;
   }
   // Reading changes nothing, so a file whose checks found errors is read all the same.
-  const RunRows chosen = ChooseRunRows({kCommand, args.file, args.lines, true, cmd::kUpdateSetting,
-                                        "", "no phone to read", nullptr, ""},
-                                       session, host, load);
+  const RunRows chosen = ChooseRunRows(
+      {kCommand, args.file, args.lines, true, false, "", "no phone to read", nullptr, ""}, session,
+      load);
   if (chosen.status >= 0) {
     status = Fail(kCommand, 2, "nothing was written");
     return std::nullopt;
@@ -276,7 +274,7 @@ int RunPullCommand(int argc, char** argv) {
   } else {
     const LoadOutcome& load = session.Load(args.file);
     logPath = load.logPath;
-    rows = FileRows(args, host, session.State(), load, status);
+    rows = FileRows(args, session.State(), load, status);
   }
   if (rows) status = Pull(args, host, session.State(), std::move(*rows));
   if (!logPath.empty()) std::printf("Update log: %s\n", logPath.c_str());

@@ -17,7 +17,6 @@
 #include "cli/cli_run_args.h"
 #include "cli/cli_run_rows.h"
 #include "cli/cli_setting_parts.h"
-#include "config/command_numbers.h"
 #include "firmware/firmware_options.h"
 #include "platform/ui_host.h"
 #include "push/update_setting_options.h"
@@ -88,9 +87,9 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host, S
                const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, args.force, cmd::kUpdateSetting,
+      {kCommand, args.file, args.lines, args.force, true,
        "nothing was pushed (--force pushes anyway)", "no phone to push", retry, args.retryTable},
-      session, host, load);
+      session, load);
   if (chosen.status >= 0) return chosen.status;
   const int rejected = chosen.rejected;
 

@@ -26,7 +26,7 @@ std::string LinesWithoutPhone(const std::string& file, const std::set<std::int32
   return missing;
 }
 
-RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session, const CliUiHost& host,
+RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session,
                       const LoadOutcome& load) {
   RunRows chosen;
   for (std::int32_t line : load.rejectedLineNumbers) {
@@ -41,7 +41,7 @@ RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session, con
                         : Fail(request.command, 2, "no phone was loaded from " + request.file);
     return chosen;
   }
-  if (!host.IsEnabled(request.menuCommand) && !request.force) {
+  if (request.needsPassedChecks && load.checksFailed && !request.force) {
     chosen.status = Fail(request.command, 1,
                          "the checks of " + request.file + " found errors (see " +
                              session.strLogFileName + "); " + request.refused);

@@ -32,18 +32,18 @@ struct RunRowsRequest {
   std::string file;
   std::set<std::int32_t> lines;
   bool force = false;
-  int menuCommand = 0;                // the command the window would have enabled for this run
+  bool needsPassedChecks = false;     // refused when the load's checks failed (a push)
   const char* refused = "";           // what the checks' refusal says was not done
   const char* nothing = "";           // what is said when no phone is left to run over
   const RetryTable* retry = nullptr;  // --retry: only the phones it lists as failed
   std::string retryPath;
 };
 // Prints each rejected line the run would have covered ("line N  not updated: ..."), then
-// refuses without a run when the file gave no phone, when the window would have the command
-// grayed (unless force), or when no phone is on the lines; with a retry table, refuses a table
-// that lists no phone of the file and takes only the phones it lists as failed (none: status
-// 0, nothing to do); otherwise gives the rows to run over.
-RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session, const CliUiHost& host,
+// refuses without a run when the file gave no phone, when the run needs passed checks and the
+// load's checks failed (unless force), or when no phone is on the lines; with a retry table,
+// refuses a table that lists no phone of the file and takes only the phones it lists as
+// failed (none: status 0, nothing to do); otherwise gives the rows to run over.
+RunRows ChooseRunRows(const RunRowsRequest& request, const Session& session,
                       const LoadOutcome& load);
 
 // Writes the line to stdout at once.

@@ -57,6 +57,12 @@ struct LoadOutcome {
   std::string logProblem;
 };
 
+// What a load's outcome lets run, as the window's menus show it: a setting run only once the
+// file gave phones and its checks passed; a firmware run once it gave phones.
+inline bool SettingRunMayStart(const LoadOutcome& outcome, int phones) {
+  return outcome.result == LoadOutcome::kLoaded && phones > 0 && !outcome.checksFailed;
+}
+
 // The file File > Open proposes: the one loaded last (profile ConfigFile/SrcName), else
 // "Template.csv".
 std::string RememberedConfigFile();
