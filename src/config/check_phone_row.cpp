@@ -13,7 +13,7 @@ namespace {
 
 // The first failing item of the row, or nullptr when all pass. Items are taken in ascending
 // order.
-const ItemInfo* FirstFault(const PhoneTable::Row& r) {
+const ItemInfo* FirstFault(const PhoneTable::RowView& r) {
   for (const ItemInfo& item : kItems)
     if (!ItemValueOk(item.column, r[item.column])) return &item;
   return nullptr;
@@ -23,7 +23,9 @@ const ItemInfo* FirstFault(const PhoneTable::Row& r) {
 
 bool CheckPhoneRow(const ConfigState& config, int row, TextFileWriter& log,
                    std::vector<LoadProblem>* problems) {
-  const ItemInfo* fault = FirstFault(config.phoneTable.GetRow(row));
+  const ItemInfo* fault = nullptr;
+  config.phoneTable.VisitRow(
+      row, [&fault](const PhoneTable::RowView& cells) { fault = FirstFault(cells); });
   if (!fault) return true;
   const std::vector<std::int32_t>& lines = config.lineNumbers;
   std::int32_t line = row >= 0 && static_cast<std::size_t>(row) < lines.size()

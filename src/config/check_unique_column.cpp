@@ -3,9 +3,9 @@
 // gives the same groups in the same order as comparing every row with every later row.
 #include "config/check_unique_column.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "config/config_load.h"
@@ -30,14 +30,26 @@ bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFile
   std::vector<int> next(static_cast<std::size_t>(rows), -1);
   std::vector<int> last(static_cast<std::size_t>(rows), -1);
   {
-    std::unordered_map<std::string_view, int> firstRowOf;
-    firstRowOf.reserve(static_cast<std::size_t>(rows));
+    // An open-addressed table of the first row of each value, at most half full: one probe
+    // sequence per row and no allocation per value.
+    struct Slot {
+      std::string_view value;
+      int row = -1;
+    };
+    std::size_t capacity = 1;
+    while (capacity < static_cast<std::size_t>(rows) * 2) capacity <<= 1;
+    std::vector<Slot> firstRowOf(capacity);
+    const std::hash<std::string_view> hash;
     config.phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
-      auto [it, added] = firstRowOf.try_emplace(value, i);
-      if (added) {
+      std::size_t at = hash(value) & (capacity - 1);
+      while (firstRowOf[at].row >= 0 && firstRowOf[at].value != value)
+        at = (at + 1) & (capacity - 1);
+      Slot& slot = firstRowOf[at];
+      if (slot.row < 0) {
+        slot = {value, i};
         last[static_cast<std::size_t>(i)] = i;
       } else {
-        const int first = it->second;
+        const int first = slot.row;
         next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
         last[static_cast<std::size_t>(first)] = i;
       }

@@ -34,11 +34,11 @@ void InsertPhoneRows(ConfigState& config, std::vector<PhoneRecord> records) {
   std::vector<std::int32_t>& lineNumbers = config.lineNumbers;
   std::size_t first = static_cast<std::size_t>(phoneTable.RowCount());
   lineNumbers.resize(first + records.size());
-  std::vector<PhoneTable::RowView> rows;
-  rows.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    rows.push_back(RowViewOf(records[i]));
-    lineNumbers[first + i] = records[i].lineNumber;
-  }
-  phoneTable.AppendRows(rows);
+  for (std::size_t i = 0; i < records.size(); ++i) lineNumbers[first + i] = records[i].lineNumber;
+  // Each record is freed once its row holds its cells (the row before the one asked for has
+  // been packed): the table grows as the records shrink.
+  phoneTable.AppendRows(static_cast<int>(records.size()), [&records](int i) {
+    if (i > 0) std::string().swap(records[static_cast<std::size_t>(i - 1)].fields);
+    return RowViewOf(records[static_cast<std::size_t>(i)]);
+  });
 }

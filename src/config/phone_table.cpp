@@ -1,5 +1,7 @@
 #include "config/phone_table.h"
 
+#include <algorithm>
+
 template <typename Cells>
 PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
   PackedRow packed;
@@ -70,6 +72,15 @@ void PhoneTable::AppendRows(const std::vector<RowView>& rows) {
   Notify(-1, -1);
 }
 
+void PhoneTable::AppendRows(int count, const std::function<RowView(int)>& rowAt) {
+  {
+    std::lock_guard lock(mutex_);
+    rows_.reserve(rows_.size() + static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) rows_.push_back(PackedRow::Pack(rowAt(i)));
+  }
+  Notify(-1, -1);
+}
+
 std::string PhoneTable::Cell(int row, int column) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns)
@@ -84,6 +95,15 @@ void PhoneTable::VisitColumn(int column, int rows,
   const int count = std::min(rows, static_cast<int>(rows_.size()));
   for (int row = 0; row < count; ++row)
     visit(row, rows_[static_cast<std::size_t>(row)].CellView(column));
+}
+
+void PhoneTable::VisitRow(int row, const std::function<void(const RowView&)>& visit) const {
+  RowView cells{};
+  std::lock_guard lock(mutex_);
+  if (row >= 0 && row < static_cast<int>(rows_.size()))
+    for (int c = 0; c < kColumns; ++c)
+      cells[static_cast<std::size_t>(c)] = rows_[static_cast<std::size_t>(row)].CellView(c);
+  visit(cells);
 }
 
 PhoneTable::Row PhoneTable::GetRow(int row) const {

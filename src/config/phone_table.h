@@ -27,6 +27,9 @@ class PhoneTable {
   int AppendRow(Row row);                             // the new row's index
   void AppendRows(std::vector<Row> rows);             // one notice for the lot
   void AppendRows(const std::vector<RowView>& rows);  // copies the cells; one notice
+  // Appends count rows, the i-th copied from rowAt(i) (the views need live only during that
+  // call): no row list is held while the table fills. One notice.
+  void AppendRows(int count, const std::function<RowView(int i)>& rowAt);
   // A row or column outside the table reads as the empty text.
   std::string Cell(int row, int column) const;
   Row GetRow(int row) const;
@@ -35,6 +38,10 @@ class PhoneTable {
   // and visit must not call the table.
   void VisitColumn(int column, int rows,
                    const std::function<void(int row, std::string_view cell)>& visit) const;
+  // Calls visit with the row's cells under the table's lock, without copying a cell: the
+  // views are valid during the call only, and visit must not call the table. A row outside
+  // the table is visited as empty cells.
+  void VisitRow(int row, const std::function<void(const RowView& cells)>& visit) const;
   // Writes outside the table are ignored.
   void SetCell(int row, int column, std::string text);
 
