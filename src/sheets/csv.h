@@ -20,6 +20,8 @@ class CsvReader {
   // whose quoted cell is never closed gets a problem and holds its line as unquoted cells; the
   // next record starts on the line after it.
   bool Next(SheetRecord& record);
+  // Where the next record starts: the text before it is not read again.
+  const char* Position() const { return rest_.data(); }
 
  private:
   std::string_view rest_;

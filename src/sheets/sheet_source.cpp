@@ -1,8 +1,12 @@
 // SheetSource: the encoding choice, the reading of both files kinds and the walk over rows.
 #include "sheets/sheet_source.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "sheets/workbook_reader.h"
 
@@ -112,6 +116,7 @@ bool SheetSource::TakeCsv(std::string bytes, EncodingChoice choice, char unrepre
     std::string().swap(bytes);
   }
   csv_.emplace(text_);
+  released_ = 0;
   return true;
 }
 
@@ -125,10 +130,32 @@ void SheetSource::TakeWorkbook(std::vector<SheetRecord> rows, char unrepresentab
 }
 
 bool SheetSource::Next(SheetRecord& record) {
-  if (!workbook_) return csv_ && csv_->Next(record);
+  if (!workbook_) {
+    if (!csv_ || !csv_->Next(record)) return false;
+    ReleaseReadText();
+    return true;
+  }
   if (next_ >= rows_.size()) return false;
   record = std::move(rows_[next_++]);
   return true;
+}
+
+void SheetSource::ReleaseReadText() {
+  // Only a text far above the allocator's mapping threshold is a mapping of its own, and only
+  // whole pages strictly inside it are given back: the allocator's bookkeeping around the
+  // block is never touched. The reader only moves forward and a record holds copies of its
+  // cells, so nothing reads the pages again; freeing the text unmaps them.
+  constexpr std::size_t kLargeText = std::size_t{64} << 20;
+  constexpr std::size_t kStep = std::size_t{8} << 20;
+  if (text_.size() < kLargeText) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
+  const auto read = reinterpret_cast<std::uintptr_t>(csv_->Position());
+  const std::uintptr_t from = (base + released_ + page) & ~(page - 1);
+  const std::uintptr_t to = read & ~(page - 1);
+  if (to < from + kStep) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
+    released_ = to - base;
 }
 
 void SheetSource::Release() {

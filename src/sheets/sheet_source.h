@@ -48,12 +48,17 @@ class SheetSource {
   void Release();
 
  private:
+  // Gives the pages of a large CSV text that the reader has passed back to the system, so that
+  // the text and the rows read from it are not held in full at once.
+  void ReleaseReadText();
+
   bool workbook_ = false;
   TextEncoding encoding_ = TextEncoding::kCp932;
   std::string text_;
   std::optional<CsvReader> csv_;
   std::vector<SheetRecord> rows_;
   std::size_t next_ = 0;
+  std::size_t released_ = 0;  // text_ bytes from the start whose pages went back
 };
 
 // Reads a workbook's first sheet by its format (kXlsx or kOds).
