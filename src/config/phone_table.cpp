@@ -1,24 +1,54 @@
 #include "config/phone_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 template <typename Cells>
 PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
-  PackedRow packed;
   std::size_t size = 0;
   for (const auto& cell : row) size += cell.size();
-  packed.text.reserve(size);
+  const bool wide = size > 0xFFFF;
+  const std::size_t width = wide ? 4 : 2;
+  const std::size_t header = 1 + width * kColumns;
+  PackedRow packed;
+  packed.block_ = std::make_unique_for_overwrite<char[]>(header + size);
+  char* block = packed.block_.get();
+  block[0] = static_cast<char>(width);
+  std::size_t end = 0;
   for (std::size_t c = 0; c < row.size(); ++c) {
-    packed.text.append(row[c].data(), row[c].size());
-    packed.ends[c] = static_cast<std::uint32_t>(packed.text.size());
+    std::memcpy(block + header + end, row[c].data(), row[c].size());
+    end += row[c].size();
+    if (wide) {
+      const auto value = static_cast<std::uint32_t>(end);
+      std::memcpy(block + 1 + width * c, &value, width);
+    } else {
+      const auto value = static_cast<std::uint16_t>(end);
+      std::memcpy(block + 1 + width * c, &value, width);
+    }
   }
   return packed;
 }
 
+std::size_t PhoneTable::PackedRow::HeaderSize() const {
+  return 1 + static_cast<std::size_t>(block_[0]) * kColumns;
+}
+
+std::uint32_t PhoneTable::PackedRow::End(int column) const {
+  const std::size_t width = static_cast<std::size_t>(block_[0]);
+  const char* at = block_.get() + 1 + width * static_cast<std::size_t>(column);
+  if (width == 4) {
+    std::uint32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+  }
+  std::uint16_t value;
+  std::memcpy(&value, at, 2);
+  return value;
+}
+
 std::string_view PhoneTable::PackedRow::CellView(int column) const {
-  const std::size_t c = static_cast<std::size_t>(column);
-  const std::uint32_t begin = c == 0 ? 0 : ends[c - 1];
-  return std::string_view(text).substr(begin, ends[c] - begin);
+  const std::uint32_t begin = column == 0 ? 0 : End(column - 1);
+  return std::string_view(block_.get() + HeaderSize() + begin, End(column) - begin);
 }
 
 PhoneTable::Row PhoneTable::PackedRow::Unpack() const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,15 +50,20 @@ class PhoneTable {
   void RemoveListener(int id);
 
  private:
-  // A row kept as its cells' texts end to end with the offset where each cell ends: a fleet
-  // of 100,000 phones then costs a few hundred bytes a row instead of 29 string objects.
-  struct PackedRow {
-    std::string text;
-    std::array<std::uint32_t, kColumns> ends{};
+  // A row kept in one block: a width byte, the offset where each cell ends (2 bytes each, or
+  // 4 when the row's text is longer than 65,535 bytes), then the cells' texts end to end. A
+  // fleet of 1,000,000 phones then costs one small allocation a row, not 29 string objects.
+  class PackedRow {
+   public:
     template <typename Cells>
     static PackedRow Pack(const Cells& row);
     std::string_view CellView(int column) const;
     Row Unpack() const;
+
+   private:
+    std::size_t HeaderSize() const;
+    std::uint32_t End(int column) const;
+    std::unique_ptr<char[]> block_;
   };
   void Notify(int row, int column);
   mutable std::mutex mutex_;

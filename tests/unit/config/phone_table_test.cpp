@@ -33,7 +33,10 @@ TEST(PhoneTableTest, RewritingOneCellKeepsTheOthers) {
   PhoneTable table;
   PhoneTable::Row row = NumberedRow("x");
   table.AppendRow(row);
-  for (const std::string text : {"setting,updating...", "", "Success: Config&PhoneBook&FDB"}) {
+  // A row longer than 65,535 bytes keeps wider cell offsets, and a rewrite takes it back.
+  const std::string longText(40000, 'w');
+  for (const std::string& text :
+       {std::string("setting,updating..."), longText, std::string(), std::string("Success")}) {
     table.SetCell(0, 0, text);
     table.SetCell(0, 14, text + text);
     row[0] = text;
