@@ -3,6 +3,7 @@
 // gives the same groups in the same order as comparing every row with every later row.
 #include "config/check_unique_column.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFile
     // sequence per row and no allocation per value.
     struct Slot {
       std::string_view value;
+      std::uint32_t hash = 0;  // the value's hash, compared before its text
       int row = -1;
     };
     std::size_t capacity = 1;
@@ -41,12 +43,15 @@ bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFile
     std::vector<Slot> firstRowOf(capacity);
     const std::hash<std::string_view> hash;
     config.phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
-      std::size_t at = hash(value) & (capacity - 1);
-      while (firstRowOf[at].row >= 0 && firstRowOf[at].value != value)
+      const std::size_t full = hash(value);
+      const auto tag = static_cast<std::uint32_t>(full >> 32);
+      std::size_t at = full & (capacity - 1);
+      while (firstRowOf[at].row >= 0 &&
+             (firstRowOf[at].hash != tag || firstRowOf[at].value != value))
         at = (at + 1) & (capacity - 1);
       Slot& slot = firstRowOf[at];
       if (slot.row < 0) {
-        slot = {value, i};
+        slot = {value, tag, i};
         last[static_cast<std::size_t>(i)] = i;
       } else {
         const int first = slot.row;
