@@ -11,6 +11,7 @@
 #include "config/item_table.h"
 #include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_image.h"
+#include "firmware/firmware_journal.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "firmware/firmware_texts.h"
@@ -86,10 +87,16 @@ void FirmwareRun::OnPhoneDone(int position, int row, const std::string& status,
   phone.success = IsFirmwareSuccess(status);
   phone.reason = status == kRunStoppedStatus ? "the run was stopped before this phone"
                                              : FirmwareFailureReason(status);
-  // The phone is in the update log before anyone hears it ended: a run that is killed later
-  // has lost none of the phones it finished. One entry is one append, whole.
-  if (!AppendWhole(plan_.exchange.logPath, FirmwarePhoneEntry({phone.mac, status, time})))
+  // The phone is on disk before anyone hears it ended: a run that is killed later has lost
+  // none of the phones it finished. It goes to the run's journal, which the report replaces;
+  // without a journal, to the log itself. One entry is one append, whole.
+  const std::string entry = FirmwarePhoneEntry({phone.mac, status, time});
+  if (journal_.IsOpen()) {
+    if (!journal_.Append(entry))
+      NoteFileProblem(FileProblem("The firmware run's journal", journal_.Path().string()));
+  } else if (!AppendWhole(plan_.exchange.logPath, entry)) {
     NoteFileProblem(FileProblem("The update log file", plan_.exchange.logPath));
+  }
   // Each position is written by its own worker only; the run's thread reads them after the
   // dispatcher has joined every worker.
   result_.phones[position] = phone;
@@ -104,6 +111,16 @@ void FirmwareRun::FirmwareProc() {
   result_.logPath = logPath;
   result_.reachedPhones = true;
   result_.phones.resize(rows.size());
+
+  // A journal a killed run left holds phones that run finished and never reported: the user
+  // hears where it is, in the log and at once.
+  for (const std::filesystem::path& left : LeftFirmwareJournals(logPath)) {
+    const std::string note = LeftJournalNote(left);
+    if (!AppendWhole(logPath, note + "\n"))
+      NoteFileProblem(FileProblem("The update log file", logPath));
+    host_.ShowMessage(note, MessageStyle::kError);
+  }
+  (void)journal_.Create(logPath);
 
   // The run's loaders need the key before the first of them starts. Another program may be
   // deleting the shared parent key at this moment, so its creation is tried again.
@@ -156,7 +173,10 @@ void FirmwareRun::FirmwareProc() {
   if (log.Open(logPath, TextFileWriter::kAppendExisting)) {
     log.Write(FirmwareReportText(reportPhones, FormatLocalTime(kReportTimeFormat)));
     if (result_.stopped) log.Write(RunStoppedEntry(handled, static_cast<int>(rows.size())));
-    if (!log.Close()) NoteFileProblem(FileProblem("The update log file", logPath));
+    if (log.Close())
+      journal_.Remove();  // the report holds every phone now
+    else
+      NoteFileProblem(FileProblem("The update log file", logPath));
   } else {
     host_.ShowMessage("Open " + plan_.exchange.logName + " file error!", MessageStyle::kError);
   }

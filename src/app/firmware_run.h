@@ -15,6 +15,7 @@
 
 #include "app/run_base.h"
 #include "app/run_plan.h"
+#include "firmware/firmware_journal.h"
 
 class FirmwareDispatcher;
 class FirmwareOptions;
@@ -61,6 +62,7 @@ class FirmwareRun : public RunBase {
   RunPlan plan_;
   std::string stateLogKey_;
   std::unique_ptr<LoaderEnvironment> environment_;
+  FirmwareJournal journal_;     // the phones finished so far, until the report holds them
   std::mutex dispatcherMutex_;  // guards dispatcher_ against a stop from another thread
   FirmwareDispatcher* dispatcher_ = nullptr;
 };

@@ -155,7 +155,15 @@ class CrashLab : public testing::Test {
     for (const std::string& line : Lines(ReadWholeFile(dir / "stdout"), "\n"))
       if (line.rfind("192.168.1.", 0) == 0) finished.insert(line.substr(0, line.find(' ')));
 
-    const std::vector<fs::path> logs = FilesStartingWith(dir, "Log");
+    // A firmware run keeps its finished phones in a journal until its report is in the log.
+    std::vector<fs::path> logs;
+    std::string journals;
+    for (const fs::path& file : FilesStartingWith(dir, "Log")) {
+      if (file.extension() == ".firmware-journal")
+        journals += ReadWholeFile(file);
+      else
+        logs.push_back(file);
+    }
     ASSERT_LE(logs.size(), 1u);
     const std::string log = logs.empty() ? "" : ReadWholeFile(logs[0]);
     if (!finished.empty()) {
@@ -174,7 +182,8 @@ class CrashLab : public testing::Test {
                                               ") internal phonebook update success!",
                                               ") FDB update success!"};
       for (const std::string& entry : entries)
-        EXPECT_NE(log.find("\r\nPhone(" + Mac(h) + entry + "\r\n\r\n"), std::string::npos)
+        EXPECT_NE((log + journals).find("\r\nPhone(" + Mac(h) + entry + "\r\n\r\n"),
+                  std::string::npos)
             << Address(h) << entry;
     }
     // No line is cut: every line ends, but the summary's last, which is written without one.
@@ -258,9 +267,7 @@ TEST_F(CrashLab, KilledRunsLoseNothingTheyFinishedAndTheNextRunWorks) {
     // The next start works: the first fleet again, to its end, once its phones are back from
     // the reboot an image the killed run sent them may have started.
     ASSERT_TRUE(WaitFor(
-        [&] {
-          return std::all_of(firstHosts.begin(), firstHosts.end(), AcceptsConnections);
-        },
+        [&] { return std::all_of(firstHosts.begin(), firstHosts.end(), AcceptsConnections); },
         std::chrono::seconds(30)));
     const fs::path again = scratch_.path() / (firmware ? "firmware-again" : "push-again");
     const int status = WaitForAll(Spawn(again, Args(firmware, firstFleet)));

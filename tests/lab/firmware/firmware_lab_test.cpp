@@ -197,16 +197,21 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
   // The report in the update log file, and the table of all 23 rows.
   std::string log;
   for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind("Log", 0) == 0) log = ReadWholeFile(entry.path());
+    if (entry.path().extension() == ".txt" && entry.path().filename().string().rfind("Log", 0) == 0)
+      log = ReadWholeFile(entry.path());
   const auto report = log.find(
       "\r\n\r\n==================== Update Firmware Report "
       "=====================\r\n");
   ASSERT_NE(report, std::string::npos);
-  for (std::size_t i = 0; i < fleet.size(); ++i)
-    EXPECT_NE(log.find("\r\nPhone(" + Mac(static_cast<int>(i)) + ") " + fleet[i].text + "\r\n\r\n",
-                       report),
-              std::string::npos)
+  // Each phone once, in the report: the entries kept while the run went on are not repeated.
+  for (std::size_t i = 0; i < fleet.size(); ++i) {
+    const std::string entry = "\r\nPhone(" + Mac(static_cast<int>(i)) + ") ";
+    EXPECT_NE(log.find(entry + fleet[i].text + "\r\n\r\n", report), std::string::npos)
         << fleet[i].address;
+    EXPECT_EQ(log.find(entry), log.rfind(entry)) << fleet[i].address << " is in the log twice";
+  }
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".firmware-journal") << entry.path() << " was left";
   EXPECT_NE(log.find("\r\n23 phones on CSVFile together.\r\n17 update success!\r\n6 Failed!\r\n"
                      "Please check update firmware Log file!\r\n\r\n",
                      report),
@@ -319,6 +324,69 @@ TEST_F(FirmwareLab, CtrlCLetsTheLoaderInFlightFinish) {
               std::string::npos)
         << text;
   EXPECT_NE(text.find("The run was stopped: not every phone was updated\n"), std::string::npos);
+}
+
+// A run killed after its first phone leaves that phone in a journal beside the log (the log
+// gets the phones with the report); the next run in the folder names the journal, in its log and
+// on stderr.
+TEST_F(FirmwareLab, AKilledRunLeavesItsJournalAndTheNextRunNamesIt) {
+  const fs::path dir = scratch.path() / "killed";
+  fs::create_directories(dir);
+  const std::string file = WriteFleetFile(
+      dir / "fleet.csv", {{"192.168.1.109", "YES", ""}, {"192.168.1.110", "YES", ""}});
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", imagePath.c_str(), "--loaders",
+          "1", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  while (text.find("192.168.1.109  ") == std::string::npos) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(out[0]);
+
+  std::vector<fs::path> journals, logs;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".firmware-journal")
+      journals.push_back(entry.path());
+    else if (entry.path().filename().string().rfind("Log", 0) == 0)
+      logs.push_back(entry.path());
+  }
+  ASSERT_EQ(journals.size(), 1u);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(fs::status(journals[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string entry = "\r\nPhone(" + Mac(0) + ") Transfer firmware finished!\r\n\r\n";
+  EXPECT_NE(ReadWholeFile(journals[0]).find(entry), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(logs[0]).find(entry), std::string::npos);
+
+  const fs::path againFile = dir / "again.csv";
+  WriteFleetFile(againFile, {{"192.168.1.111", "YES", ""}});
+  CliRun again = StartCli(dir, "--image '" + imagePath.string() + "' '" + againFile.string() + "'");
+  EndCli(again);
+  EXPECT_EQ(again.status, 0) << again.out;
+  const std::string note = "A firmware run was killed before its report: " + journals[0].string() +
+                           " holds the phones it finished.";
+  EXPECT_NE(ReadWholeFile(dir / "stderr").find(note + "\n"), std::string::npos);
+  std::string againLog;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".txt" && entry.path() != logs[0] &&
+        entry.path().filename().string().rfind("Log", 0) == 0)
+      againLog = ReadWholeFile(entry.path());
+  EXPECT_NE(againLog.find(note + "\r\n"), std::string::npos) << againLog;
+  EXPECT_TRUE(fs::exists(journals[0]));  // the user's to read and remove
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // from images of awkward sizes (empty, 300 bytes, exactly 1 MiB) and an address that is not a
 // dotted quad.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -45,8 +45,9 @@ class CliFirmwareTest : public testing::Test {
 
   CliRun Run(const std::string& args) {
     const std::string command = "cd '" + dir.path().string() + "' && TELVIRA_HKCU='" +
-                                dir.File("hive") + "' DISPLAY= timeout 60 '" TELVIRA_CLI_EXE "' firmware " +
-                                args + " 2>'" + dir.File("err") + "'";
+                                dir.File("hive") +
+                                "' DISPLAY= timeout 60 '" TELVIRA_CLI_EXE "' firmware " + args +
+                                " 2>'" + dir.File("err") + "'";
     const ShellRun shell = RunShell(command);
     CliRun run{shell.status, shell.out, {}};
     std::ifstream err(dir.File("err"));

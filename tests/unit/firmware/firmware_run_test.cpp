@@ -248,30 +248,22 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   EXPECT_EQ(result.successes, 1);
   EXPECT_EQ(result.failures, 9);
 
-  // After what the load wrote, each phone's entry as it ended (in the order they ended), then
-  // the report; time stamps as T.
-  std::vector<std::string> entries;
-  for (int i = 0; i < count; ++i)
-    entries.push_back("T\r\nPhone(" + session_.phoneTable.Cell(i, col::kMac) + ") " +
-                      cases[i].status + "\r\n\r\n");
+  // After what the load wrote, the report, each phone once (the run kept them in its journal
+  // until then, and the journal is gone); time stamps as T.
   std::string report =
-      "\r\n\r\n==================== Update Firmware Report =====================\r\n";
-  for (const std::string& entry : entries) report += entry;
+      "load report\r\n\r\n\r\n==================== Update Firmware Report "
+      "=====================\r\n";
+  for (int i = 0; i < count; ++i)
+    report += "T\r\nPhone(" + session_.phoneTable.Cell(i, col::kMac) + ") " + cases[i].status +
+              "\r\n\r\n";
   report +=
       "T\r\n10 phones on CSVFile together.\r\n1 update success!\r\n9 Failed!\r\n"
       "Please check update firmware Log file!\r\n\r\n";
-  const std::string log = std::regex_replace(ReadFile(session_.strLogFilePath),
-                                             std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
-  ASSERT_EQ(log.substr(0, 13), "load report\r\n");
-  ASSERT_GE(log.size(), 13 + report.size());
-  EXPECT_EQ(log.substr(log.size() - report.size()), report);
-  std::string ended = log.substr(13, log.size() - 13 - report.size());
-  for (const std::string& entry : entries) {
-    const std::size_t at = ended.find(entry);
-    ASSERT_NE(at, std::string::npos) << entry;
-    ended.erase(at, entry.size());
-  }
-  EXPECT_EQ(ended, "") << "nothing but one entry per phone";
+  EXPECT_EQ(std::regex_replace(ReadFile(session_.strLogFilePath),
+                               std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T"),
+            report);
+  for (const auto& entry : std::filesystem::directory_iterator(session_.strStartDir))
+    EXPECT_NE(entry.path().extension(), ".firmware-journal") << entry.path();
 
   ASSERT_FALSE(result.resultsTablePath.empty());
   EXPECT_TRUE(std::regex_match(std::filesystem::path(result.resultsTablePath).filename().string(),
