@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kCommand = "diff";
 constexpr const char* kUsage =
     "usage: telvira-cli diff [--parts LIST] [--address ADDRFILE] [--lines N,N,...]\n"
-    "                        [--parallel N] [--output-dir DIR]\n"
+    "                        [--parallel N] [--phone-timeout SECONDS] [--output-dir DIR]\n"
     "                        [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "  --address ADDRFILE  the address file for the phonebook and fdb parts\n"
     "  --lines N,N,...     only the phones on these lines of FILE\n"
     "  --parallel N        read up to N phones at once, 1 to 100 (default 1)\n"
+    "  --phone-timeout S   end one phone's whole read after S seconds, 1 to 3600 (default 60)\n"
     "  --output-dir DIR    write the update log file and the diff report into DIR\n"
     "  --encoding E        how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
     "                      default: UTF-8 when marked or valid as such, else CP932; a file\n"
@@ -46,9 +47,9 @@ constexpr const char* kUsage =
 
 // -1 when the arguments are good; otherwise the exit status (0 after --help).
 int ParseArgs(int argc, char** argv, RunArgs& args) {
-  static const option kOptions[] = {kPartsOption,    kAddressOption,   kLinesOption,
-                                    kParallelOption, kOutputDirOption, kEncodingOption,
-                                    kHelpOption,     kEndOfOptions};
+  static const option kOptions[] = {kPartsOption,        kAddressOption,   kLinesOption,
+                                    kParallelOption,     kOutputDirOption, kEncodingOption,
+                                    kPhoneTimeoutOption, kHelpOption,      kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 

@@ -29,8 +29,10 @@ constexpr const char* kCommand = "pull";
 constexpr const char* kUsage =
     "usage: telvira-cli pull --output OUT --discover [--wait SECONDS] [--interface NAME|ADDRESS]\n"
     "                        [--address-output ADDRFILE] [--parallel N]\n"
+    "                        [--phone-timeout SECONDS]\n"
     "       telvira-cli pull --output OUT [--lines N,N,...] [--address-output ADDRFILE]\n"
-    "                        [--parallel N] [--encoding auto|cp932|utf-8] FILE\n"
+    "                        [--parallel N] [--phone-timeout SECONDS]\n"
+    "                        [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
     "Reads each phone's configuration block over one read link and writes what the phones hold\n"
     "as a configuration file OUT, which loads as it is and whose push changes nothing. Nothing\n"
@@ -49,6 +51,8 @@ constexpr const char* kUsage =
     "  --address-output ADDRFILE the phone book and FDB of the first phone read, as an address\n"
     "                            file; phones that hold others are named on stderr\n"
     "  --parallel N              read up to N phones at once, 1 to 100 (default 1)\n"
+    "  --phone-timeout S         end one phone's whole read after S seconds, 1 to 3600\n"
+    "                            (default 60)\n"
     "  --encoding E              how a CSV FILE is read: auto (the default), cp932 or utf-8\n"
     "A phone that cannot be read keeps its row, and its Update result says \"Fail: \" and why.\n"
     "Prints per phone its address, MAC and \"Settings read\" or the failure.\n"
@@ -67,6 +71,7 @@ struct PullArgs {
   EncodingChoice encoding = EncodingChoice::kAuto;
   std::set<std::int32_t> lines;
   int parallel = 1;
+  int phoneTimeoutMs = 0;  // 0: the session's bound
   std::string file;
 };
 
@@ -91,6 +96,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
                                     {"interface", required_argument, nullptr, 'i'},
                                     {"lines", required_argument, nullptr, 'l'},
                                     {"parallel", required_argument, nullptr, 'j'},
+                                    kPhoneTimeoutOption,
                                     kEncodingOption,
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
@@ -121,6 +127,11 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
       case 'l':
         if (!ParseLineNumbers(optarg, args.lines, error))
           return UsageError(kCommand, error, kUsage);
+        break;
+      case 'T':
+        if (const std::string problem = TakePhoneTimeoutOption(optarg, args.phoneTimeoutMs);
+            !problem.empty())
+          return UsageError(kCommand, problem, kUsage);
         break;
       case 'j': {
         const std::optional<int> n = IntegerFieldValue(optarg);
@@ -266,6 +277,7 @@ int RunPullCommand(int argc, char** argv) {
   CliUiHost host;
   CliSession session(host, {}, args.encoding);
   if (!session.Started()) return 2;
+  if (args.phoneTimeoutMs > 0) session.State().exchangeTimeouts.phoneMs = args.phoneTimeoutMs;
   int status = 2;
   std::optional<std::vector<PullRow>> rows;
   std::string logPath;

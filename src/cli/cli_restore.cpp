@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kCommand = "restore";
 constexpr const char* kUsage =
     "usage: telvira-cli restore [--lines N,N,...] [--parallel N] [--force] [--output-dir DIR]\n"
-    "                           BACKUPDIR\n"
+    "                           [--phone-timeout SECONDS] BACKUPDIR\n"
     "\n"
     "Writes each block that the backup folder BACKUPDIR holds (a Backup<time> folder that a\n"
     "push left beside its update log file) back to the phone at the address its index names,\n"
@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --lines N,N,...  only the phones on these lines of BACKUPDIR/index.txt\n"
     "  --parallel N     restore up to N phones at once, 1 to 100 (default 1)\n"
     "  --force          also write phones whose block changed since the run\n"
+    "  --phone-timeout S end one phone's whole exchange (read, write, commit) after S seconds,\n"
+    "                   1 to 3600 (default 60)\n"
     "  --output-dir DIR write the update log file and the results table into DIR\n"
     "Prints one line per phone as it finishes (address, MAC, status, reason), then the counts,\n"
     "the update log file and the results table (Restore<time>.csv) it wrote in the current\n"
@@ -40,8 +42,9 @@ constexpr const char* kUsage =
 // -1 when the arguments are good; otherwise the exit status (0 after --help). The backup
 // folder is the one argument.
 int ParseArgs(int argc, char** argv, RunArgs& args) {
-  static const option kOptions[] = {kLinesOption,     kParallelOption, kForceOption,
-                                    kOutputDirOption, kHelpOption,     kEndOfOptions};
+  static const option kOptions[] = {kLinesOption,        kParallelOption,  kForceOption,
+                                    kPhoneTimeoutOption, kOutputDirOption, kHelpOption,
+                                    kEndOfOptions};
   return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
 }
 

@@ -49,16 +49,11 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
       else
         args.retryTable = value;
       return true;
-    case 'T': {
-      const std::optional<int> seconds = IntegerFieldValue(value);
-      if (!seconds || *seconds < 1 || *seconds > 3600) {
-        status = UsageError(
-            command, std::string("bad --phone-timeout '") + value + "' (1 to 3600 seconds)", usage);
-      } else {
-        args.phoneTimeoutMs = *seconds * 1000;
-      }
+    case 'T':
+      if (const std::string problem = TakePhoneTimeoutOption(value, args.phoneTimeoutMs);
+          !problem.empty())
+        status = UsageError(command, problem, usage);
       return true;
-    }
     case 'e':
       if (const std::string problem = TakeEncodingOption(value, args.encoding); !problem.empty())
         status = UsageError(command, problem, usage);
@@ -75,6 +70,14 @@ bool TakeCommonOption(int c, const char* value, const char* command, const char*
 }
 
 }  // namespace
+
+std::string TakePhoneTimeoutOption(const char* value, int& phoneTimeoutMs) {
+  const std::optional<int> seconds = IntegerFieldValue(value);
+  if (!seconds || *seconds < 1 || *seconds > 3600)
+    return std::string("bad --phone-timeout '") + value + "' (1 to 3600 seconds)";
+  phoneTimeoutMs = *seconds * 1000;
+  return {};
+}
 
 std::string TakeEncodingOption(const char* value, EncodingChoice& choice) {
   const std::optional<EncodingChoice> parsed = ParseEncodingChoice(value);

@@ -29,6 +29,8 @@ inline constexpr option kEndOfOptions{nullptr, 0, nullptr, 0};
 // --encoding E: how the loads of this run read a CSV file, into choice. Empty when E is one of
 // auto, cp932, utf-8; otherwise the problem.
 std::string TakeEncodingOption(const char* value, EncodingChoice& choice);
+// --phone-timeout's value in seconds into phoneTimeoutMs; empty, or the usage error's text.
+std::string TakePhoneTimeoutOption(const char* value, int& phoneTimeoutMs);
 
 struct RunArgs {
   SettingParts parts;  // --parts, --address

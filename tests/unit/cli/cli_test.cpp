@@ -325,6 +325,22 @@ TEST_F(CliTest, UsageHelpAndVersion) {
        64,
        "",
        "telvira-cli pull: OUT and ADDRFILE are the same file; see `telvira-cli pull --help`\n"},
+      // Every command that talks to phones over a link bounds one phone's whole exchange.
+      {{"diff", "--phone-timeout", "0", "fleet.csv"},
+       64,
+       "",
+       "telvira-cli diff: bad --phone-timeout '0' (1 to 3600 seconds); see `telvira-cli diff "
+       "--help`\n"},
+      {{"restore", "--phone-timeout", "3601", "Backup"},
+       64,
+       "",
+       "telvira-cli restore: bad --phone-timeout '3601' (1 to 3600 seconds); see `telvira-cli "
+       "restore --help`\n"},
+      {{"pull", "--output", "out.csv", "--phone-timeout", "x", "--discover"},
+       64,
+       "",
+       "telvira-cli pull: bad --phone-timeout 'x' (1 to 3600 seconds); see `telvira-cli pull "
+       "--help`\n"},
       {{"--help"}, 0, "usage: telvira-cli COMMAND", ""},
       {{"check", "--help"},
        0,
