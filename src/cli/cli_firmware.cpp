@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -109,16 +108,13 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;
 
-  // The Update Firmware Option dialog as a user who picks the image and types N fills it.
-  std::error_code ec;
-  const std::string image = std::filesystem::absolute(args.image, ec).string();
+  // The Update Firmware Option dialog as a user who names the image and types N fills it.
   FirmwareRun run(session.State(), host);
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the loaders that run"));
   std::optional<RunPlan> plan = AskFirmwarePlan(
       session.State(), host,
       [&](FirmwareOptions& options) {
-        host.SetNextOpenFile(image);
-        options.OnOpenFirmware();
+        options.TakeFirmwarePath(args.image);
         return options.OnButtonOk(std::to_string(args.loaders));
       },
       chosen.rows);

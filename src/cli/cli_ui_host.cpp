@@ -2,7 +2,6 @@
 #include "cli/cli_ui_host.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "config/command_numbers.h"
 #include "platform/text_encoding.h"
@@ -64,22 +63,11 @@ void CliUiHost::EnableCommand(int command, bool enable) {
 
 std::optional<std::string> CliUiHost::ChooseOpenFile(const std::string&, const std::string&,
                                                      const std::string&) {
-  std::lock_guard lock(mutex_);
-  std::optional<std::string> path;
-  path.swap(nextOpenFile_);
-  if (!path) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
-  return ec ? *path : absolute.string();
+  return std::nullopt;
 }
 
 bool CliUiHost::IsEnabled(int command) const {
   std::lock_guard lock(mutex_);
   auto it = enabled_.find(command);
   return it == enabled_.end() || it->second;
-}
-
-void CliUiHost::SetNextOpenFile(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  nextOpenFile_ = path;
 }

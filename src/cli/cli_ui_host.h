@@ -1,9 +1,9 @@
 // CliUiHost: the terminal stands in for the main window. Message boxes go to stderr, one per
 // box, and are answered at once (OK, or Yes for a question); a box of one phone of a run starts
-// with the phone's name; menu commands are only tracked; the file dialog hands back a path set
-// beforehand. A run's progress may hold the last line of stderr (a terminal): every text
-// printed through this host clears that line first and draws it again after. Every function
-// may be called from any thread (pass 2 and the runs show their boxes from their worker
+// with the phone's name; menu commands are only tracked; there is no file chooser (every path
+// comes from the command line). A run's progress may hold the last line of stderr (a terminal):
+// every text printed through this host clears that line first and draws it again after. Every
+// function may be called from any thread (pass 2 and the runs show their boxes from their worker
 // threads).
 #pragma once
 #include <map>
@@ -25,13 +25,12 @@ class CliUiHost : public UiHost {
   MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
                                  bool severalAtOnce, MessageStyle style) override;
   void EnableCommand(int command, bool enable) override;
-  // The path given to SetNextOpenFile, made absolute, once; nothing (cancel) otherwise.
+  // Nothing (cancel): a command line names its files.
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
 
   bool IsEnabled(int command) const;
-  void SetNextOpenFile(const std::string& path);
 
   // Writes text (UTF-8) to stdout at once.
   void PrintOut(const std::string& text);
@@ -46,5 +45,4 @@ class CliUiHost : public UiHost {
   std::string statusLine_;
   mutable std::mutex mutex_;
   std::map<int, bool> enabled_;
-  std::optional<std::string> nextOpenFile_;
 };

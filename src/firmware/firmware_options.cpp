@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
 
 #include "firmware/firmware_state.h"
 #include "platform/registry.h"
@@ -28,27 +29,37 @@ std::optional<int> IntegerFieldValue(const std::string& text) {
 }
 
 void FirmwareOptions::OnOpenFirmware() {
-  m_bOkEnabled = false;
+  okEnabled_ = false;
   const std::string initial = Profile::GetString("ProgramUpdate", "SrcName", kFirmwareDefaultName);
-  const auto chosen = m_ui.ChooseOpenFile(initial, kFirmwareChooserFilter, "*.bin");
+  const auto chosen = ui_.ChooseOpenFile(initial, kFirmwareChooserFilter, "*.bin");
   if (!chosen) {
-    m_strFirmwarePath.clear();
+    firmwarePath_.clear();
     return;
   }
-  Profile::WriteString("ProgramUpdate", "SrcName", *chosen);
-  m_strFirmwarePath = *chosen;
-  m_bOkEnabled = true;
+  Choose(*chosen);
+}
+
+void FirmwareOptions::TakeFirmwarePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  Choose(ec ? path : absolute.string());
+}
+
+void FirmwareOptions::Choose(const std::string& path) {
+  Profile::WriteString("ProgramUpdate", "SrcName", path);
+  firmwarePath_ = path;
+  okEnabled_ = true;
 }
 
 bool FirmwareOptions::OnButtonOk(const std::string& updateThreadsText) {
-  if (!m_bOkEnabled) return false;  // OK is grayed until an image was chosen
+  if (!okEnabled_) return false;  // OK is grayed until an image was chosen
   const std::optional<int> value = IntegerFieldValue(updateThreadsText);
   if (!value) {
-    m_ui.ShowMessage("Please enter an integer.", MessageStyle::kError);
+    ui_.ShowMessage("Please enter an integer.", MessageStyle::kError);
     return false;
   }
   if (*value < 1 || *value > kLoaderMaxLimit) {
-    m_ui.ShowMessage("Please enter an integer between 1 and 20.", MessageStyle::kError);
+    ui_.ShowMessage("Please enter an integer between 1 and 20.", MessageStyle::kError);
     return false;
   }
   nUpdateThreads = *value;

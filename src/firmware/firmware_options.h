@@ -28,22 +28,27 @@ std::optional<int> IntegerFieldValue(const std::string& text);
 
 class FirmwareOptions {
  public:
-  explicit FirmwareOptions(UiHost& ui) : m_ui(ui) {}
+  explicit FirmwareOptions(UiHost& ui) : ui_(ui) {}
 
   int nUpdateThreads = 5;  // control 1018
 
-  const std::string& FirmwarePath() const { return m_strFirmwarePath; }  // control 1017
-  bool IsOkEnabled() const { return m_bOkEnabled; }
+  const std::string& FirmwarePath() const { return firmwarePath_; }  // control 1017
+  bool IsOkEnabled() const { return okEnabled_; }
 
   // Button 1016: the chooser starts at profile value ProgramUpdate/SrcName; a confirmed file
   // is remembered there and enables OK; a cancelled chooser empties the path and leaves OK off.
   void OnOpenFirmware();
+  // The image named without a chooser (a command line): remembered and enabling OK as a
+  // confirmed choice does; a relative path is made absolute from the current folder.
+  void TakeFirmwarePath(const std::string& path);
   // OK with the text of control 1018: true when the dialog may close with OK (nUpdateThreads
   // then holds 1 ... 20); false after the range message, the dialog staying open.
   bool OnButtonOk(const std::string& updateThreadsText);
 
  private:
-  UiHost& m_ui;
-  std::string m_strFirmwarePath;
-  bool m_bOkEnabled = false;
+  void Choose(const std::string& path);
+
+  UiHost& ui_;
+  std::string firmwarePath_;
+  bool okEnabled_ = false;
 };

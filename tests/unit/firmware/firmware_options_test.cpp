@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "firmware/firmware_state.h"
 #include "platform/registry.h"
 #include "support/scripted_ui_host.h"
@@ -51,6 +53,19 @@ TEST_F(FirmwareOptionsTest, ChooserStartsAtTheLastImageAndCancelEmptiesThePath) 
   EXPECT_EQ(calls[0].filter, "Binary files (*.bin)|*.bin|All files (*.*)|*.*||");
   EXPECT_EQ(calls[0].defaultExtension, "*.bin");
   EXPECT_EQ(calls[1].initialPath, "/images/phone fw ä.bin");
+}
+
+// A command line names the image: no chooser opens, a relative name is taken from the current
+// folder, and it is remembered as a chosen image is.
+TEST_F(FirmwareOptionsTest, ANamedImageIsTakenWithoutTheChooser) {
+  FirmwareOptions options(host);
+  options.TakeFirmwarePath("fw/a.bin");
+  const std::string absolute = (std::filesystem::current_path() / "fw/a.bin").string();
+  EXPECT_EQ(options.FirmwarePath(), absolute);
+  EXPECT_TRUE(options.IsOkEnabled());
+  EXPECT_TRUE(options.OnButtonOk("3"));
+  EXPECT_EQ(Profile::GetString("ProgramUpdate", "SrcName", ""), absolute);
+  EXPECT_TRUE(host.ChooserCalls().empty());
 }
 
 TEST_F(FirmwareOptionsTest, OkTakesOnlyAnIntegerFromOneToTwenty) {
