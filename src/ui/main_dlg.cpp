@@ -260,6 +260,7 @@ void CMainDlg::OnFocusFilter(wxCommandEvent&) {
 }
 
 void CMainDlg::OnLoadEnded() {
+  if (closeWhenLoadEnds_ && !session_.bPass2Running) return CloseNow();
   const LoadOutcome& outcome = m_load.Outcome();
   if (outcome.result == LoadOutcome::kNotStarted) return;
   m_problems.SetLoad(outcome.problems, outcome.rowLines);
@@ -508,13 +509,19 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
     return;
   }
   if (m_pRun && m_pRun->Started() && !m_pRun->Finished()) EndRunForForcedClose();
-  // Pass 2 of a load may still be checking rows and may still ask the user something: serve
-  // it until it ends, so that it never outlives the window it reports to.
-  while (session_.bPass2Running) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(5);
+  // Pass 2 of a load may still be checking rows and may still ask the user something: the
+  // window goes once the load's end reaches it, so it never goes before the load it reports
+  // to, and this thread goes on serving pass 2's boxes meanwhile.
+  if (session_.bPass2Running) {
+    closeWhenLoadEnds_ = true;
+    if (event.CanVeto()) event.Veto();
+    return;
   }
-  m_load.Wait();
+  CloseNow();
+}
+
+void CMainDlg::CloseNow() {
+  m_load.Wait();  // pass 2 has ended, or is at its last act
   if (m_bOpened) RememberMainWindow(*this, *m_pPhoneList);
   Destroy();
 }

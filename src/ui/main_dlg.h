@@ -109,6 +109,7 @@ class CMainDlg : public wxFrame {
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
+  void CloseNow();  // no load may be in pass 2
   void OnContextMenu(wxContextMenuEvent& event);
   void OnFileOpen(wxCommandEvent& event);
   void OnFileClose(wxCommandEvent& event);
@@ -145,4 +146,5 @@ class CMainDlg : public wxFrame {
   int m_nTableListener = 0;
   int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
   bool m_bOpened = false;
+  bool closeWhenLoadEnds_ = false;  // a close came while pass 2 of a load ran
 };

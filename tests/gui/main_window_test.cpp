@@ -240,6 +240,23 @@ TEST_F(MainWindowTest, ForcedCloseWhileTheRunWaitsForABoxEndsTheRun) {
   EXPECT_TRUE(script.Messages().empty());  // nothing was shown on the way out
 }
 
+// A close while pass 2 of a load waits for a box: the UI thread does not wait for pass 2; the
+// box is still shown, and the window goes once the load has ended.
+TEST_F(MainWindowTest, CloseDuringPass2WaitsForTheLoadsEnd) {
+  script.QueueFile(AssetPath("gui/duplicate-ip-address.csv"));
+  SendCommand(*window, cmd::kOpen);
+  // Pass 2's error box waits for this thread, which has not served its queue yet.
+  ASSERT_TRUE(WaitFor([&] { return window->Host().WaitingBoxes() == 1; }));
+  window->Close(true);
+  EXPECT_TRUE(window->State().bPass2Running);
+  EXPECT_FALSE(window->IsBeingDeleted());
+
+  ASSERT_TRUE(WaitUntilDestroyed(window, 30000));
+  window = nullptr;
+  EXPECT_EQ(script.Texts(), std::vector<std::string>{
+                                "CSV file syntax check error!\nPlease check update log file!"});
+}
+
 // Esc in an open menu closes the menu, never the window with its loaded table.
 TEST_F(MainWindowTest, EscInAnOpenMenuLeavesTheWindowOpen) {
   Load(AssetPath("gui/fleet-of-three.csv"));
