@@ -14,7 +14,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_probe.h"
-#include "discovery/phone_discovery.h"
 #include "discovery/phone_list_rules.h"
 #include "discovery/template_files.h"
 #include "link/local_address.h"

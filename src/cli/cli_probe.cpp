@@ -3,11 +3,10 @@
 
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "discovery/phone_discovery.h"
+#include "app/discovery_run.h"
 #include "link/local_address.h"
 
 bool ParseSeconds(const char* text, double& seconds) {
@@ -49,24 +48,9 @@ std::optional<std::uint32_t> InterfaceAddress(const std::string& wanted, std::st
 std::optional<std::vector<PhoneRow>> ProbeForPhones(
     std::optional<std::uint32_t> local, double waitSeconds,
     const std::function<void(const PhoneRow&)>& onListed) {
-  PhoneDiscovery discovery;
-  if (!discovery.Start(local)) return std::nullopt;
-  auto take = [&discovery, &onListed] {
-    for (const DiscoveryEvent& event : discovery.TakeEvents())
-      if (event.kind == DiscoveryEvent::Kind::kPhoneListed && onListed) onListed(event.row);
-  };
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end =
-      discovery.ProbeSentAt() +
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
-  for (;;) {
-    take();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) break;
-    discovery.WaitForEvent(static_cast<int>(left.count()));
-  }
-  discovery.Stop();
-  take();
-  if (discovery.ListFull()) std::fprintf(stderr, "telvira-cli: %s\n", PhoneListFullNote().c_str());
-  return discovery.Rows();
+  DiscoveryRun discovery;
+  std::optional<std::vector<PhoneRow>> rows = discovery.ProbeFor(local, waitSeconds, onListed);
+  if (rows && discovery.ListFull())
+    std::fprintf(stderr, "telvira-cli: %s\n", PhoneListFullNote().c_str());
+  return rows;
 }

@@ -86,20 +86,20 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
   Bind(wxEVT_CHOICE, &CPhoneListDlg::OnInterfaceChosen, this, ids::kInterface);
   Bind(wxEVT_CHAR_HOOK, &CPhoneListDlg::OnCharHook, this);
 
-  m_discovery.SetWake([this] { CallAfter(&CPhoneListDlg::DrainDiscoveryEvents); });
-  m_discovery.Start();
+  discovery_.SetWake([this] { CallAfter(&CPhoneListDlg::DrainDiscoveryEvents); });
+  discovery_.Start();
 
   m_choices = InterfaceChoices(ReadNetInterfaces());
   for (const InterfaceChoice& choice : m_choices) m_pInterface->Append(choice.label);
-  const int chosen = ChoiceIndexOf(m_choices, m_discovery.LocalAddress());
+  const int chosen = ChoiceIndexOf(m_choices, discovery_.LocalAddress());
   if (chosen >= 0) m_pInterface->SetSelection(chosen);
   CentreOnParent();
 }
 
-CPhoneListDlg::~CPhoneListDlg() { m_discovery.Stop(); }
+CPhoneListDlg::~CPhoneListDlg() { discovery_.Stop(); }
 
 void CPhoneListDlg::DrainDiscoveryEvents() {
-  for (const DiscoveryEvent& event : m_discovery.TakeEvents()) {
+  for (const DiscoveryEvent& event : discovery_.TakeEvents()) {
     switch (event.kind) {
       case DiscoveryEvent::Kind::kListCleared:
         m_pList->DeleteAllItems();
@@ -147,7 +147,7 @@ void CPhoneListDlg::OnRefresh(wxCommandEvent&) {
   std::optional<std::uint32_t> address;
   if (chosen >= 0 && chosen < static_cast<int>(m_choices.size()))
     address = m_choices[chosen].address;
-  m_discovery.Refresh(address);
+  discovery_.Refresh(address);
   // The rows go with the clear that the refresh streams; shown at once, not at the next idle.
   DrainDiscoveryEvents();
 }

@@ -1,4 +1,4 @@
-// CPhoneListDlg: the Phone List window (dialog 130). It shows the rows that PhoneDiscovery
+// CPhoneListDlg: the Phone List window (dialog 130). It shows the rows that DiscoveryRun
 // streams, offers the interface chooser beside the list, and hands its buttons to
 // PhoneListRules, which holds every rule. UI thread.
 #pragma once
@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/discovery_run.h"
 #include "app/pull_run.h"
 #include "app/session.h"
-#include "discovery/phone_discovery.h"
 #include "discovery/phone_list_rules.h"
 
 class UiHost;
@@ -34,7 +34,7 @@ class CPhoneListDlg : public wxDialog {
 
   wxListCtrl& List() { return *m_pList; }
   wxChoice& InterfaceChooser() { return *m_pInterface; }
-  const PhoneDiscovery& Discovery() const { return m_discovery; }
+  const DiscoveryRun& Discovery() const { return discovery_; }
 
  private:
   // The one place where discovery's events reach the window.
@@ -61,7 +61,7 @@ class CPhoneListDlg : public wxDialog {
   wxChoice* m_pInterface;
   std::vector<InterfaceChoice> m_choices;
   std::vector<PhoneRow> m_shown;  // the list's rows, in its order
-  PhoneDiscovery m_discovery;
+  DiscoveryRun discovery_;
   PhoneListRules m_rules;
   UiHost& m_ui;
   Session& m_session;
