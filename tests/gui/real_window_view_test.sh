@@ -6,59 +6,31 @@
 # on past a phone that never answers, which ends in the problems list instead of a box.
 #   tests/gui/real_window_view_test.sh TELVIRA
 set -uo pipefail
-telvira=$1
-command -v xdotool >/dev/null || { echo "xdotool is not installed, skipped" >&2; exit 77; }
-[ -n "${TELVIRA_LAB_STATE:-}" ] || { echo "not inside the lab, skipped" >&2; exit 77; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/telv-view-XXXXXX") || exit 1
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export TELVIRA_HKCU=$work/hkcu GSETTINGS_BACKEND=memory
-cd "$work" || exit 1
+. "$(dirname "$0")/real_window.sh"
+RealWindowSetUp view 40 lab
 
 # Four lab phones out of address order, and a line the load refuses. 192.168.1.99 never answers.
 row() {
   echo "-,-,00:1f:c6:3a:50:$1,192.168.1.$2,500$1,ext500$1,pw500$1,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,192.168.1.5,voip.office.lan,RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.1,61,NO,NO"
 }
 {
-  echo "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29"
-  echo "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF Relay,SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset volume,Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware"
+  FleetHeadings
   row 1 99
   row 2 101
   echo "-,-,00:1f:c6:3a:50:09"
   row 3 98
   row 4 100
 } >fleet.csv
-mkdir -p -m 700 "$TELVIRA_HKCU/Brenmark/Telvira/ConfigFile"
-printf '%s' "$work/fleet.csv" >"$TELVIRA_HKCU/Brenmark/Telvira/ConfigFile/SrcName"
+ChooserStartsAtFleet
+StartTelvira
 
-"$telvira" >"$work/telvira.log" 2>&1 &
-pid=$!
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${TELVIRA_GUI_SHOTS:-}" ] && import -window root "$TELVIRA_GUI_SHOTS/real-window-view-fail.png"
-  cat "$work/telvira.log" >&2
-  exit 1
-}
-# Waits up to 40 s for a condition that a command tests.
-until_true() { for _ in $(seq 400); do "$@" && return 0; sleep 0.1; done; return 1; }
-shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-gone() { ! shown "$1"; }
 boxes() { xdotool search --onlyvisible --name '^Telvira$' 2>/dev/null | wc -l; }
-table() { ls Update*.csv 2>/dev/null | head -1; }
-table_written() { [ -n "$(table)" ]; }
 # The addresses in the results table, in its order.
 table_addresses() { tail -n +3 "$(table)" | cut -d, -f4 | tr '\n' ' '; }
 
-until_true shown '^Telvira Version' || fail "the main window did not show"
-window=$(xdotool search --onlyvisible --name '^Telvira Version' | head -1)
+WaitForMainWindow
 xdotool windowmove --sync "$window" 0 0
-
-xdotool windowfocus --sync "$window" key alt+f o
-until_true shown '^Open$' || fail "File > Open showed no chooser"
-xdotool key Return
-until_true gone '^Open$' || fail "the chooser did not take the file"
+OpenFleet
 # The refused line's box, then the title names the file.
 until_true shown '^Telvira$' || fail "no box for the refused line"
 xdotool key Return
@@ -128,10 +100,5 @@ grep -q '^Fail: Config,.*,192\.168\.1\.99,' "$(table)" || fail "the silent phone
   fail "the choice was not remembered"
 [ -n "${TELVIRA_GUI_SHOTS:-}" ] && import -window root "$TELVIRA_GUI_SHOTS/real-window-view.png"
 
-xdotool windowfocus --sync "$window" key Escape
-until_true bash -c "! kill -0 $pid 2>/dev/null" || fail "Esc did not end Telvira"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "Telvira ended with status $status"
+EndWithEsc
 echo "real window view: ok"
