@@ -79,6 +79,33 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// telvira-cli with args started in dir (created), its output thrown away. Its pid, or -1.
+inline pid_t StartCli(const std::filesystem::path& dir, std::vector<std::string> args) {
+  std::filesystem::create_directories(dir);
+  std::vector<char*> argv = {const_cast<char*>(TELVIRA_CLI)};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    execv(TELVIRA_CLI, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Whether telvira-cli's wait status is expectedStatus; another is said on stderr as
+// "<bench>: telvira-cli <args>... ended with status N".
+inline bool EndedAsExpected(const char* bench, const std::vector<std::string>& args, int status,
+                            int expectedStatus) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) return true;
+  std::string line = std::string(bench) + ": telvira-cli";
+  for (const std::string& arg : args) line += " " + arg;
+  std::fprintf(stderr, "%s ended with status %d\n", line.c_str(), status);
+  return false;
+}
+
 // What one run of telvira-cli cost.
 struct CliRunCost {
   double seconds = -1;    // -1: it ended with another status than expected
@@ -92,18 +119,8 @@ struct CliRunCost {
 inline CliRunCost CostedCliRun(const char* bench, const std::filesystem::path& dir,
                                std::vector<std::string> args, int expectedStatus = 0) {
   CliRunCost cost;
-  std::filesystem::create_directories(dir);
-  std::vector<char*> argv = {const_cast<char*>(TELVIRA_CLI)};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    execv(TELVIRA_CLI, argv.data());
-    _exit(127);
-  }
+  const pid_t pid = StartCli(dir, args);
   if (pid < 0) return cost;
   const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
   int status = 0;
@@ -122,12 +139,7 @@ inline CliRunCost CostedCliRun(const char* bench, const std::filesystem::path& d
   cost.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                     usage.ru_stime.tv_usec / 1e6;
   cost.peakRssKb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
-    std::string line = std::string(bench) + ": telvira-cli";
-    for (const std::string& arg : args) line += " " + arg;
-    std::fprintf(stderr, "%s ended with status %d\n", line.c_str(), status);
-    return cost;
-  }
+  if (!EndedAsExpected(bench, args, status, expectedStatus)) return cost;
   cost.seconds = seconds;
   return cost;
 }
@@ -136,27 +148,12 @@ inline CliRunCost CostedCliRun(const char* bench, const std::filesystem::path& d
 // with another status than expected (said on stderr as "<bench>: telvira-cli <args>...").
 inline double TimedCliRun(const char* bench, const std::filesystem::path& dir,
                           std::vector<std::string> args, int expectedStatus = 0) {
-  std::filesystem::create_directories(dir);
-  std::vector<char*> argv = {const_cast<char*>(TELVIRA_CLI)};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    execv(TELVIRA_CLI, argv.data());
-    _exit(127);
-  }
+  const pid_t pid = StartCli(dir, args);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   const double seconds = Seconds(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
-    std::string line = std::string(bench) + ": telvira-cli";
-    for (const std::string& arg : args) line += " " + arg;
-    std::fprintf(stderr, "%s ended with status %d\n", line.c_str(), status);
-    return -1;
-  }
+  if (!EndedAsExpected(bench, args, status, expectedStatus)) return -1;
   return seconds;
 }
 
