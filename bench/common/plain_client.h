@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace bench {
 
@@ -73,5 +76,27 @@ class PlainClient {
  private:
   int fd_ = -1;
 };
+
+// One phone's read and write exchange with plain clients; false when a step failed.
+inline bool PlainExchange(std::uint32_t hostOrderAddress) {
+  std::vector<std::uint8_t> block(PlainClient::kBlockSize);
+  PlainClient reader, writer;
+  if (!reader.Connect(hostOrderAddress) || !reader.ReadBlock(block.data())) return false;
+  reader.Close();
+  return writer.Connect(hostOrderAddress) && writer.WriteBlock(block.data());
+}
+
+// The exchange of one phone alone, best of three (phones 0 to 2 of the fleet whose addresses
+// hostOrder gives). Seconds, or -1.
+inline double OnePlainExchangeAlone(std::uint32_t (*hostOrder)(int)) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!PlainExchange(hostOrder(run))) return -1;
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
 
 }  // namespace bench

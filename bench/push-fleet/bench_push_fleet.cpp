@@ -56,26 +56,6 @@ double CpuSecondsOfThisProcess() {
          usage.ru_stime.tv_usec / 1e6;
 }
 
-// One phone's read and write exchange with the plain client; false when a step failed.
-bool PlainExchange(int i) {
-  std::vector<std::uint8_t> block(bench::PlainClient::kBlockSize);
-  bench::PlainClient reader, writer;
-  if (!reader.Connect(bench::WideFleetHostOrder(i)) || !reader.ReadBlock(block.data()))
-    return false;
-  reader.Close();
-  return writer.Connect(bench::WideFleetHostOrder(i)) && writer.WriteBlock(block.data());
-}
-
-double OnePhoneAlone() {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!PlainExchange(run)) return -1;
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
-
 // Every phone's exchange with plain clients, atOnce at a time. The CPU seconds they took, or -1;
 // *seconds: how long they took.
 [[maybe_unused]] double PlainFleetCpu(int atOnce, double* seconds) {
@@ -86,7 +66,7 @@ double OnePhoneAlone() {
   for (int t = 0; t < atOnce; ++t)
     clients.emplace_back([&] {
       for (int i = next++; i < kPhones; i = next++)
-        if (!PlainExchange(i)) ++failed;
+        if (!bench::PlainExchange(bench::WideFleetHostOrder(i))) ++failed;
     });
   for (std::thread& client : clients) client.join();
   *seconds = Seconds(start);
@@ -99,7 +79,7 @@ int RunInLab() {
   if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 7, bench::WideFleetAddress));
 
-  const double alone = OnePhoneAlone();
+  const double alone = bench::OnePlainExchangeAlone(bench::WideFleetHostOrder);
   const bench::CliRunCost push = bench::CostedCliRun(
       kName, dir / "push",
       {"push", "--parallel", std::to_string(kAtOnce), "--force", "../fleet.csv"});

@@ -40,26 +40,6 @@ double CliRun(const fs::path& dir, int atOnce) {
                             {"push", "--parallel", std::to_string(atOnce), "../fleet.csv"});
 }
 
-// One phone's read and write exchange with the plain client; false when a step failed.
-bool PlainExchange(int i) {
-  std::vector<std::uint8_t> block(bench::PlainClient::kBlockSize);
-  bench::PlainClient reader, writer;
-  if (!reader.Connect(FleetHostOrder(i)) || !reader.ReadBlock(block.data())) return false;
-  reader.Close();
-  return writer.Connect(FleetHostOrder(i)) && writer.WriteBlock(block.data());
-}
-
-// The exchange of one phone alone, best of three. Seconds, or -1.
-double OnePhoneAlone() {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!PlainExchange(run)) return -1;
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
-
 // Every phone's exchange at the same time, one thread each. Seconds, or -1.
 double AllPhonesAtOnce() {
   std::atomic<int> failed{0};
@@ -67,7 +47,7 @@ double AllPhonesAtOnce() {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kPhones; ++i)
     clients.emplace_back([i, &failed] {
-      if (!PlainExchange(i)) ++failed;
+      if (!bench::PlainExchange(FleetHostOrder(i))) ++failed;
     });
   for (std::thread& client : clients) client.join();
   return failed == 0 ? Seconds(start) : -1;
@@ -79,7 +59,7 @@ int RunInLab() {
   if (dir.empty()) return kBenchFailed;
   bench::SetUpWorkDir(dir, bench::FleetFile(kPhones, 1));
 
-  const double alone = OnePhoneAlone();
+  const double alone = bench::OnePlainExchangeAlone(FleetHostOrder);
   const double allAtOnce = AllPhonesAtOnce();
   double parallel = 1e9;
   for (int run = 0; run < 2; ++run) {
