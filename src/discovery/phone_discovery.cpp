@@ -4,7 +4,6 @@
 
 #include "link/event_loop.h"
 #include "link/udp_socket.h"
-#include "platform/event.h"
 
 namespace {
 constexpr std::size_t kProbeBufferSize = 32;
@@ -14,26 +13,12 @@ PhoneDiscovery::PhoneDiscovery() = default;
 
 PhoneDiscovery::~PhoneDiscovery() { Stop(); }
 
-void PhoneDiscovery::RunHere(const std::function<void()>& job) {
-  if (m_pLoop->InLoop()) {
-    job();
-    return;
-  }
-  Event done(Event::kManualReset);
-  if (!m_pLoop->Post([&] {
-        job();
-        done.Set();
-      }))
-    return;
-  done.Wait();
-}
-
 bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
   if (m_pLoop) return false;
   m_pLoop = EventLoop::Shared();
   if (!m_pLoop) return false;
   // The listener is bound and has joined before the probe leaves, so no early reply is lost.
-  RunHere([this, localAddress] {
+  m_pLoop->RunAndWait([this, localAddress] {
     EnterListener(localAddress);
     SendProbe();
   });
@@ -42,7 +27,7 @@ bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
 
 void PhoneDiscovery::Refresh(std::optional<std::uint32_t> localAddress) {
   if (!m_pLoop) return;
-  RunHere([this, localAddress] {
+  m_pLoop->RunAndWait([this, localAddress] {
     {
       std::lock_guard lock(m_mutex);
       m_rows.Clear();
@@ -56,7 +41,7 @@ void PhoneDiscovery::Refresh(std::optional<std::uint32_t> localAddress) {
 void PhoneDiscovery::Stop() {
   if (!m_pLoop) return;
   // Replies not yet taken off the socket are dropped with it.
-  RunHere([this] {
+  m_pLoop->RunAndWait([this] {
     if (m_pListener) m_pListener->Leave();
     m_pListener.reset();
   });

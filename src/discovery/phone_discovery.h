@@ -65,8 +65,6 @@ class PhoneDiscovery {
   std::chrono::steady_clock::time_point ProbeSentAt() const;
 
  private:
-  // Runs job on the event loop and waits for it.
-  void RunHere(const std::function<void()>& job);
   // On the event loop.
   void EnterListener(std::optional<std::uint32_t> localAddress);
   void SendProbe();

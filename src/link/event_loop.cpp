@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/debug_out.h"
+#include "platform/event.h"
 
 namespace {
 constexpr std::uint64_t kWakeKey = 0;
@@ -51,6 +52,20 @@ EventLoop::~EventLoop() {
   }
   if (wakeFd_ >= 0) close(wakeFd_);
   if (epollFd_ >= 0) close(epollFd_);
+}
+
+void EventLoop::RunAndWait(const Task& job) {
+  if (InLoop()) {
+    job();
+    return;
+  }
+  Event done(Event::kManualReset);
+  if (!Post([&] {
+        job();
+        done.Set();
+      }))
+    return;
+  done.Wait();
 }
 
 bool EventLoop::Post(Task task) {

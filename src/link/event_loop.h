@@ -4,8 +4,8 @@
 // for the loop from other threads is posted to it; the loop never holds a lock while it is in a
 // system call, and it sleeps in epoll_wait whenever nothing is ready.
 //
-// Threads: Shared, Post and InLoop from any thread; Watch, Change, Unwatch, StartTimer and
-// StopTimer, Defer on the loop's thread only (from a posted task or a callback).
+// Threads: Shared, Post, RunAndWait and InLoop from any thread; Watch, Change, Unwatch,
+// StartTimer and StopTimer, Defer on the loop's thread only (from a posted task or a callback).
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -40,6 +40,9 @@ class EventLoop {
   // does not run (the task is dropped).
   bool Post(Task task);
   bool InLoop() const { return std::this_thread::get_id() == threadId_; }
+  // Runs job on the loop's thread and returns once it has run (at once when called there).
+  // When the loop does not run, job is dropped and this returns at once.
+  void RunAndWait(const Task& job);
 
   // Loop thread only. A socket is watched by one callback at a time; Unwatch before closing it.
   bool Watch(int fd, std::uint32_t events, ReadyCallback callback);

@@ -13,7 +13,6 @@
 #include "link/local_address.h"
 #include "link/udp_join_errors.h"
 #include "platform/debug_out.h"
-#include "platform/event.h"
 
 namespace {
 
@@ -46,20 +45,6 @@ CUdpSocket::Mode CUdpSocket::ModeFor(std::uint32_t remoteAddress) {
   return Mode::kUnicast;
 }
 
-void CUdpSocket::OnLoop(const std::function<void()>& job) {
-  if (m_pLoop->InLoop()) {
-    job();
-    return;
-  }
-  Event done(Event::kManualReset);
-  if (!m_pLoop->Post([&] {
-        job();
-        done.Set();
-      }))
-    return;
-  done.Wait();
-}
-
 bool CUdpSocket::Enter(Receiver receiver, std::uint32_t remoteAddress, std::uint16_t port,
                        std::uint32_t receiveSize) {
   m_pLoop = EventLoop::Shared();
@@ -69,7 +54,7 @@ bool CUdpSocket::Enter(Receiver receiver, std::uint32_t remoteAddress, std::uint
   m_nReceiveSize = receiveSize;
   m_mode = ModeFor(remoteAddress);
   if (!m_localAddress) m_localAddress = DiscoveryLocalAddress();
-  OnLoop([&] {
+  m_pLoop->RunAndWait([&] {
     m_receiver = std::move(receiver);
     m_bEntered = true;
     if (!SetUpSocket()) {
@@ -238,7 +223,7 @@ void CUdpSocket::Leave() {
     m_outputQueue.clear();
     return;
   }
-  OnLoop([this] {
+  m_pLoop->RunAndWait([this] {
     if (m_bRunning) Flush();
     End();
     m_outputQueue.clear();

@@ -58,8 +58,6 @@ class CUdpSocket {
     std::uint32_t len = 0;
   };
 
-  // Runs job on the loop and waits for it (at once when already there).
-  void OnLoop(const std::function<void()>& job);
   // On the loop.
   bool SetUpSocket();
   void OnReady(std::uint32_t events);
