@@ -68,7 +68,7 @@ TEST_F(PhoneListTest, ListsThePhonesAndWritesEachFile) {
       const std::string ip = Cell(list, row, 0);
       const int n = std::stoi(ip.substr(ip.rfind('.') + 1));
       char mac[32];
-      std::snprintf(mac, sizeof mac, "00-09-45-a8-01-%02x", n);
+      std::snprintf(mac, sizeof mac, "00-1f-c6-a8-01-%02x", n);
       EXPECT_EQ(Cell(list, row, 1), mac);
       EXPECT_EQ(Cell(list, row, 2), "ORVO-IP520 V2.2.0");
       EXPECT_EQ(Cell(list, row, 3), "static");
@@ -90,7 +90,7 @@ TEST_F(PhoneListTest, ListsThePhonesAndWritesEachFile) {
     EXPECT_EQ(script.Messages()[0].text,
               "The phones' information was saved to " + (work / "phones.log").string());
     const std::string config = FileText(work / "TemplateConfig.csv");
-    EXPECT_NE(config.find("-,-,00-09-45-a8-01-"), std::string::npos);
+    EXPECT_NE(config.find("-,-,00-1f-c6-a8-01-"), std::string::npos);
     EXPECT_NE(config.find(",1002.qelm4,480917,"), std::string::npos);
     EXPECT_EQ(config.find(",1003.qelm4,"), std::string::npos);
     EXPECT_EQ(FileText(work / "TemplateAddress.csv").rfind("VoIP_FDB,,,,,,,,,,,ADDRESS,\r\n", 0),

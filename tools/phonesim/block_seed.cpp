@@ -2,9 +2,13 @@
 // book and FDB regions start empty, as on a phone that never received them.
 #include "block_seed.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "phone_mac.h"
 
 namespace phonesim {
 
@@ -62,12 +66,8 @@ Block MakeSeedBlock(std::uint32_t address) {
 
   // Bytes 0-5 belong to the phone; it keeps its MAC address there. Its first byte is never
   // 's', so a write whose first chunk is this block never looks like a read request.
-  b[0] = 0x00;
-  b[1] = 0x1A;
-  b[2] = 0x6C;
-  b[3] = static_cast<std::uint8_t>(address >> 16);
-  b[4] = static_cast<std::uint8_t>(address >> 8);
-  b[5] = static_cast<std::uint8_t>(address);
+  const std::array<std::uint8_t, 6> mac = PhoneMac(address);
+  std::copy(mac.begin(), mac.end(), b.begin());
 
   PutAddress(b, 6, address);                                      // ipAddress
   b[14] = 1;                                                      // useSipServer: ENABLE

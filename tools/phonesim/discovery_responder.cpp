@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "phone_mac.h"
 
 namespace phonesim {
 
@@ -38,13 +41,8 @@ std::vector<std::uint8_t> DiscoveryReply(std::uint32_t address, const DiscoveryF
   std::vector<std::uint8_t> bytes(kReplySize, 0);
   const std::uint32_t carried = faults.claimAddress != 0 ? faults.claimAddress : address;
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(carried >> (24 - 8 * i));
-  const std::uint8_t mac[6] = {0x00,
-                               0x09,
-                               0x45,
-                               static_cast<std::uint8_t>(address >> 16),
-                               static_cast<std::uint8_t>(address >> 8),
-                               static_cast<std::uint8_t>(address)};
-  std::memcpy(&bytes[4], mac, sizeof mac);
+  const std::array<std::uint8_t, 6> mac = PhoneMac(address);
+  std::memcpy(&bytes[4], mac.data(), mac.size());
   std::string typeVersion = kTypeVersion;
   std::string number = SimulatedPhoneNumber(address);
   if (faults.nonAscii) typeVersion = "ORVO-\xB1\xB2\xB3 V2.2\xFF\x80";

@@ -2,6 +2,7 @@
 // in CMakeLists.txt give, listed (or not) by telvira-cli discover and by the discovery object;
 // the files the CLI writes; a phone that starts answering between two probes appears after
 // Refresh and one that stops disappears.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "discovery/phone_discovery.h"
+#include "phonesim/block_seed.h"
+#include "phonesim/session_record.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -33,7 +36,7 @@ std::map<std::string, PhoneRow> ListedPhones() {
   std::map<std::string, PhoneRow> phones;
   for (int n : {101, 102, 106, 107, 108, 109, 110, 111, 115, 116, 117}) {
     char mac[32];
-    std::snprintf(mac, sizeof mac, "00-09-45-a8-01-%02x", n);
+    std::snprintf(mac, sizeof mac, "00-1f-c6-a8-01-%02x", n);
     const std::string ip = "192.168.1." + std::to_string(n);
     PhoneRow row{ip, mac, kTypeVersion, "static", std::to_string(1000 + n)};
     if (n == 107) {
@@ -145,7 +148,7 @@ TEST_F(DiscoveryLabTest, CliListsEveryAnsweringPhoneOnceAndWritesTheFiles) {
   const std::string report = FileText(dir_.path() / "phones.log");
   EXPECT_NE(report.find("Online Phone Number:" + std::to_string(order.size()) + "\r\n\r\n"),
             std::string::npos);
-  EXPECT_NE(report.find("No.:1101\tIP:192.168.1.101\tMac:00-09-45-a8-01-65\tVer:" + kTypeVersion),
+  EXPECT_NE(report.find("No.:1101\tIP:192.168.1.101\tMac:00-1f-c6-a8-01-65\tVer:" + kTypeVersion),
             std::string::npos);
 }
 
@@ -235,6 +238,39 @@ TEST_F(DiscoveryLabTest, RefreshListsThePhonesThatAnswerNow) {
                           }),
             static_cast<long>(second.size()));
   discovery.Stop();
+}
+
+// A phone has one MAC address: its discovery reply, the examples' fleet file and the bytes its
+// block keeps agree, for every phone the example lists.
+TEST_F(DiscoveryLabTest, EachPhoneHasOneMacAddress) {
+  const CliRun run = RunDiscover(dir_.path(), "--wait 2");
+  std::map<std::string, std::string> replied;
+  for (const std::string& line : Lines(run.out)) {
+    const std::size_t ipEnd = line.find('\t');
+    if (ipEnd == std::string::npos) continue;
+    std::string mac = line.substr(ipEnd + 1, line.find('\t', ipEnd + 1) - ipEnd - 1);
+    std::replace(mac.begin(), mac.end(), '-', ':');
+    replied[line.substr(0, ipEnd)] = mac;
+  }
+  int compared = 0;
+  for (const std::string& row : Lines(FileText(TELVIRA_EXAMPLES_DIR "/fleet.csv"))) {
+    std::vector<std::string> f;
+    std::istringstream in(row);
+    for (std::string cell; std::getline(in, cell, ',');) f.push_back(cell);
+    if (f.size() < 4 || f[3].rfind("192.168.1.", 0) != 0 || !replied.count(f[3])) continue;
+    ++compared;
+    EXPECT_EQ(replied[f[3]], f[2]) << f[3];
+    std::vector<unsigned char> block;
+    if (!phonesim::ReadStoredBlock(state_.string(), f[3], block)) {
+      const phonesim::Block seed = phonesim::MakeSeedBlock(ntohl(inet_addr(f[3].c_str())));
+      block.assign(seed.begin(), seed.end());
+    }
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "%02x:%02x:%02x:%02x:%02x:%02x", block[0], block[1], block[2],
+                  block[3], block[4], block[5]);
+    EXPECT_EQ(kept, f[2]) << f[3];
+  }
+  EXPECT_GE(compared, 8) << run.out;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(DiscoveryFaultsTest, RepliesDecodeAsTheToolReadsThem) {
   };
   const auto healthy = decode({});
   ASSERT_TRUE(healthy);
-  EXPECT_EQ(*healthy, (PhoneRow{"192.168.1.101", "00-09-45-a8-01-65", "ORVO-IP520 V2.2.0", "static",
+  EXPECT_EQ(*healthy, (PhoneRow{"192.168.1.101", "00-1f-c6-a8-01-65", "ORVO-IP520 V2.2.0", "static",
                                 "1101"}));
 
   phonesim::DiscoveryFaults cut;
