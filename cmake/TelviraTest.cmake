@@ -1,9 +1,40 @@
+# telvira_test_pch(TARGET PCH_TARGET): TARGET's test sources use the precompiled GoogleTest
+# header of PCH_TARGET (a target with the same flags: tests/CMakeLists.txt). Only a source that
+# includes GoogleTest or defines tests with it takes the header, so the header brings no source
+# anything it does not already include itself; the others compile as they are. Tests defined
+# before PCH_TARGET (phonesim's, beside the program, without the test code's flags) go without.
+function(telvira_test_pch target pch_target)
+  if(NOT TELVIRA_PCH OR NOT TARGET ${pch_target})
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(uses_gtest "")
+    if(path MATCHES "\\.cpp$" AND EXISTS ${path})
+      file(STRINGS ${path} uses_gtest LIMIT_COUNT 1
+           REGEX "^#include <gtest/gtest.h>|^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    endif()
+    if(NOT uses_gtest)
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC does not keep a header's "#pragma GCC diagnostic" in a precompiled header, so the
+      # warnings libstdc++ turns off around its string copies (known false alarms of GCC 12 on
+      # std::string's operator+) would come back in every source that takes it.
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
+                   -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ${pch_target})
+endfunction()
+
 # telvira_unit_test(NAME SOURCES...): a headless GoogleTest executable, one CTest test per case.
 function(telvira_unit_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE telvira_core telvira_test_support GTest::gtest
                         GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
+  telvira_test_pch(${name} telvira_test_pch)
   telvira_scaled_timeout(timeout 120)
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD
                        PROPERTIES LABELS unit TIMEOUT ${timeout})
@@ -17,6 +48,7 @@ function(telvira_lab_test name lab_args)
   target_link_libraries(${name} PRIVATE telvira_core telvira_test_support GTest::gtest
                         GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TELVIRA_ASSETS="${CMAKE_SOURCE_DIR}/tests/assets")
+  telvira_test_pch(${name} telvira_test_pch)
   separate_arguments(lab_list UNIX_COMMAND "${lab_args}")
   add_test(NAME ${name}
            COMMAND ${CMAKE_SOURCE_DIR}/lab/with-lab ${lab_list}
