@@ -1,27 +1,33 @@
 # telvira_test_pch(TARGET PCH_TARGET): TARGET's test sources use the precompiled GoogleTest
 # header of PCH_TARGET (a target with the same flags: tests/CMakeLists.txt). Only a source that
 # includes GoogleTest or defines tests with it takes the header, so the header brings no source
-# anything it does not already include itself; the others compile as they are. Tests defined
-# before PCH_TARGET (phonesim's, beside the program, without the test code's flags) go without.
+# anything it does not already include itself; the others compile as they are. Runs once the
+# whole project is read (tests registered before tests/, as phonesim's are, take it too).
 function(telvira_test_pch target pch_target)
-  if(NOT TELVIRA_PCH OR NOT TARGET ${pch_target})
-    return()
+  if(TELVIRA_PCH)
+    # (A deferred call reads its arguments' variables when it runs: the names go in as text.)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL \
+                   telvira_use_test_pch [[${target}]] [[${pch_target}]])")
   endif()
+endfunction()
+
+function(telvira_use_test_pch target pch_target)
   get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
   foreach(source ${sources})
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
     set(uses_gtest "")
     if(path MATCHES "\\.cpp$" AND EXISTS ${path})
       file(STRINGS ${path} uses_gtest LIMIT_COUNT 1
            REGEX "^#include <gtest/gtest.h>|^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
     endif()
     if(NOT uses_gtest)
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      set_property(SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
     elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # GCC does not keep a header's "#pragma GCC diagnostic" in a precompiled header, so the
       # warnings libstdc++ turns off around its string copies (known false alarms of GCC 12 on
       # std::string's operator+) would come back in every source that takes it.
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
+      set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
                    -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
   endforeach()
