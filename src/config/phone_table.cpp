@@ -15,9 +15,12 @@ PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
   char* block = packed.block_.get();
   block[0] = static_cast<char>(width);
   std::size_t end = 0;
-  for (std::size_t c = 0; c < row.size(); ++c) {
-    std::memcpy(block + header + end, row[c].data(), row[c].size());
-    end += row[c].size();
+  for (std::size_t c = 0; c < static_cast<std::size_t>(kColumns); ++c) {
+    // An empty cell may have no storage at all (a null data()), which memcpy must not see; a
+    // row of fewer cells ends with empty ones, so every offset of the header is written.
+    const std::size_t cellSize = c < row.size() ? row[c].size() : 0;
+    if (cellSize != 0) std::memcpy(block + header + end, row[c].data(), cellSize);
+    end += cellSize;
     if (wide) {
       const auto value = static_cast<std::uint32_t>(end);
       std::memcpy(block + 1 + width * c, &value, width);
