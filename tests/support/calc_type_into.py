@@ -74,9 +74,15 @@ class Office:
                 self.context = resolver.resolve(
                     "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
             except Exception:
-                if self.process.poll() is not None or time.monotonic() > deadline:
+                if time.monotonic() > deadline:
                     raise RuntimeError("LibreOffice did not start")
-                time.sleep(0.2)
+                # Waits on Calc's own exit between two tries, so a Calc that ended is told at
+                # once rather than after the deadline.
+                try:
+                    self.process.wait(timeout=0.2)
+                except subprocess.TimeoutExpired:
+                    continue
+                raise RuntimeError("LibreOffice ended before it listened")
         manager = self.context.ServiceManager
         self.desktop = manager.createInstanceWithContext("com.sun.star.frame.Desktop",
                                                          self.context)
