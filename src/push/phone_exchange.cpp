@@ -34,34 +34,34 @@ std::string PhoneExchange::Seconds(int ms) const {
 
 bool PhoneExchange::TakePhoneLock(PhoneLock& lock, const std::string& address) {
   // The other run holds the phone for one exchange at most, which its own bound ends.
-  const int waitMs = m_timeouts.phoneMs > 0 ? m_timeouts.phoneMs : kDefaultPhoneMs;
+  const int waitMs = timeouts_.phoneMs > 0 ? timeouts_.phoneMs : kDefaultPhoneMs;
   if (lock.Acquire(address, waitMs)) return true;
-  m_strReason = errno == EWOULDBLOCK ? std::string(kPhoneBusyReason)
-                                     : "the phone's lock could not be taken in " +
-                                           PhoneLockFolder() + " (" + std::strerror(errno) + ")";
+  reason_ = errno == EWOULDBLOCK ? std::string(kPhoneBusyReason)
+                                 : "the phone's lock could not be taken in " + PhoneLockFolder() +
+                                       " (" + std::strerror(errno) + ")";
   return false;
 }
 
 void PhoneExchange::BeginPhone() {
-  m_deadline = m_timeouts.phoneMs > 0 ? std::chrono::steady_clock::now() +
-                                            std::chrono::milliseconds(m_timeouts.phoneMs)
-                                      : std::chrono::steady_clock::time_point{};
+  deadline_ = timeouts_.phoneMs > 0
+                  ? std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.phoneMs)
+                  : std::chrono::steady_clock::time_point{};
 }
 
 bool PhoneExchange::Exchange(LinkBatch batch,
                              const std::function<std::string(std::size_t)>& missing) {
-  m_strReason.clear();
+  reason_.clear();
   const std::size_t count = batch.requests.size();
-  batch.replyMs = m_timeouts.replyMs;
-  batch.connectMs = m_timeouts.connectMs;
+  batch.replyMs = timeouts_.replyMs;
+  batch.connectMs = timeouts_.connectMs;
   const std::string overran =
-      "the whole exchange with the phone took longer than " + Seconds(m_timeouts.phoneMs);
-  if (m_deadline != std::chrono::steady_clock::time_point{}) {
+      "the whole exchange with the phone took longer than " + Seconds(timeouts_.phoneMs);
+  if (deadline_ != std::chrono::steady_clock::time_point{}) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          m_deadline - std::chrono::steady_clock::now())
+                          deadline_ - std::chrono::steady_clock::now())
                           .count();
     if (left <= 0) {
-      m_strReason = overran;
+      reason_ = overran;
       return false;
     }
     batch.totalMs = static_cast<int>(left);
@@ -69,29 +69,29 @@ bool PhoneExchange::Exchange(LinkBatch batch,
   batch.hangUpAfter = true;
   // The loop connects, sends each request after the reply to the one before and hangs up;
   // this thread only waits for the end. Every wait has its limit on the loop.
-  if (CRj45Thread::Start(m_peer, m_linkEvents, std::move(batch)) == nullptr) {
-    m_strReason = "the link could not be started";
+  if (CRj45Thread::Start(peer_, linkEvents_, std::move(batch)) == nullptr) {
+    reason_ = "the link could not be started";
     return false;
   }
-  m_linkEvents.batchDone.Wait(Event::kInfinite);
-  m_linkEvents.closed.Wait(Event::kInfinite);
-  if (!m_linkEvents.connected) {
-    const ConnectError error = m_linkEvents.connectError;
+  linkEvents_.batchDone.Wait(Event::kInfinite);
+  linkEvents_.closed.Wait(Event::kInfinite);
+  if (!linkEvents_.connected) {
+    const ConnectError error = linkEvents_.connectError;
     if (error == ConnectError::kRefused)
-      m_strReason = "refused by the phone";
+      reason_ = "refused by the phone";
     else if (error == ConnectError::kUnreachable)
-      m_strReason = "the phone's address cannot be reached";
+      reason_ = "the phone's address cannot be reached";
     else
-      m_strReason = "no answer to the connection within " + Seconds(m_timeouts.connectMs);
+      reason_ = "no answer to the connection within " + Seconds(timeouts_.connectMs);
     return false;
   }
-  const std::size_t answered = m_linkEvents.answered;
+  const std::size_t answered = linkEvents_.answered;
   if (answered == count) return true;
-  if (m_linkEvents.overran) {
-    m_strReason = overran;
+  if (linkEvents_.overran) {
+    reason_ = overran;
     return false;
   }
-  m_strReason = missing(answered) + " after " + Seconds(m_timeouts.replyMs);
+  reason_ = missing(answered) + " after " + Seconds(timeouts_.replyMs);
   Say("tcp connection failed", MessageStyle::kPlain);
   return false;
 }
@@ -119,29 +119,28 @@ bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
     return "chunk " + std::to_string(i + 1) + " of " + std::to_string(kConfigChunkCount) +
            " not acknowledged";
   });
-  if (!written && !m_linkEvents.connected) m_strReason = "when writing: " + m_strReason;
+  if (!written && !linkEvents_.connected) reason_ = "when writing: " + reason_;
   // Every chunk acknowledged: the commit went out, whatever became of its acknowledgement.
-  m_bCommitSent = m_linkEvents.connected && m_linkEvents.answered >= kConfigChunkCount;
+  commitSent_ = linkEvents_.connected && linkEvents_.answered >= kConfigChunkCount;
   return written;
 }
 
 void PhoneExchange::AppendEntries(TextFileWriter& log, const std::string& logPath,
                                   const std::string& entries) {
-  if (!AppendWhole(log, entries)) m_strFileProblem = ::FileProblem("The update log file", logPath);
+  if (!AppendWhole(log, entries)) fileProblem_ = ::FileProblem("The update log file", logPath);
 }
 
 void PhoneExchange::FinishBackup(const KeptBlock& kept, const char* state) {
-  if (m_pBackup != nullptr && !m_pBackup->Finish(kept, state))
-    m_strFileProblem = m_pBackup->Problem();
+  if (backup_ != nullptr && !backup_->Finish(kept, state)) fileProblem_ = backup_->Problem();
 }
 
 int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
                                       const PhoneTable::Row& phone, const LinkPeer& peer) {
   const PushState& push = plan.push;
-  m_peer = peer;
-  m_strReason.clear();
-  m_strFileProblem.clear();
-  m_strPhone = phone[col::kMac] + " at " + phone[col::kIpAddress];
+  peer_ = peer;
+  reason_.clear();
+  fileProblem_.clear();
+  phoneName_ = phone[col::kMac] + " at " + phone[col::kIpAddress];
   // The phone's name as the update log is written (the configuration file's encoding).
   const std::string name = TextToWrite(plan.encoding, phone[col::kMac]);
   const std::string stamp = FormatLocalTime(kReportTimeFormat);
@@ -151,13 +150,13 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
   // entries go in together at the end.
   TextFileWriter log;
   if (!log.Open(plan.logPath, TextFileWriter::kAppendExisting)) {
-    m_strReason = "the update log file " + plan.logName + " could not be opened";
+    reason_ = "the update log file " + plan.logName + " could not be opened";
     Say("Open " + plan.logName + " file error!", MessageStyle::kError);
     return kExchangeLogError;
   }
   // A text that is no phone's address would reach the broadcast address or a group.
   if (!IsContactableAddress(phone[col::kIpAddress])) {
-    m_strReason = kNotContactedReason;
+    reason_ = kNotContactedReason;
     AppendEntries(log, plan.logPath,
                   stamp + "\nERROR: Phone(" + name + ") IP address error, not contacted!\n\n");
     return kExchangeLinkError;
@@ -178,13 +177,13 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
     return kExchangeLinkError;
   }
   if (!push.AnyPart()) {
-    m_strReason = "no part was chosen: the block was read, nothing was written";
+    reason_ = "no part was chosen: the block was read, nothing was written";
     return kExchangeNothingToDo;
   }
   const std::vector<std::uint8_t> asRead = block;
   int refused = -1;
   if (!PatchConfigBlock(block.data(), phone, push, &refused)) {
-    m_strReason = EncoderRefusalReason(refused);
+    reason_ = EncoderRefusalReason(refused);
     AppendEntries(log, plan.logPath, stamp + "\nERROR: Phone(" + name + ") config error!\n\n");
     return kExchangeConfigError;
   }
@@ -205,10 +204,9 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
   // without it there would be no way back, so the phone is not written then.
   KeptBlock kept;
   std::string backupProblem;
-  if (m_pBackup != nullptr &&
-      !m_pBackup->Keep(asRead.data(), block.data(), row + 1, phone[col::kMac],
-                       phone[col::kIpAddress], kept, backupProblem)) {
-    m_strReason = "the backup of its block failed: " + backupProblem;
+  if (backup_ != nullptr && !backup_->Keep(asRead.data(), block.data(), row + 1, phone[col::kMac],
+                                           phone[col::kIpAddress], kept, backupProblem)) {
+    reason_ = "the backup of its block failed: " + backupProblem;
     AppendEntries(log, plan.logPath,
                   stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");
     return kExchangeBackupError;
@@ -216,7 +214,7 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
 
   if (!WriteConfigBlock(block.data())) {
     // A phone that was sent the whole block and the commit may hold it: its backup stays.
-    FinishBackup(kept, m_bCommitSent ? kBackupCommitUnacknowledged : kBackupNotWritten);
+    FinishBackup(kept, commitSent_ ? kBackupCommitUnacknowledged : kBackupNotWritten);
     AppendEntries(log, plan.logPath,
                   stamp + "\nERROR: Phone(" + name + ") TCP/IP write error!\n\n");
     return kExchangeLinkError;
@@ -232,9 +230,9 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
 }
 
 void PhoneExchange::Say(const std::string& text, MessageStyle style) {
-  if (m_pHost == nullptr) return;
-  if (m_strPhone.empty())
-    m_pHost->ShowMessage(text, style);
+  if (host_ == nullptr) return;
+  if (phoneName_.empty())
+    host_->ShowMessage(text, style);
   else
-    m_pHost->ShowPhoneMessage(text, m_strPhone, m_bSeveralAtOnce, style);
+    host_->ShowPhoneMessage(text, phoneName_, severalAtOnce_, style);
 }

@@ -62,12 +62,12 @@ class PhoneExchange {
   // its own wait would otherwise hold a run for 129 of them.
   static constexpr int kDefaultPhoneMs = 60000;
   PhoneExchange() = default;
-  explicit PhoneExchange(Timeouts timeouts) : m_timeouts(timeouts) {}
+  explicit PhoneExchange(Timeouts timeouts) : timeouts_(timeouts) {}
   PhoneExchange(const PhoneExchange&) = delete;
   PhoneExchange& operator=(const PhoneExchange&) = delete;
 
-  void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
-  Timeouts GetTimeouts() const { return m_timeouts; }
+  void SetTimeouts(Timeouts timeouts) { timeouts_ = timeouts; }
+  Timeouts GetTimeouts() const { return timeouts_; }
 
   // The whole exchange with the phone of phone-table row `row` (its cells: phone), reached at
   // peer, writing what plan says. Returns one of the results above. Its update-log entries are
@@ -77,24 +77,24 @@ class PhoneExchange {
                          const LinkPeer& peer);
   // Why the last exchange (or read, write) failed, in words a user can act on ("reply 3 of 64
   // missing after 10 s"); empty after a success.
-  const std::string& FailureReason() const { return m_strReason; }
+  const std::string& FailureReason() const { return reason_; }
   // The file the last exchange could not write whole (its update-log entries, its backup
   // line), with why; empty when every write went in.
-  const std::string& FileProblem() const { return m_strFileProblem; }
+  const std::string& FileProblem() const { return fileProblem_; }
 
   // Where the run keeps each block it writes, as read, before the write; none: no backup.
-  void SetBackup(BlockBackup* backup) { m_pBackup = backup; }
+  void SetBackup(BlockBackup* backup) { backup_ = backup; }
 
   // Where the next links connect.
-  void SetPeer(const LinkPeer& peer) { m_peer = peer; }
+  void SetPeer(const LinkPeer& peer) { peer_ = peer; }
   // The phone the next boxes are about ("00:1f:c6:00:01:05 at 192.168.1.105"), for a run that
   // reads or writes blocks without UpdatePhoneSetting (a compare, a restore).
-  void SetPhoneName(std::string name) { m_strPhone = std::move(name); }
+  void SetPhoneName(std::string name) { phoneName_ = std::move(name); }
   // Who shows the exchange's message boxes; none: they are not shown. severalAtOnce: other
   // phones run at the same time, so each box names its phone.
   void SetHost(UiHost* host, bool severalAtOnce = false) {
-    m_pHost = host;
-    m_bSeveralAtOnce = severalAtOnce;
+    host_ = host;
+    severalAtOnce_ = severalAtOnce;
   }
   // Starts the bound of one phone's whole exchange (UpdatePhoneSetting starts its own); the
   // reads and writes after it share it.
@@ -109,7 +109,7 @@ class PhoneExchange {
   bool WriteConfigBlock(const std::uint8_t* block);
   // After a failed WriteConfigBlock: whether every chunk was acknowledged and the commit sent
   // (then the phone may hold the block).
-  bool CommitSent() const { return m_bCommitSent; }
+  bool CommitSent() const { return commitSent_; }
 
  private:
   // One link: connects, sends the batch's requests one by one, each after the reply to the one
@@ -122,15 +122,15 @@ class PhoneExchange {
   void FinishBackup(const KeptBlock& kept, const char* state);
   std::string Seconds(int ms) const;
 
-  Timeouts m_timeouts;
-  LinkPeer m_peer;
-  UiHost* m_pHost = nullptr;
-  bool m_bSeveralAtOnce = false;
-  std::string m_strPhone;  // names the phone in its message boxes
-  std::string m_strReason;
-  std::string m_strFileProblem;
-  LinkEvents m_linkEvents;
-  BlockBackup* m_pBackup = nullptr;
-  bool m_bCommitSent = false;
-  std::chrono::steady_clock::time_point m_deadline{};  // of the phone's exchange; none: epoch
+  Timeouts timeouts_;
+  LinkPeer peer_;
+  UiHost* host_ = nullptr;
+  bool severalAtOnce_ = false;
+  std::string phoneName_;  // names the phone in its message boxes
+  std::string reason_;
+  std::string fileProblem_;
+  LinkEvents linkEvents_;
+  BlockBackup* backup_ = nullptr;
+  bool commitSent_ = false;
+  std::chrono::steady_clock::time_point deadline_{};  // of the phone's exchange; none: epoch
 };

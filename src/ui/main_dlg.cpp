@@ -67,10 +67,10 @@ const wxEventTypeTag<wxListEvent> kSelectionEvents[] = {
 CMainDlg::CMainDlg()
     : wxFrame(nullptr, 102, kMainWindowTitle, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE) {
-  m_pHost = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
+  host_ = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
   // A load without the chooser (Open Recent) reads as the last Open step said.
   session_.fileEncodingChoice = RememberedEncodingChoice();
-  m_pHost->SetEncodingChoice(&session_.fileEncodingChoice);
+  host_->SetEncodingChoice(&session_.fileEncodingChoice);
   SetMenuBar(CreateMainMenuBar());
   // Under a window manager wx shows the frame first at a size of one pixel, while it waits for
   // the size of the decorations, and GTK complains that the menu bar does not fit. The bar is
@@ -80,28 +80,28 @@ CMainDlg::CMainDlg()
     if (event.IsShown() && !GetMenuBar()->IsShown()) GetMenuBar()->Show();
     event.Skip();
   });
-  m_pFilter = new wxSearchCtrl(this, kFilterId);
-  m_pFilter->SetDescriptiveText("Filter phones (Ctrl+F)");
-  m_pFilter->ShowCancelButton(true);
-  m_pFilter->SetToolTip("Shows only the phones that hold this text in any column");
-  m_pFilter->SetInitialSize(wxSize(GetCharWidth() * 32, -1));
-  m_pStatusChoice = new wxChoice(this, kStatusChoiceId);
-  for (const char* choice : kStatusChoices) m_pStatusChoice->Append(choice);
-  m_pStatusChoice->SetSelection(0);
-  m_pStatusChoice->SetToolTip("Shows the phones by the result of their last update");
-  m_pShownCount = new wxStaticText(this, wxID_ANY, "");
-  m_pPhoneList = new CPhoneListCtrl(this, session_.phoneTable);
+  filter_ = new wxSearchCtrl(this, kFilterId);
+  filter_->SetDescriptiveText("Filter phones (Ctrl+F)");
+  filter_->ShowCancelButton(true);
+  filter_->SetToolTip("Shows only the phones that hold this text in any column");
+  filter_->SetInitialSize(wxSize(GetCharWidth() * 32, -1));
+  statusChoice_ = new wxChoice(this, kStatusChoiceId);
+  for (const char* choice : kStatusChoices) statusChoice_->Append(choice);
+  statusChoice_->SetSelection(0);
+  statusChoice_->SetToolTip("Shows the phones by the result of their last update");
+  shownCount_ = new wxStaticText(this, wxID_ANY, "");
+  phoneList_ = new CPhoneListCtrl(this, session_.phoneTable);
   // Made after the table, so that it lies on top of the table's left edge.
-  m_pFrozen = new CFrozenColumns(this, *m_pPhoneList);
-  m_pPhoneList->onLinesPainted = [this] { m_pFrozen->Follow(); };
-  m_pProblemsPanel = new CProblemsPanel(this);
-  m_pProblemsPanel->Hide();
-  m_pProblemsPanel->onChooseRow = [this](int row) { ChooseRow(row); };
-  m_pPhoneList->SetProblemRows([this](int row) { return m_problems.RowHasLoadProblem(row); });
-  m_pPhoneList->onViewChanged = [this] { ShowShownCount(); };
+  frozen_ = new CFrozenColumns(this, *phoneList_);
+  phoneList_->onLinesPainted = [this] { frozen_->Follow(); };
+  problemsPanel_ = new CProblemsPanel(this);
+  problemsPanel_->Hide();
+  problemsPanel_->onChooseRow = [this](int row) { ChooseRow(row); };
+  phoneList_->SetProblemRows([this](int row) { return problems_.RowHasLoadProblem(row); });
+  phoneList_->onViewChanged = [this] { ShowShownCount(); };
   openDocument = [](const std::string& path) { wxLaunchDefaultApplication(PathText(path)); };
-  m_pStatusBar = new CRunStatusBar(this, WxId(cmd::kStopRun));
-  SetStatusBar(m_pStatusBar);
+  statusBar_ = new CRunStatusBar(this, WxId(cmd::kStopRun));
+  SetStatusBar(statusBar_);
   SetClientSize(ConvertDialogToPixels(wxSize(361, 243)));
 
   // The menus' command handlers first: a run command arriving before Init has nothing to do.
@@ -128,7 +128,7 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_TEXT, &CMainDlg::OnFilterText, this, kFilterId);
   Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, &CMainDlg::OnFilterText, this, kFilterId);
   Bind(wxEVT_CHOICE, &CMainDlg::OnStatusChoice, this, kStatusChoiceId);
-  m_filterTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pPhoneList->RebuildView(); });
+  filterTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { phoneList_->RebuildView(); });
   wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', kFocusFilterId}};
   SetAcceleratorTable(wxAcceleratorTable(1, keys));
   Bind(wxEVT_SIZE, &CMainDlg::OnSize, this);
@@ -136,29 +136,29 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_CLOSE_WINDOW, &CMainDlg::OnClose, this);
   Bind(wxEVT_MENU_OPEN, &CMainDlg::OnMenuOpen, this);
   Bind(wxEVT_MENU_CLOSE, &CMainDlg::OnMenuClose, this);
-  m_pPhoneList->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
-  for (auto type : kSelectionEvents) m_pPhoneList->Bind(type, &CMainDlg::OnListSelection, this);
-  m_progressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+  phoneList_->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
+  for (auto type : kSelectionEvents) phoneList_->Bind(type, &CMainDlg::OnListSelection, this);
+  progressTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     // Rows that change class while a run goes on move in or out of a narrowed or sorted view
     // once a second, not at every phone.
-    if (m_bViewStale) {
-      m_bViewStale = false;
-      m_pPhoneList->RebuildView();
+    if (viewStale_) {
+      viewStale_ = false;
+      phoneList_->RebuildView();
     }
     ShowRunStatus();
   });
-  m_load.SetLoadEnded([this] { CallAfter(&CMainDlg::OnLoadEnded); });
-  m_pHost->SetPhoneProblemSink(
+  load_.SetLoadEnded([this] { CallAfter(&CMainDlg::OnLoadEnded); });
+  host_->SetPhoneProblemSink(
       [this](const std::string& phone, const std::string& text) { OnPhoneProblem(phone, text); });
 }
 
 CMainDlg::~CMainDlg() {
   // The list still sends its selection notices while wx destroys it, after this window's
   // members are gone.
-  for (auto type : kSelectionEvents) m_pPhoneList->Unbind(type, &CMainDlg::OnListSelection, this);
-  m_pPhoneList->onLinesPainted = nullptr;
-  if (m_nTableListener != 0) session_.phoneTable.RemoveListener(m_nTableListener);
-  if (m_bOpened) {
+  for (auto type : kSelectionEvents) phoneList_->Unbind(type, &CMainDlg::OnListSelection, this);
+  phoneList_->onLinesPainted = nullptr;
+  if (tableListener_ != 0) session_.phoneTable.RemoveListener(tableListener_);
+  if (opened_) {
     OnMainWindowDestroyed();
     WarnWhenSettingsCannotBeSaved(nullptr);
   }
@@ -167,28 +167,28 @@ CMainDlg::~CMainDlg() {
 bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   SetIcon(TelviraIcon());
   if (IsBuildInfoSwitch(arguments)) {
-    m_pHost->ShowMessage(ThisBuildInfoText(), MessageStyle::kInformation);
+    host_->ShowMessage(ThisBuildInfoText(), MessageStyle::kInformation);
     return false;
   }
-  WarnWhenSettingsCannotBeSaved(m_pHost.get());
+  WarnWhenSettingsCannotBeSaved(host_.get());
 
   // Loads and File > Close change the table on the UI thread; a run's cells reach the list
   // through its events (DrainRunEvents).
-  m_nTableListener = session_.phoneTable.AddListener([this](int row, int) {
+  tableListener_ = session_.phoneTable.AddListener([this](int row, int) {
     if (wxThread::IsMain()) OnTableChanged(row);
   });
   OnTableChanged(-1);
 
-  ApplyWindowState(*m_pHost, WindowState::kJustOpened);
+  ApplyWindowState(*host_, WindowState::kJustOpened);
   GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), false);
   ShowRecentFiles();
-  PlaceMainWindow(*this, *m_pPhoneList, kListMargin);
-  ApplyRunActivity(*m_pHost, RunActivity::kIdle);
+  PlaceMainWindow(*this, *phoneList_, kListMargin);
+  ApplyRunActivity(*host_, RunActivity::kIdle);
   PlacePhoneList();
   OnMainWindowOpened(session_);
-  m_bOpened = true;
+  opened_ = true;
   // The keys go to the table first; Ctrl+F takes them to the filter.
-  m_pPhoneList->SetFocus();
+  phoneList_->SetFocus();
   return true;
 }
 
@@ -196,86 +196,85 @@ void CMainDlg::PlacePhoneList() {
   const wxSize client = GetClientSize();
   const int width = std::max(client.x - 2 * kListMargin, 0);
   // The filter bar: the field, the status choice and how many phones are shown, on one line.
-  const wxSize field = m_pFilter->GetBestSize();
-  const wxSize choice = m_pStatusChoice->GetBestSize();
+  const wxSize field = filter_->GetBestSize();
+  const wxSize choice = statusChoice_->GetBestSize();
   const int bar = std::max(field.y, choice.y);
-  m_pFilter->SetSize(kListMargin, kListMargin + (bar - field.y) / 2, field.x, field.y);
+  filter_->SetSize(kListMargin, kListMargin + (bar - field.y) / 2, field.x, field.y);
   const int choiceX = kListMargin + field.x + kGap;
-  m_pStatusChoice->SetSize(choiceX, kListMargin + (bar - choice.y) / 2, choice.x, choice.y);
-  const wxSize count = m_pShownCount->GetBestSize();
-  m_pShownCount->SetSize(choiceX + choice.x + 2 * kGap, kListMargin + (bar - count.y) / 2,
-                         std::max(width - (choiceX + choice.x + 2 * kGap - kListMargin), 0),
-                         count.y);
+  statusChoice_->SetSize(choiceX, kListMargin + (bar - choice.y) / 2, choice.x, choice.y);
+  const wxSize count = shownCount_->GetBestSize();
+  shownCount_->SetSize(choiceX + choice.x + 2 * kGap, kListMargin + (bar - count.y) / 2,
+                       std::max(width - (choiceX + choice.x + 2 * kGap - kListMargin), 0), count.y);
 
   const int top = kListMargin + bar + kGap;
   int bottom = client.y - kListMargin;
-  if (m_pProblemsPanel->IsShown()) {
+  if (problemsPanel_->IsShown()) {
     // A quarter of the window, at least a few lines, for what went wrong.
-    const int lines = m_pProblemsPanel->GetCharHeight() * 2;
+    const int lines = problemsPanel_->GetCharHeight() * 2;
     const int height = std::min(std::max(client.y / 4, lines * 4), std::max(bottom - top, 0) / 2);
-    m_pProblemsPanel->SetSize(kListMargin, bottom - height, width, height);
+    problemsPanel_->SetSize(kListMargin, bottom - height, width, height);
     bottom -= height + kGap;
   }
-  m_pPhoneList->SetSize(kListMargin, top, width, std::max(bottom - top, 0));
-  m_pPhoneList->Show();
-  m_pFrozen->Follow();
+  phoneList_->SetSize(kListMargin, top, width, std::max(bottom - top, 0));
+  phoneList_->Show();
+  frozen_->Follow();
 }
 
 void CMainDlg::OnTableChanged(int row) {
   if (row < 0) {
-    m_watch.OnRowsChanged();
-    m_pPhoneList->RebuildView();
+    watch_.OnRowsChanged();
+    phoneList_->RebuildView();
   } else {
-    m_pPhoneList->RefreshRow(row);
-    m_pFrozen->RefreshLines();
+    phoneList_->RefreshRow(row);
+    frozen_->RefreshLines();
   }
 }
 
 wxString CMainDlg::ShownCountText() const {
   const int rows = session_.phoneTable.RowCount();
-  const int shown = m_pPhoneList->View().ShownCount();
+  const int shown = phoneList_->View().ShownCount();
   const wxString phones = rows == 1 ? "phone" : "phones";
   if (shown == rows) return wxString::Format("%d %s", rows, phones);
   return wxString::Format("%d of %d %s shown", shown, rows, phones);
 }
 
-void CMainDlg::ShowShownCount() { m_pShownCount->SetLabel(ShownCountText()); }
+void CMainDlg::ShowShownCount() { shownCount_->SetLabel(ShownCountText()); }
 
 void CMainDlg::OnFilterText(wxCommandEvent&) {
   // The filter matches what the list shows, in the cells' own bytes.
-  m_pPhoneList->View().SetFilterText(Utf8ToCp932(m_pFilter->GetValue().utf8_string(), '?'));
-  m_filterTimer.StartOnce(150);
+  phoneList_->View().SetFilterText(Utf8ToCp932(filter_->GetValue().utf8_string(), '?'));
+  filterTimer_.StartOnce(150);
 }
 
 void CMainDlg::OnStatusChoice(wxCommandEvent&) {
-  const int chosen = m_pStatusChoice->GetSelection();
-  m_pPhoneList->View().SetStatusChoice(chosen >= 0 ? static_cast<::StatusChoice>(chosen)
-                                                   : ::StatusChoice::kAll);
-  m_pPhoneList->RebuildView();
+  const int chosen = statusChoice_->GetSelection();
+  phoneList_->View().SetStatusChoice(chosen >= 0 ? static_cast<::StatusChoice>(chosen)
+                                                 : ::StatusChoice::kAll);
+  phoneList_->RebuildView();
 }
 
 void CMainDlg::OnFocusFilter(wxCommandEvent&) {
-  m_pFilter->SetFocus();
-  m_pFilter->SelectAll();
+  filter_->SetFocus();
+  filter_->SelectAll();
 }
 
 void CMainDlg::OnLoadEnded() {
   if (closeWhenLoadEnds_ && !session_.bPass2Running) return CloseNow();
-  const LoadOutcome& outcome = m_load.Outcome();
+  const LoadOutcome& outcome = load_.Outcome();
   if (outcome.result == LoadOutcome::kNotStarted) return;
-  m_problems.SetLoad(outcome.problems, outcome.rowLines);
+  problems_.SetLoad(outcome.problems, outcome.rowLines);
   ShowProblems();
-  m_pPhoneList->RebuildView();
-  if (!outcome.logPath.empty()) m_strLogPath = outcome.logPath;
-  GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !m_strLogPath.empty());
+  phoneList_->RebuildView();
+  if (!outcome.logPath.empty()) logPath_ = outcome.logPath;
+  GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !logPath_.empty());
   if (outcome.result == LoadOutcome::kOpenFailed) {
     // A recent file that is gone or locked: it stays listed only while it can be opened.
-    if (!std::filesystem::exists(outcome.path)) m_recentFiles = ForgetRecentFile(outcome.path);
+    if (!std::filesystem::exists(outcome.path)) recentFiles_ = ForgetRecentFile(outcome.path);
     ShowRecentFiles();
     return;
   }
   if (outcome.result == LoadOutcome::kTooLarge) return;
-  m_recentFiles = RememberRecentFile(outcome.path);
+  recentFiles_ = RememberRecentFile(outcome.path);
   ShowRecentFiles();
   ShowTitle(outcome.result == LoadOutcome::kLoaded && session_.phoneTable.RowCount() > 0
                 ? std::filesystem::path(outcome.path).filename().string()
@@ -283,34 +282,34 @@ void CMainDlg::OnLoadEnded() {
 }
 
 void CMainDlg::ShowProblems() {
-  m_pProblemsPanel->ShowProblems(m_problems);
-  if (m_pProblemsPanel->IsShown() != !m_problems.Empty()) {
-    m_pProblemsPanel->Show(!m_problems.Empty());
+  problemsPanel_->ShowProblems(problems_);
+  if (problemsPanel_->IsShown() != !problems_.Empty()) {
+    problemsPanel_->Show(!problems_.Empty());
     PlacePhoneList();
   }
-  m_pPhoneList->Refresh();
+  phoneList_->Refresh();
 }
 
 void CMainDlg::OnPhoneProblem(const std::string& phone, const std::string& text) {
-  m_problems.AddPhoneProblem(RowOfPhoneName(session_.phoneTable, phone), phone, text);
+  problems_.AddPhoneProblem(RowOfPhoneName(session_.phoneTable, phone), phone, text);
   ShowProblems();
 }
 
 void CMainDlg::ChooseRow(int row) {
   if (row < 0 || row >= session_.phoneTable.RowCount()) return;
-  if (m_pPhoneList->View().ViewIndex(row) < 0) {
+  if (phoneList_->View().ViewIndex(row) < 0) {
     // The filter hides the row: the whole table comes back, so that the row can be shown.
-    m_pFilter->ChangeValue("");
-    m_pStatusChoice->SetSelection(0);
-    m_pPhoneList->View().SetFilterText("");
-    m_pPhoneList->View().SetStatusChoice(::StatusChoice::kAll);
-    m_pPhoneList->RebuildView();
+    filter_->ChangeValue("");
+    statusChoice_->SetSelection(0);
+    phoneList_->View().SetFilterText("");
+    phoneList_->View().SetStatusChoice(::StatusChoice::kAll);
+    phoneList_->RebuildView();
   }
-  m_pPhoneList->SelectOnly({row});
-  const int place = m_pPhoneList->View().ViewIndex(row);
-  m_pPhoneList->SetItemState(place, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-  m_pPhoneList->EnsureRowVisible(row);
-  m_pPhoneList->SetFocus();
+  phoneList_->SelectOnly({row});
+  const int place = phoneList_->View().ViewIndex(row);
+  phoneList_->SetItemState(place, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  phoneList_->EnsureRowVisible(row);
+  phoneList_->SetFocus();
   ShowRunStatus();
 }
 
@@ -319,32 +318,32 @@ void CMainDlg::ShowTitle(const std::string& configFileName) {
 }
 
 void CMainDlg::ShowRecentFiles() {
-  m_recentFiles = ReadRecentFiles();
-  ::ShowRecentFiles(*GetMenuBar(), m_recentFiles);
+  recentFiles_ = ReadRecentFiles();
+  ::ShowRecentFiles(*GetMenuBar(), recentFiles_);
 }
 
 void CMainDlg::OnOpenRecent(wxCommandEvent& event) {
   const std::size_t index = static_cast<std::size_t>(event.GetId() - kRecentFileId);
-  if (index >= m_recentFiles.size() || session_.bBusy || session_.bPass2Running) return;
-  m_watch.ClearOutcome();
+  if (index >= recentFiles_.size() || session_.bBusy || session_.bPass2Running) return;
+  watch_.ClearOutcome();
   ShowRunStatus();
-  m_load.Open(*m_pHost, m_recentFiles[index]);
+  load_.Open(*host_, recentFiles_[index]);
 }
 
 void CMainDlg::OnOpenUpdateLog(wxCommandEvent&) {
-  if (m_strLogPath.empty() || !std::filesystem::exists(m_strLogPath)) {
-    m_pHost->ShowMessage("There is no update log to open yet: File > Open writes one.",
-                         MessageStyle::kInformation);
+  if (logPath_.empty() || !std::filesystem::exists(logPath_)) {
+    host_->ShowMessage("There is no update log to open yet: File > Open writes one.",
+                       MessageStyle::kInformation);
     return;
   }
-  openDocument(m_strLogPath);
+  openDocument(logPath_);
 }
 
 void CMainDlg::PrepareRun(const std::vector<int>& rows, bool stopAtPhoneBoxes) {
-  m_waiting.Mark(rows);
-  m_problems.ClearRunProblems();
+  waiting_.Mark(rows);
+  problems_.ClearRunProblems();
   ShowProblems();
-  m_pHost->SetStopAtPhoneBoxes(stopAtPhoneBoxes);
+  host_->SetStopAtPhoneBoxes(stopAtPhoneBoxes);
 }
 
 bool CMainDlg::AskFirmwareConfirmation(const std::string& imagePath) {
@@ -360,7 +359,7 @@ bool CMainDlg::AskFirmwareConfirmation(const std::string& imagePath) {
   const std::string text =
       FirmwareConfirmText(PhonesOfRows(session_.phoneTable, sent), skipped,
                           std::filesystem::path(imagePath).filename().string(), error ? 0 : size);
-  return m_pHost->ShowMessage(text, MessageStyle::kQuestion) == MessageAnswer::kYes;
+  return host_->ShowMessage(text, MessageStyle::kQuestion) == MessageAnswer::kYes;
 }
 
 void CMainDlg::OnSize(wxSizeEvent&) {
@@ -369,11 +368,11 @@ void CMainDlg::OnSize(wxSizeEvent&) {
 }
 
 void CMainDlg::DrainRunEvents() {
-  if (!m_pRun) return;
-  const std::vector<RunEvent> events = m_pRun->Events().TakeAll();
+  if (!run_) return;
+  const std::vector<RunEvent> events = run_->Events().TakeAll();
   if (events.empty()) return;
   for (const RunEvent& event : events) {
-    m_watch.OnEvent(event);
+    watch_.OnEvent(event);
     switch (event.kind) {
       case RunEvent::Kind::kPhoneStarted:
         OnTableChanged(event.phone.row);
@@ -390,28 +389,28 @@ void CMainDlg::DrainRunEvents() {
         } else {
           OnTableChanged(event.phone.row);
         }
-        m_bViewStale = m_pPhoneList->View().Narrowed() || m_pPhoneList->View().SortColumn() >= 0;
+        viewStale_ = phoneList_->View().Narrowed() || phoneList_->View().SortColumn() >= 0;
         break;
       case RunEvent::Kind::kRunEnded:
-        m_pRun->Finish();
-        m_progressTimer.Stop();
-        m_watch.OnRunFinished(m_pRun->Result(), RunWatch::Clock::now(), m_pRun->DoneText());
-        ApplyRunActivity(*m_pHost, m_watch.Activity());
+        run_->Finish();
+        progressTimer_.Stop();
+        watch_.OnRunFinished(run_->Result(), RunWatch::Clock::now(), run_->DoneText());
+        ApplyRunActivity(*host_, watch_.Activity());
         // Boxes the run's state left open ("update processing, pls wait...") say nothing now.
-        m_pHost->CloseOpenBoxes();
-        m_pHost->SetLogOffer("", {});
-        m_pHost->SetStopAtPhoneBoxes(true);
-        if (!m_pRun->Result().logPath.empty()) m_strLogPath = m_pRun->Result().logPath;
-        GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !m_strLogPath.empty());
-        m_waiting.RestoreUnreached();
-        m_bViewStale = false;
-        m_pPhoneList->RebuildView();
+        host_->CloseOpenBoxes();
+        host_->SetLogOffer("", {});
+        host_->SetStopAtPhoneBoxes(true);
+        if (!run_->Result().logPath.empty()) logPath_ = run_->Result().logPath;
+        GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), !logPath_.empty());
+        waiting_.RestoreUnreached();
+        viewStale_ = false;
+        phoneList_->RebuildView();
         // After a compare the phones that differ are selected, so that "update selected
         // setting" pushes exactly those.
-        if (const auto* compare = dynamic_cast<const CompareRun*>(m_pRun.get()))
-          m_pPhoneList->SelectOnly(compare->DifferingRows());
-        if (const auto* pull = dynamic_cast<const PullRun*>(m_pRun.get()))
-          TellPullEnded(*m_pHost, *pull, m_strPullPath, openDocument);
+        if (const auto* compare = dynamic_cast<const CompareRun*>(run_.get()))
+          phoneList_->SelectOnly(compare->DifferingRows());
+        if (const auto* pull = dynamic_cast<const PullRun*>(run_.get()))
+          TellPullEnded(*host_, *pull, pullPath_, openDocument);
         break;
     }
   }
@@ -419,30 +418,30 @@ void CMainDlg::DrainRunEvents() {
 }
 
 void CMainDlg::OnRunStarted(int phones) {
-  m_watch.OnRunStarted(phones, RunWatch::Clock::now());
-  m_follow.Reset();
-  ApplyRunActivity(*m_pHost, m_watch.Activity());
-  m_progressTimer.Start(1000);
+  watch_.OnRunStarted(phones, RunWatch::Clock::now());
+  follow_.Reset();
+  ApplyRunActivity(*host_, watch_.Activity());
+  progressTimer_.Start(1000);
   // The run's last box offers its log.
-  m_pHost->SetLogOffer(session_.strLogFilePath, openDocument);
+  host_->SetLogOffer(session_.strLogFilePath, openDocument);
   ShowRunStatus();
 }
 
 void CMainDlg::FollowStartedPhone(int row) {
   if (row < 0) return;  // a restore's phones need not be rows of the table
   // The follower thinks in list places: the view may show the rows in another order.
-  const int place = m_pPhoneList->View().ViewIndex(row);
+  const int place = phoneList_->View().ViewIndex(row);
   if (place < 0) return;
-  if (m_follow.ShouldScrollTo(place, m_pPhoneList->TopPlace(), m_pPhoneList->GetCountPerPage()))
-    m_pPhoneList->EnsureVisible(place);
+  if (follow_.ShouldScrollTo(place, phoneList_->TopPlace(), phoneList_->GetCountPerPage()))
+    phoneList_->EnsureVisible(place);
 }
 
-int CMainDlg::SelectedRow() const { return m_pPhoneList->FocusedRow(); }
+int CMainDlg::SelectedRow() const { return phoneList_->FocusedRow(); }
 
 void CMainDlg::ShowRunStatus() {
   const int row = SelectedRow();
-  m_pStatusBar->ShowRun(m_watch.RunText(RunWatch::Clock::now()),
-                        row >= 0 ? m_watch.ReasonText(row) : std::string(), m_watch.Activity());
+  statusBar_->ShowRun(watch_.RunText(RunWatch::Clock::now()),
+                      row >= 0 ? watch_.ReasonText(row) : std::string(), watch_.Activity());
 }
 
 void CMainDlg::OnListSelection(wxListEvent& event) {
@@ -453,31 +452,31 @@ void CMainDlg::OnListSelection(wxListEvent& event) {
 void CMainDlg::OnStopRun(wxCommandEvent&) {
   // The accelerator of a grayed entry may still arrive from a queue: only a run that goes on
   // and has not been asked yet takes it.
-  if (!m_pRun || !IsStopEnabled(m_watch.Activity())) return;
-  m_pRun->RequestStop();
-  m_watch.OnStopRequested();
-  ApplyRunActivity(*m_pHost, m_watch.Activity());
+  if (!run_ || !IsStopEnabled(watch_.Activity())) return;
+  run_->RequestStop();
+  watch_.OnStopRequested();
+  ApplyRunActivity(*host_, watch_.Activity());
   ShowRunStatus();
 }
 
 // Only the menu bar's top-level menus are counted; the popup menu is counted around its call.
 void CMainDlg::OnMenuOpen(wxMenuEvent& event) {
-  if (!event.IsPopup()) ++m_nOpenMenus;
+  if (!event.IsPopup()) ++openMenus_;
   event.Skip();
 }
 
 void CMainDlg::OnMenuClose(wxMenuEvent& event) {
-  if (!event.IsPopup() && m_nOpenMenus > 0) --m_nOpenMenus;
+  if (!event.IsPopup() && openMenus_ > 0) --openMenus_;
   event.Skip();
 }
 
 void CMainDlg::OnCharHook(wxKeyEvent& event) {
   // Esc is the window's Cancel, but only when no menu is open: then it closes that menu. Enter
   // (the window's OK) does nothing.
-  if (event.GetKeyCode() == WXK_ESCAPE && m_nOpenMenus == 0) {
+  if (event.GetKeyCode() == WXK_ESCAPE && openMenus_ == 0) {
     // In the filter field Esc first empties it, as search fields do.
-    if (FindFocus() == m_pFilter && !m_pFilter->IsEmpty()) {
-      m_pFilter->Clear();
+    if (FindFocus() == filter_ && !filter_->IsEmpty()) {
+      filter_->Clear();
       return;
     }
     Close();
@@ -496,19 +495,19 @@ void CMainDlg::OnCharHook(wxKeyEvent& event) {
 void CMainDlg::EndRunForForcedClose() {
   // The run's thread may be waiting for a box that only this thread could show: from now on
   // every box is answered at once, so waiting for the run can no longer wait for this thread.
-  m_pHost->Detach();
-  m_pRun->RequestStop();
-  m_pRun->Finish();
-  m_progressTimer.Stop();
+  host_->Detach();
+  run_->RequestStop();
+  run_->Finish();
+  progressTimer_.Stop();
 }
 
 void CMainDlg::OnClose(wxCloseEvent& event) {
   if (session_.bBusy && event.CanVeto()) {
-    MayCloseMainWindow(session_, *m_pHost);
+    MayCloseMainWindow(session_, *host_);
     event.Veto();
     return;
   }
-  if (m_pRun && m_pRun->Started() && !m_pRun->Finished()) EndRunForForcedClose();
+  if (run_ && run_->Started() && !run_->Finished()) EndRunForForcedClose();
   // Pass 2 of a load may still be checking rows and may still ask the user something: the
   // window goes once the load's end reaches it, so it never goes before the load it reports
   // to, and this thread goes on serving pass 2's boxes meanwhile.
@@ -521,24 +520,24 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CMainDlg::CloseNow() {
-  m_load.Wait();  // pass 2 has ended, or is at its last act
-  if (m_bOpened) RememberMainWindow(*this, *m_pPhoneList);
+  load_.Wait();  // pass 2 has ended, or is at its last act
+  if (opened_) RememberMainWindow(*this, *phoneList_);
   Destroy();
 }
 
 void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
   // The header's right click has its own menu (the phone list's).
-  if (m_pPhoneList->IsOverHeader(event.GetPosition())) return;
-  if (DecideContextMenu(session_, *m_pHost) != ContextMenuDecision::kShow) return;
+  if (phoneList_->IsOverHeader(event.GetPosition())) return;
+  if (DecideContextMenu(session_, *host_) != ContextMenuDecision::kShow) return;
   wxPoint where = event.GetPosition();
   // From the keyboard there is no cursor position: the menu opens near the client's corner.
   if (where == wxDefaultPosition) where = ClientToScreen(wxPoint(5, 5));
   std::unique_ptr<wxMenu> menu(CreateContextMenu());
   const wxPoint local = ScreenToClient(where);
-  ++m_nOpenMenus;
+  ++openMenus_;
   const int chosen = choosePopupCommand ? choosePopupCommand(*menu, local)
                                         : GetPopupMenuSelectionFromUser(*menu, local);
-  --m_nOpenMenus;
+  --openMenus_;
   if (chosen == wxID_NONE) return;
   // The chosen command reaches the window as a normal menu command, once the menu is gone.
   CallAfter([this, chosen] {
@@ -551,20 +550,20 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
 void CMainDlg::OnFileOpen(wxCommandEvent&) {
   if (session_.bBusy || session_.bPass2Running) return;
   // The last run's outcome belongs to the rows a new load replaces.
-  m_watch.ClearOutcome();
+  watch_.ClearOutcome();
   ShowRunStatus();
   // The chooser starts from the file chosen last time.
   const std::optional<std::string> chosen =
-      m_pHost->ChooseOpenFile(RememberedConfigFile(), kSheetFileFilter, "*.csv");
-  if (chosen) m_load.Open(*m_pHost, *chosen);
+      host_->ChooseOpenFile(RememberedConfigFile(), kSheetFileFilter, "*.csv");
+  if (chosen) load_.Open(*host_, *chosen);
 }
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
   if (session_.bBusy) return;
   session_.phoneTable.Clear();
-  ApplyWindowState(*m_pHost, WindowState::kAfterClose);
-  m_watch.ClearOutcome();
-  m_problems.Clear();
+  ApplyWindowState(*host_, WindowState::kAfterClose);
+  watch_.ClearOutcome();
+  problems_.Clear();
   ShowProblems();
   ShowTitle("");
   ShowRunStatus();
@@ -579,29 +578,29 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
       run->kind == RunKind::kCompare ? SettingDialogKind::kCompare : SettingDialogKind::kUpdate;
   auto dialog = [this, kind](UpdateSettingOptions& options) {
     CUpdateSettingDlg window(this, options, kind);
-    m_pHost->SetOwner(&window);
+    host_->SetOwner(&window);
     const int result = window.ShowModal();
-    m_pHost->SetOwner(nullptr);
+    host_->SetOwner(nullptr);
     if (result != wxID_OK) return false;
     PrepareRun(lastWorkList_, options.nStopAtPhoneBox != 0);
     return true;
   };
   auto firmwareDialog = [this](FirmwareOptions& options) {
     CFirmwareOptionDlg window(this, options);
-    m_pHost->SetOwner(&window);
+    host_->SetOwner(&window);
     const int result = window.ShowModal();
-    m_pHost->SetOwner(nullptr);
+    host_->SetOwner(nullptr);
     if (result != wxID_OK || !AskFirmwareConfirmation(options.FirmwarePath())) return false;
     PrepareRun(lastWorkList_, true);
     return true;
   };
   auto wake = [this] { CallAfter(&CMainDlg::DrainRunEvents); };
   std::unique_ptr<RunBase> started =
-      StartRunCommand(session_, *run, m_pPhoneList->SelectedRows(), *m_pHost, dialog, wake,
+      StartRunCommand(session_, *run, phoneList_->SelectedRows(), *host_, dialog, wake,
                       firmwareDialog, &lastWorkList_);
   if (!started) return;
-  m_pRun = std::move(started);
-  OnRunStarted(static_cast<int>(m_pRun->Phones()));
+  run_ = std::move(started);
+  OnRunStarted(static_cast<int>(run_->Phones()));
 }
 
 void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
@@ -614,22 +613,22 @@ void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
       if (const int row = RowOfPhone(session_.phoneTable, mac, address); row >= 0)
         rows.push_back(row);
     }
-    if (m_pHost->ShowMessage(RestoreConfirmText(named, folder.string()), MessageStyle::kQuestion) !=
+    if (host_->ShowMessage(RestoreConfirmText(named, folder.string()), MessageStyle::kQuestion) !=
         MessageAnswer::kYes)
       return false;
     PrepareRun(rows, UpdateSettingOptions::RememberedStopAtPhoneBox());
     return true;
   };
   std::unique_ptr<RunBase> started = StartRestoreCommand(
-      session_, *m_pHost, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
+      session_, *host_, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
   if (!started) return;
-  m_pRun = std::move(started);
-  OnRunStarted(static_cast<int>(m_pRun->Phones()));
+  run_ = std::move(started);
+  OnRunStarted(static_cast<int>(run_->Phones()));
 }
 
 void CMainDlg::OnRefreshFromPhones(wxCommandEvent&) {
   if (!session_.Idle() || session_.phoneTable.Empty()) return;
-  const std::string proposed = RefreshProposedPath(m_load.Outcome().path);
+  const std::string proposed = RefreshProposedPath(load_.Outcome().path);
   std::optional<std::string> chosen;
   if (chooseSaveFile) {
     chosen = chooseSaveFile(proposed);
@@ -642,21 +641,20 @@ void CMainDlg::OnRefreshFromPhones(wxCommandEvent&) {
     if (dialog.ShowModal() == wxID_OK) chosen = PathBytes(dialog.GetPath());
   }
   if (!chosen) return;
-  std::unique_ptr<PullRun> started =
-      StartRefreshFromPhones(session_, *m_pHost, m_load.Outcome(), *chosen,
-                             [this] { CallAfter(&CMainDlg::DrainRunEvents); });
+  std::unique_ptr<PullRun> started = StartRefreshFromPhones(
+      session_, *host_, load_.Outcome(), *chosen, [this] { CallAfter(&CMainDlg::DrainRunEvents); });
   if (!started) return;
-  m_strPullPath = *chosen;
+  pullPath_ = *chosen;
   const int phones = static_cast<int>(session_.phoneTable.RowCount());
-  m_pRun = std::move(started);
+  run_ = std::move(started);
   OnRunStarted(phones);
 }
 
 void CMainDlg::OnCreateTemplate(wxCommandEvent&) {
-  CPhoneListDlg window(this, *m_pHost, session_);
-  m_pHost->SetOwner(&window);
+  CPhoneListDlg window(this, *host_, session_);
+  host_->SetOwner(&window);
   window.ShowModal();
-  m_pHost->SetOwner(nullptr);
+  host_->SetOwner(nullptr);
 }
 
 void CMainDlg::OnAbout(wxCommandEvent&) {

@@ -41,25 +41,25 @@ class CMainDlg : public wxFrame {
   // to be shown ("/?" showed the build information): the caller destroys it.
   bool Init(const std::vector<std::string>& arguments);
 
-  WxUiHost& Host() { return *m_pHost; }
-  CPhoneListCtrl& PhoneList() { return *m_pPhoneList; }
-  CRunStatusBar& RunStatusBar() { return *m_pStatusBar; }
-  wxSearchCtrl& FilterField() { return *m_pFilter; }
-  wxChoice& StatusChoice() { return *m_pStatusChoice; }
-  CProblemsPanel& ProblemsPanel() { return *m_pProblemsPanel; }
-  CFrozenColumns& FrozenColumns() { return *m_pFrozen; }
-  const ProblemList& Problems() const { return m_problems; }
+  WxUiHost& Host() { return *host_; }
+  CPhoneListCtrl& PhoneList() { return *phoneList_; }
+  CRunStatusBar& RunStatusBar() { return *statusBar_; }
+  wxSearchCtrl& FilterField() { return *filter_; }
+  wxChoice& StatusChoice() { return *statusChoice_; }
+  CProblemsPanel& ProblemsPanel() { return *problemsPanel_; }
+  CFrozenColumns& FrozenColumns() { return *frozen_; }
+  const ProblemList& Problems() const { return problems_; }
   // "12 of 40 phones shown"
   wxString ShownCountText() const;
   // What the status bar shows of the runs.
-  const RunWatch& Watch() const { return m_watch; }
+  const RunWatch& Watch() const { return watch_; }
   // The window's session: the loaded file, the phone table, the dialogs' last choices.
   Session& State() { return session_; }
   // The rows the last run command took, whether its dialog then ended with OK or not.
   const std::vector<int>& LastWorkList() const { return lastWorkList_; }
 
   // The run started last (nullptr before the first); its Result() is whole once it finished.
-  const RunBase* LastRun() const { return m_pRun.get(); }
+  const RunBase* LastRun() const { return run_.get(); }
 
   // Chooses from a shown popup menu; tests replace it to pick an entry without a menu loop.
   // Returns the chosen entry's wx id (see command_ids.h), or wxID_NONE.
@@ -122,29 +122,29 @@ class CMainDlg : public wxFrame {
   void OnHelp(wxCommandEvent& event);
 
   Session session_;  // what the window's loads and runs share
-  std::unique_ptr<WxUiHost> m_pHost;
-  CPhoneListCtrl* m_pPhoneList = nullptr;
-  ConfigLoad m_load{session_};
-  std::unique_ptr<RunBase> m_pRun;  // a setting or a firmware run
-  std::vector<int> lastWorkList_;   // the rows the last run command took
-  CRunStatusBar* m_pStatusBar = nullptr;
-  wxSearchCtrl* m_pFilter = nullptr;
-  wxChoice* m_pStatusChoice = nullptr;
-  wxStaticText* m_pShownCount = nullptr;
-  CProblemsPanel* m_pProblemsPanel = nullptr;
-  CFrozenColumns* m_pFrozen = nullptr;
-  ProblemList m_problems;
-  wxTimer m_filterTimer;      // the view follows the typed text once typing pauses
-  bool m_bViewStale = false;  // a run changed results the view's order or filter depends on
-  std::string m_strLogPath;   // what File > Open Update Log opens
-  std::string m_strPullPath;  // the file the pull in progress writes
-  std::vector<std::string> m_recentFiles;
-  WaitingRows m_waiting{session_.phoneTable};
-  RunWatch m_watch;
-  ListFollower m_follow;
-  wxTimer m_progressTimer;  // the time shown in the status bar goes on between phones
-  int m_nTableListener = 0;
-  int m_nOpenMenus = 0;  // menus of the menu bar or popups now open
-  bool m_bOpened = false;
+  std::unique_ptr<WxUiHost> host_;
+  CPhoneListCtrl* phoneList_ = nullptr;
+  ConfigLoad load_{session_};
+  std::unique_ptr<RunBase> run_;   // a setting or a firmware run
+  std::vector<int> lastWorkList_;  // the rows the last run command took
+  CRunStatusBar* statusBar_ = nullptr;
+  wxSearchCtrl* filter_ = nullptr;
+  wxChoice* statusChoice_ = nullptr;
+  wxStaticText* shownCount_ = nullptr;
+  CProblemsPanel* problemsPanel_ = nullptr;
+  CFrozenColumns* frozen_ = nullptr;
+  ProblemList problems_;
+  wxTimer filterTimer_;     // the view follows the typed text once typing pauses
+  bool viewStale_ = false;  // a run changed results the view's order or filter depends on
+  std::string logPath_;     // what File > Open Update Log opens
+  std::string pullPath_;    // the file the pull in progress writes
+  std::vector<std::string> recentFiles_;
+  WaitingRows waiting_{session_.phoneTable};
+  RunWatch watch_;
+  ListFollower follow_;
+  wxTimer progressTimer_;  // the time shown in the status bar goes on between phones
+  int tableListener_ = 0;
+  int openMenus_ = 0;  // menus of the menu bar or popups now open
+  bool opened_ = false;
   bool closeWhenLoadEnds_ = false;  // a close came while pass 2 of a load ran
 };
