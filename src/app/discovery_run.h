@@ -4,6 +4,7 @@
 // as PhoneDiscovery's: Start, Refresh, ProbeFor and Stop from the front end's thread,
 // TakeEvents and the rest from any thread.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,10 @@ class DiscoveryRun {
  public:
   // Called when events wait to be taken (on the event loop's thread). Set before Start.
   void SetWake(std::function<void()> wake) { discovery_.SetWake(std::move(wake)); }
+
+  // Replies count from each probe until this long after it (PhoneDiscovery's default
+  // otherwise). Set before Start; ProbeFor sets its own wait.
+  void SetAnswerWait(std::chrono::milliseconds wait) { discovery_.SetAnswerWait(wait); }
 
   // Listens on localAddress (network order; nothing: the default choice) and sends the first
   // probe. False when discovery could not start.
@@ -37,6 +42,7 @@ class DiscoveryRun {
   std::vector<PhoneRow> Rows() const { return discovery_.Rows(); }
   // More phones replied than a list holds; PhoneListFullNote() says so.
   bool ListFull() const { return discovery_.ListFull(); }
+  std::size_t LateReplies() const { return discovery_.LateReplies(); }
   std::uint32_t LocalAddress() const { return discovery_.LocalAddress(); }
 
  private:

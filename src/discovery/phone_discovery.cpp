@@ -82,16 +82,30 @@ void PhoneDiscovery::OnPhoneReply(std::uint32_t sender, const std::uint8_t* data
   const std::optional<PhoneRow> row = DecodePhoneReply(reinterpret_cast<const char*>(data),
                                                        static_cast<std::uint32_t>(len), sender);
   if (!row) return;
+  const auto now = std::chrono::steady_clock::now();
   int index = -1;
+  bool becameFull = false;
   {
     std::lock_guard lock(m_mutex);
-    // A reply before any probe went out answers no probe of ours: anyone on the LAN may send
-    // one.
-    if (m_probeSentAt == std::chrono::steady_clock::time_point{}) return;
-    if (!m_rows.AddPhoneRow(*row)) return;
-    index = static_cast<int>(m_rows.Count()) - 1;
+    // A reply before any probe went out, or long after the last one, answers no probe of ours:
+    // anyone on the LAN may send one.
+    if (m_probeSentAt == std::chrono::steady_clock::time_point{} ||
+        now - m_probeSentAt > m_answerWait) {
+      ++m_lateReplies;
+      return;
+    }
+    const bool wasFull = m_rows.Full();
+    if (!m_rows.AddPhoneRow(*row)) {
+      becameFull = !wasFull && m_rows.Full();
+      if (!becameFull) return;
+    } else {
+      index = static_cast<int>(m_rows.Count()) - 1;
+    }
   }
-  Push({DiscoveryEvent::Kind::kPhoneListed, index, *row, std::chrono::steady_clock::now()});
+  if (becameFull)
+    Push({DiscoveryEvent::Kind::kListFull, -1, *row, now});
+  else
+    Push({DiscoveryEvent::Kind::kPhoneListed, index, *row, now});
 }
 
 void PhoneDiscovery::Push(DiscoveryEvent event) {
@@ -122,6 +136,11 @@ bool PhoneDiscovery::WaitForEvent(int timeoutMs) {
 bool PhoneDiscovery::ListFull() const {
   std::lock_guard lock(m_mutex);
   return m_rows.Full();
+}
+
+std::size_t PhoneDiscovery::LateReplies() const {
+  std::lock_guard lock(m_mutex);
+  return m_lateReplies;
 }
 
 std::vector<PhoneRow> PhoneDiscovery::Rows() const {

@@ -26,7 +26,8 @@ class CUdpSocket;
 class EventLoop;
 
 struct DiscoveryEvent {
-  enum class Kind { kListCleared, kPhoneListed };
+  // kListFull: a phone replied that the full list had no room for (once until the next clear).
+  enum class Kind { kListCleared, kPhoneListed, kListFull };
   Kind kind = Kind::kPhoneListed;
   int index = -1;  // kPhoneListed: the row's place in the list
   PhoneRow row;
@@ -44,6 +45,13 @@ class PhoneDiscovery {
   // before: the window asks its UI thread to drain. Set before Start.
   void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
 
+  // A phone answers a probe within a second; anyone on the LAN may send a "reply" at any
+  // time. Replies count only from a probe until this long after it; later ones are dropped
+  // until the next probe. Set before Start.
+  static constexpr std::chrono::milliseconds kDefaultAnswerWait{10000};
+  void SetAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
+  std::chrono::milliseconds AnswerWait() const { return m_answerWait; }
+
   // Enters the listener on localAddress (network order; nothing: the default choice) and sends
   // the first probe. Returns once both are done. False when there is no event loop.
   bool Start(std::optional<std::uint32_t> localAddress = std::nullopt);
@@ -59,6 +67,9 @@ class PhoneDiscovery {
   std::vector<PhoneRow> Rows() const;
   // More phones replied than a list holds (kMaxPhoneRows); PhoneListFullNote() says so.
   bool ListFull() const;
+  // Well-formed replies dropped because no probe waited for them (before the first probe or
+  // after the answer wait).
+  std::size_t LateReplies() const;
   // The address the listener is bound to and the probe leaves from (network order).
   std::uint32_t LocalAddress() const { return m_localAddress; }
   // When the last probe was handed to its socket.
@@ -80,5 +91,7 @@ class PhoneDiscovery {
   PhoneRows m_rows;
   std::deque<DiscoveryEvent> m_events;
   std::chrono::steady_clock::time_point m_probeSentAt;
+  std::size_t m_lateReplies = 0;
+  std::chrono::milliseconds m_answerWait = kDefaultAnswerWait;
   std::function<void()> m_wake;
 };

@@ -63,6 +63,9 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
 
   new wxStaticText(this, wxID_ANY, "Interface:", at(kChooserX, 7), size(kChooserWidth, 9));
   m_pInterface = new wxChoice(this, ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
+  // Says when the list is full: a flood of replies must not pass for the whole network.
+  m_pNote =
+      new wxStaticText(this, wxID_ANY, wxEmptyString, at(kChooserX, 40), size(kChooserWidth, 60));
   new wxButton(this, ids::kCreateTemplateConfig, "Create &TemplateConfig", at(7, 194),
                size(80, 14));
   new wxButton(this, ids::kCreateTemplateAddress, "Create Template&Address", at(97, 194),
@@ -104,12 +107,25 @@ void CPhoneListDlg::DrainDiscoveryEvents() {
       case DiscoveryEvent::Kind::kListCleared:
         m_pList->DeleteAllItems();
         m_shown.clear();
+        m_pNote->SetLabel(wxEmptyString);
         break;
       case DiscoveryEvent::Kind::kPhoneListed:
         AppendRow(event.row);
         break;
+      case DiscoveryEvent::Kind::kListFull:
+        m_pNote->SetLabel(wxString::FromUTF8(PhoneListFullNote()));
+        m_pNote->Wrap(m_pNote->GetSize().x);
+        break;
     }
   }
+}
+
+std::string CPhoneListDlg::Note() const {
+  std::string note = m_pNote->GetLabel().utf8_string();
+  // Wrap breaks the note into lines; the text is one sentence.
+  for (char& c : note)
+    if (c == '\n') c = ' ';
+  return note;
 }
 
 void CPhoneListDlg::AppendRow(const PhoneRow& row) {

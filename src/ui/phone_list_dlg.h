@@ -15,6 +15,7 @@
 class UiHost;
 class wxChoice;
 class wxListCtrl;
+class wxStaticText;
 
 class CPhoneListDlg : public wxDialog {
  public:
@@ -34,6 +35,8 @@ class CPhoneListDlg : public wxDialog {
 
   wxListCtrl& List() { return *m_pList; }
   wxChoice& InterfaceChooser() { return *m_pInterface; }
+  // The note beside the list: empty, or why some phones that replied are not listed.
+  std::string Note() const;
   const DiscoveryRun& Discovery() const { return discovery_; }
 
  private:
@@ -59,6 +62,7 @@ class CPhoneListDlg : public wxDialog {
 
   wxListCtrl* m_pList;
   wxChoice* m_pInterface;
+  wxStaticText* m_pNote;
   std::vector<InterfaceChoice> m_choices;
   std::vector<PhoneRow> m_shown;  // the list's rows, in its order
   DiscoveryRun discovery_;

@@ -2,9 +2,11 @@
 // twice). Tools > Create Template opens it; the phones are listed; each button writes its file;
 // Enter does nothing; Refresh lists again; Close ends it. With the probe sent where no phone
 // is, the configuration template asks first. Runs in the lab's tool namespace under Xvfb.
+#include <netinet/in.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
+#include "support/crafted_replies.h"
 #include "ui/command_ids.h"
 #include "ui/phone_list_dlg.h"
 
@@ -187,6 +190,31 @@ TEST_F(PhoneListTest, EmptyListAsksBeforeTheExampleTemplate) {
 
     // The close box ends the window as Close does.
     dialog.Close();
+  });
+}
+
+// A flood of replies from strangers: the window lists as many phones as a list holds and then
+// says that it stopped there.
+TEST_F(PhoneListTest, AFullListSaysSo) {
+  if (std::getenv("TELVIRA_LAB_STATE") == nullptr) GTEST_SKIP() << "not inside the lab";
+  ASSERT_TRUE(Profile::WriteString("Network", "LocalAddress", "127.0.0.1"));
+  RunPhoneList([&](CPhoneListDlg& dialog) {
+    wxListCtrl& list = dialog.List();
+    EXPECT_EQ(dialog.Note(), "");
+    CraftedReplies replies(INADDR_LOOPBACK);
+    EXPECT_TRUE(replies.SendAll(
+        kMaxPhoneRows + 100,
+        [&](std::uint32_t sent) {
+          return static_cast<std::size_t>(list.GetItemCount()) >=
+                     std::min<std::size_t>(sent, kMaxPhoneRows) &&
+                 (sent <= kMaxPhoneRows || !dialog.Note().empty());
+        },
+        [&](const std::function<bool()>& listed) { return WaitUntil(listed, 5000); }));
+    EXPECT_EQ(static_cast<std::size_t>(list.GetItemCount()), kMaxPhoneRows);
+    EXPECT_EQ(dialog.Note(), PhoneListFullNote());
+    ClickButton(dialog, phone_list_dlg::kRefresh);  // a new probe: room again, no note
+    EXPECT_EQ(dialog.Note(), "");
+    ClickButton(dialog, wxID_CANCEL);
   });
 }
 

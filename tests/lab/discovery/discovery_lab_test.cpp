@@ -4,11 +4,17 @@
 // Refresh and one that stops disappears.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +26,7 @@
 #include "discovery/phone_discovery.h"
 #include "phonesim/block_seed.h"
 #include "phonesim/session_record.h"
+#include "support/crafted_replies.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -88,6 +95,7 @@ class DiscoveryLabTest : public ::testing::Test {
     state_ = state;
     setenv("TELVIRA_HKCU", (dir_.path() / "hkcu").c_str(), 1);
     Silence("192.168.1.117", true);
+    Silence("192.168.1.118", true);
   }
   void TearDown() override {
     Silence("192.168.1.117", false);
@@ -237,6 +245,63 @@ TEST_F(DiscoveryLabTest, RefreshListsThePhonesThatAnswerNow) {
                             return e.kind == DiscoveryEvent::Kind::kPhoneListed;
                           }),
             static_cast<long>(second.size()));
+  discovery.Stop();
+}
+
+// A reply counts only while a probe waits for it: one that comes after the answer wait is
+// dropped (and counted as such) until the next probe, which waits again.
+TEST_F(DiscoveryLabTest, RepliesAfterTheAnswerWaitAreNotListed) {
+  Silence("192.168.1.118", false);  // answers 4 s after each probe
+  PhoneDiscovery discovery;
+  discovery.SetAnswerWait(std::chrono::milliseconds(2000));
+  auto listed = [&](const std::string& address) {
+    for (const PhoneRow& row : discovery.Rows())
+      if (row.ipAddress == address) return true;
+    return false;
+  };
+  ASSERT_TRUE(discovery.Start());
+  EXPECT_TRUE(WaitFor([&] { return listed("192.168.1.108"); }));  // 300 ms late: in time
+  ASSERT_TRUE(WaitFor([&] { return discovery.LateReplies() >= 1; }));
+  EXPECT_FALSE(listed("192.168.1.118"));
+  discovery.Refresh();
+  ASSERT_TRUE(WaitFor([&] { return discovery.LateReplies() >= 2; }));
+  EXPECT_TRUE(listed("192.168.1.108"));
+  EXPECT_FALSE(listed("192.168.1.118"));
+  discovery.Stop();
+}
+
+// Replies from more addresses than a list holds: the list stops at its size and an event says
+// so once. The replies come from loopback addresses of their own (each carries its sender).
+TEST_F(DiscoveryLabTest, AFloodOfRepliesFillsTheListAndSaysSo) {
+  PhoneDiscovery discovery;
+  discovery.SetAnswerWait(std::chrono::minutes(10));
+  ASSERT_TRUE(discovery.Start(htonl(INADDR_LOOPBACK)));
+  std::size_t listedRows = 0;
+  int full = 0;
+  auto take = [&] {
+    for (const DiscoveryEvent& event : discovery.TakeEvents()) {
+      full += event.kind == DiscoveryEvent::Kind::kListFull;
+      listedRows += event.kind == DiscoveryEvent::Kind::kPhoneListed;
+    }
+  };
+  CraftedReplies replies(INADDR_LOOPBACK);
+  ASSERT_TRUE(replies.SendAll(
+      kMaxPhoneRows + 100,
+      [&](std::uint32_t sent) {
+        take();
+        return listedRows >= std::min<std::size_t>(sent, kMaxPhoneRows) &&
+               (sent <= kMaxPhoneRows || full > 0);
+      },
+      [](const std::function<bool()>& listed) {
+        return WaitFor(listed, std::chrono::seconds(2));
+      }));
+  take();
+  EXPECT_EQ(listedRows, kMaxPhoneRows);
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(discovery.Rows().size(), kMaxPhoneRows);
+  EXPECT_TRUE(discovery.ListFull());
+  discovery.Refresh();  // a new probe: an empty list with room again
+  EXPECT_FALSE(discovery.ListFull());
   discovery.Stop();
 }
 
