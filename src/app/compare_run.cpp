@@ -43,12 +43,13 @@ PhoneOutcome CompareRun::CompareOnePhone(PhoneExchange& exchange, int index, int
     events_.Push({RunEvent::Kind::kPhoneStarted, index, phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
     exchange.SetPhoneName(phone.mac + " at " + phone.address);
-    exchange.BeginPhone();
     std::vector<std::uint8_t> read(kConfigBlockSize, 0);
+    // Another run's write to the phone ends before this read begins: a block read half-way
+    // through a write is neither the old block nor the new one.
     if (!IsContactableAddress(phone.address)) {
       phone.status = StatusText(kExchangeLinkError, partLabel);
       phone.reason = kNotContactedReason;
-    } else if (!exchange.ReadConfigBlock(read.data())) {
+    } else if (!exchange.ReadConfigBlockLocked(phone.address, read.data())) {
       phone.status = StatusText(kExchangeLinkError, partLabel);
       phone.reason = exchange.FailureReason();
     } else {

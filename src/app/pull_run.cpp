@@ -90,11 +90,14 @@ PhoneOutcome PullRun::PullOnePhone(PhoneExchange& exchange, std::size_t index) {
     if (row.tableRow >= 0) session_.phoneTable.SetCell(row.tableRow, 0, "reading...");
     events_.Push({RunEvent::Kind::kPhoneStarted, static_cast<int>(index), phone});
     exchange.SetPeer({PeerAddressValue(phone.address), kPhonePort});
-    exchange.BeginPhone();
+    // Its boxes ("tcp connection failed") name it: other phones are read at the same time.
+    exchange.SetPhoneName(phone.mac.empty() ? phone.address : phone.mac + " at " + phone.address);
     std::vector<std::uint8_t> block(kConfigBlockSize, 0);
+    // A block read while another run writes the phone would be neither its old settings nor
+    // its new ones: the read waits for that write's end.
     if (!IsContactableAddress(phone.address)) {
       reason = kNotContactedReason;
-    } else if (!exchange.ReadConfigBlock(block.data())) {
+    } else if (!exchange.ReadConfigBlockLocked(phone.address, block.data())) {
       reason = exchange.FailureReason();
       if (reason.empty()) reason = "the phone's settings could not be read";
     } else {

@@ -108,6 +108,13 @@ bool PhoneExchange::ReadConfigBlock(std::uint8_t* block) {
   });
 }
 
+bool PhoneExchange::ReadConfigBlockLocked(const std::string& address, std::uint8_t* block) {
+  PhoneLock lock;
+  if (!TakePhoneLock(lock, address)) return false;
+  BeginPhone();
+  return ReadConfigBlock(block);
+}
+
 bool PhoneExchange::WriteConfigBlock(const std::uint8_t* block) {
   LinkBatch batch;
   batch.requests.reserve(kConfigChunkCount + 1);

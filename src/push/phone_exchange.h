@@ -105,6 +105,9 @@ class PhoneExchange {
   bool TakePhoneLock(PhoneLock& lock, const std::string& address);
   // Reads the 8192 bytes into block; true when all 64 replies came.
   bool ReadConfigBlock(std::uint8_t* block);
+  // The read of a run that writes nothing (a compare, a pull): takes the lock of the phone at
+  // address for the read alone (as TakePhoneLock), then starts the phone's bound and reads.
+  bool ReadConfigBlockLocked(const std::string& address, std::uint8_t* block);
   // Writes the 8192 bytes of block and commits; true when every step was acknowledged.
   bool WriteConfigBlock(const std::uint8_t* block);
   // After a failed WriteConfigBlock: whether every chunk was acknowledged and the commit sent

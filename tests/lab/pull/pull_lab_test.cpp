@@ -233,8 +233,12 @@ TEST_F(PullLab, PhoneThatStopsMidReadKeepsItsRowAndSaysWhy) {
   dropping[col::kIpAddress] = kDropping;
   Write("two.csv", ConfigFileText(ConfigLine(FleetItems(0, 0)) + ConfigLine(dropping)));
 
-  const ShellRun pull = Cli("pull --output two-pulled.csv two.csv");
+  const ShellRun pull = Cli("pull --parallel 2 --output two-pulled.csv two.csv");
   EXPECT_EQ(pull.status, 1) << pull.out << Err();
+  // Read side by side, the box names its phone.
+  EXPECT_NE(Err().find("00:1f:c6:ff:00:25 at " + kDropping + ": tcp connection failed"),
+            std::string::npos)
+      << Err();
   EXPECT_NE(
       pull.out.find(kDropping + "  00:1f:c6:ff:00:25  Fail: reply 21 of 64 missing after 10 s"),
       std::string::npos)

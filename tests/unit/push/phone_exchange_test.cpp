@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/compare_run.h"
+#include "app/pull_plan.h"
+#include "app/pull_run.h"
 #include "phonesim_fixture.h"
 #include "platform/phone_lock.h"
 
@@ -209,6 +213,54 @@ TEST_F(ExchangeTest, APhoneAnotherRunHoldsIsLeftForARetry) {
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
   other.Release();
   EXPECT_EQ(Update(exchange, row, kHealthy), kExchangeSuccess);
+}
+
+// A run that only reads (a compare, a pull) never reads a phone in the middle of another run's
+// write: it waits for the phone up to its bound, then leaves it with the same reason; once free
+// the phone is read.
+TEST_F(ExchangeTest, AReadWaitsForAnotherRunsWriteOrLeavesThePhone) {
+  session_.exchangeTimeouts.phoneMs = 300;
+  session_.bUpdateFdb = true;
+  // Each kind of run on a phone of its own; each gives back its one phone's reason.
+  struct Case {
+    const char* name;
+    int phone;
+    std::function<std::string(int row)> run;
+  };
+  const std::vector<Case> cases = {{"compare", kHealthy,
+                                    [&](int row) {
+                                      CompareRun run(session_, ui_);
+                                      EXPECT_TRUE(run.Start(PlanFor(session_, {row})));
+                                      run.FollowToEnd();
+                                      return run.Result().phones.at(0).reason;
+                                    }},
+                                   {"pull", kHealthy2, [&](int row) {
+                                      PullRun run(session_, ui_);
+                                      PullPlan plan;
+                                      plan.rows = {PullRowOfTable(session_.phoneTable, row, true)};
+                                      plan.outputPath = (dir_ / "pulled.csv").string();
+                                      EXPECT_TRUE(run.Start(std::move(plan)));
+                                      run.FollowToEnd();
+                                      return run.Result().phones.at(0).status;
+                                    }}};
+  auto reads = [&](int phone) {
+    std::size_t n = 0;
+    for (const auto& s : SessionsSoFar(phone)) n += s.requests == 64 && !s.stored;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = AddRow(c.phone);
+    PhoneLock other;
+    ASSERT_TRUE(other.Acquire(Addr(c.phone), 0));
+    const std::string busy = c.run(row);
+    EXPECT_NE(busy.find(kPhoneBusyReason), std::string::npos) << busy;
+    EXPECT_EQ(reads(c.phone), 0u);
+    other.Release();
+    const std::string freed = c.run(row);
+    EXPECT_EQ(freed.find(kPhoneBusyReason), std::string::npos) << freed;
+    EXPECT_EQ(reads(c.phone), 1u);
+  }
 }
 
 TEST_F(ExchangeTest, MissingLogMeansNoConnection) {
