@@ -20,7 +20,7 @@ EventLoop* EventLoop::Shared() {
   return loop->Running() ? loop : nullptr;
 }
 
-EventLoop::EventLoop() {
+EventLoop::EventLoop(Driven driven) : driven_(driven) {
   epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epollFd_ < 0 || wakeFd_ < 0) {
@@ -31,6 +31,11 @@ EventLoop::EventLoop() {
   ev.events = EPOLLIN;
   ev.data.u64 = kWakeKey;
   if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev) != 0) return;
+  if (driven_ == Driven::kByCaller) {
+    threadId_ = std::this_thread::get_id();
+    running_ = true;
+    return;
+  }
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
@@ -157,43 +162,64 @@ void EventLoop::RunDueTimers() {
   }
 }
 
-void EventLoop::Run() {
+bool EventLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (driven_ != Driven::kByCaller || !InLoop() || !running_) return done();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  while (!done()) {
+    int waitMs = -1;
+    if (timeoutMs >= 0) {
+      const auto left = deadline - Clock::now();
+      if (left <= Clock::duration::zero()) return false;
+      // Rounded up, so that the wait never ends a little early.
+      waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    if (!RunOnce(waitMs)) return done();
+  }
+  return true;
+}
+
+bool EventLoop::RunOnce(int maxWaitMs) {
   epoll_event events[kMaxEventsPerWait];
-  while (!stop_) {
-    const int n =
-        epoll_wait(epollFd_, events, kMaxEventsPerWait, deferred_.empty() ? MsToNextTimer() : 0);
-    if (n < 0 && errno != EINTR) {
-      DebugOut("epoll_wait failed\n");
-      break;
+  int waitMs = deferred_.empty() ? MsToNextTimer() : 0;
+  if (maxWaitMs >= 0 && (waitMs < 0 || waitMs > maxWaitMs)) waitMs = maxWaitMs;
+  const int n = epoll_wait(epollFd_, events, kMaxEventsPerWait, waitMs);
+  if (n < 0 && errno != EINTR) {
+    DebugOut("epoll_wait failed\n");
+    return false;
+  }
+  // Tasks first: a task posted before a socket became ready (a capture switched on before
+  // the request that its reply answers was sent) must be served before that socket is.
+  bool woken = wakePending_.load();
+  for (int i = 0; i < n && !woken; ++i) woken = events[i].data.u64 == kWakeKey;
+  if (woken) {
+    std::uint64_t count = 0;
+    if (read(wakeFd_, &count, sizeof count) < 0) {
+      // EAGAIN: nothing written yet by the poster that is about to write.
     }
-    // Tasks first: a task posted before a socket became ready (a capture switched on before
-    // the request that its reply answers was sent) must be served before that socket is.
-    bool woken = wakePending_.load();
-    for (int i = 0; i < n && !woken; ++i) woken = events[i].data.u64 == kWakeKey;
-    if (woken) {
-      std::uint64_t count = 0;
-      if (read(wakeFd_, &count, sizeof count) < 0) {
-        // EAGAIN: nothing written yet by the poster that is about to write.
-      }
-      // Cleared before the tasks are taken: a task posted from now on writes again.
-      wakePending_ = false;
-      RunPostedTasks();
-    }
-    for (int i = 0; i < n; ++i) {
-      const std::uint64_t key = events[i].data.u64;
-      if (key == kWakeKey) continue;
-      auto it = watchers_.find(key);
-      if (it == watchers_.end()) continue;
-      // A copy: the callback may unwatch its own socket.
-      ReadyCallback callback = it->second.callback;
-      callback(events[i].events);
-    }
-    RunDueTimers();
-    while (!deferred_.empty()) {
-      std::vector<Task> tasks;
-      tasks.swap(deferred_);
-      for (Task& task : tasks) task();
-    }
+    // Cleared before the tasks are taken: a task posted from now on writes again.
+    wakePending_ = false;
+    RunPostedTasks();
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint64_t key = events[i].data.u64;
+    if (key == kWakeKey) continue;
+    auto it = watchers_.find(key);
+    if (it == watchers_.end()) continue;
+    // A copy: the callback may unwatch its own socket.
+    ReadyCallback callback = it->second.callback;
+    callback(events[i].events);
+  }
+  RunDueTimers();
+  while (!deferred_.empty()) {
+    std::vector<Task> tasks;
+    tasks.swap(deferred_);
+    for (Task& task : tasks) task();
+  }
+  return true;
+}
+
+void EventLoop::Run() {
+  while (!stop_ && RunOnce(-1)) {
   }
   running_ = false;
 }

@@ -1,11 +1,14 @@
-// EventLoop: one epoll loop on a thread of its own that serves every socket of the process:
-// the phone links, Loadmule's link and the discovery sockets. Each socket is watched with a
-// callback that the loop calls when the socket is ready; timers run on the loop as well. Work
-// for the loop from other threads is posted to it; the loop never holds a lock while it is in a
-// system call, and it sleeps in epoll_wait whenever nothing is ready.
+// EventLoop: one epoll loop that serves sockets: the process's shared loop runs on a thread of
+// its own and serves the phone links and the discovery sockets; a loop driven by its caller has
+// no thread and runs only while its owner waits in RunUntil (Loadmule: the thread that sends a
+// block is the one that sleeps until its acknowledgement, so no wake-up crosses threads). Each
+// socket is watched with a callback that the loop calls when the socket is ready; timers run on
+// the loop as well. Work for the loop from other threads is posted to it; the loop never holds a
+// lock while it is in a system call, and it sleeps in epoll_wait whenever nothing is ready.
 //
 // Threads: Shared, Post, RunAndWait and InLoop from any thread; Watch, Change, Unwatch,
-// StartTimer and StopTimer, Defer on the loop's thread only (from a posted task or a callback).
+// StartTimer and StopTimer, Defer on the loop's thread only (from a posted task or a callback);
+// RunUntil on the thread that made a caller-driven loop.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -28,7 +31,11 @@ class EventLoop {
   // system refused the loop its epoll instance or thread.
   static EventLoop* Shared();
 
-  EventLoop();
+  enum class Driven { kByOwnThread, kByCaller };
+
+  // kByCaller: the thread that makes the loop is its thread, and the loop runs only inside
+  // that thread's RunUntil.
+  explicit EventLoop(Driven driven = Driven::kByOwnThread);
   // Ends the loop's thread; tasks still queued are dropped.
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
@@ -43,6 +50,10 @@ class EventLoop {
   // Runs job on the loop's thread and returns once it has run (at once when called there).
   // When the loop does not run, job is dropped and this returns at once.
   void RunAndWait(const Task& job);
+  // Caller-driven loop, its thread only: serves the loop until done() holds or timeoutMs have
+  // passed (-1: no limit). done() is asked before the first round and after
+  // each. True when it held.
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs);
 
   // Loop thread only. A socket is watched by one callback at a time; Unwatch before closing it.
   bool Watch(int fd, std::uint32_t events, ReadyCallback callback);
@@ -63,12 +74,17 @@ class EventLoop {
   };
 
   void Run();
+  // One round: waits at most maxWaitMs (-1: until something is ready or a timer is due) and
+  // serves what is ready, the tasks, the due timers and the deferred tasks. False when the wait
+  // itself failed.
+  bool RunOnce(int maxWaitMs);
   void RunPostedTasks();
   void RunDueTimers();
   int MsToNextTimer() const;
 
   int epollFd_ = -1;
   int wakeFd_ = -1;  // eventfd: a task was posted
+  const Driven driven_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
   std::thread thread_;

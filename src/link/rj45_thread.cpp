@@ -24,10 +24,15 @@ void ResetEvents(LinkEvents& events) {
 CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events) {
   EventLoop* loop = EventLoop::Shared();
   if (loop == nullptr) return nullptr;
+  return Start(*loop, peer, events);
+}
+
+CRj45Thread* CRj45Thread::Start(EventLoop& loop, const LinkPeer& peer, LinkEvents& events) {
+  if (!loop.Running()) return nullptr;
   ResetEvents(events);
-  CRj45Thread* link = new (std::nothrow) CRj45Thread(*loop, peer, events);
+  CRj45Thread* link = new (std::nothrow) CRj45Thread(loop, peer, events);
   if (link == nullptr) return nullptr;
-  if (!loop->Post([link] { link->Connect(); })) {
+  if (!loop.Post([link] { link->Connect(); })) {
     delete link;
     return nullptr;
   }

@@ -80,6 +80,9 @@ class CRj45Thread final : private CTcpSocket::Owner {
   // Creates a link on the process's event loop and starts connecting to peer. nullptr when
   // there is no event loop (then no closed event follows).
   static CRj45Thread* Start(const LinkPeer& peer, LinkEvents& events);
+  // The same on a loop of the caller's (one it drives itself, say: its waits for the events
+  // are then its loop's RunUntil). nullptr when that loop does not run.
+  static CRj45Thread* Start(EventLoop& loop, const LinkPeer& peer, LinkEvents& events);
   // The same, with the whole batch handed over at once. With hangUpAfter the caller forgets
   // the link: it is gone once batchDone is signalled.
   static CRj45Thread* Start(const LinkPeer& peer, LinkEvents& events, LinkBatch batch);

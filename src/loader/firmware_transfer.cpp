@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "link/event_loop.h"
 #include "link/rj45_thread.h"
 #include "loader/loader_link.h"
 #include "loader/transfer_progress.h"
@@ -69,6 +70,8 @@ FirmwareTransfer::~FirmwareTransfer() { Hangup(); }
 
 TransferOutcome FirmwareTransfer::Run() {
   if (!LoadImage()) return TransferOutcome::kCannotOpenFile;
+  // A loop that cannot be made leaves no link to open: the connect fails as for a dead phone.
+  if (!m_loop) m_loop = std::make_unique<EventLoop>(EventLoop::Driven::kByCaller);
   TransferOutcome outcome = TransferOutcome::kFinished;
   if (SendImage(&outcome)) outcome = Probe();
   m_image.clear();
@@ -142,7 +145,7 @@ TransferOutcome FirmwareTransfer::Probe() {
 }
 
 bool FirmwareTransfer::Connect(int timeoutMs) {
-  m_pLinkThread = OpenLoaderLink(m_job.address, m_linkEvents);
+  m_pLinkThread = OpenLoaderLink(*m_loop, m_job.address, m_linkEvents);
   return m_pLinkThread != nullptr && WaitReply(timeoutMs) &&
          m_linkEvents.connectError == ConnectError::kNone;
 }
@@ -152,11 +155,16 @@ bool FirmwareTransfer::Connect(int timeoutMs) {
 void FirmwareTransfer::Hangup() {
   if (m_pLinkThread == nullptr) return;
   m_pLinkThread->Hangup();
-  m_linkEvents.closed.Wait();
+  m_loop->RunUntil([this] { return m_linkEvents.closed.IsSet(); }, Event::kInfinite);
+  m_linkEvents.closed.Reset();
   m_pLinkThread = nullptr;
 }
 
-bool FirmwareTransfer::WaitReply(int timeoutMs) { return m_linkEvents.reply.Wait(timeoutMs); }
+// Serves the loop until the reply comes or the time is up; the reply is then consumed.
+bool FirmwareTransfer::WaitReply(int timeoutMs) {
+  return m_loop->RunUntil([this] { return m_linkEvents.reply.IsSet(); }, timeoutMs) &&
+         m_linkEvents.reply.Wait(0);
+}
 
 void FirmwareTransfer::Pause(int ms) {
   if (m_timing.pause)

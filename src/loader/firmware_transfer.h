@@ -2,11 +2,14 @@
 // 128-byte blocks that the phone acknowledges one by one, end with the command 0x81, then open
 // one more connection only to see whether the phone took the image (it restarts and accepts
 // none for a while). Drives one link at a time through the transfer's link events. Runs on the
-// loader's UI thread; every wait blocks it.
+// loader's UI thread; every wait blocks it. The link runs on a loop of the transfer's own that
+// this thread drives while it waits: the thread that sends a block is the one the
+// acknowledgement wakes, as in a plain blocking client, so no wake-up crosses threads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,7 @@ class FirmwareTransfer {
   TransferProgress& m_progress;
   TransferTiming m_timing;
   std::vector<std::uint8_t> m_image;  // padded to PaddedImageSize
+  std::unique_ptr<EventLoop> m_loop;  // made by Run on its thread, which drives it
   LinkEvents m_linkEvents;
   CRj45Thread* m_pLinkThread = nullptr;
 };
