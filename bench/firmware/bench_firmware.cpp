@@ -1,9 +1,16 @@
 // bench-firmware: a firmware run of a 1 MiB image over 100 healthy simulated phones through
 // `telvira-cli firmware --loaders 20`, against the ideal schedule measured in the same run:
-// ceil(100 / 20) times the time of one phone alone (a run of the same tool over one more
-// phone, load, loader start, transfer and the loader's reboot probe included). Prints both
-// and their ratio. Goal: at most 1.15 times the ideal. The phones live in the lab, so it needs
-// root; it re-runs itself inside lab/with-lab.
+// ceil(100 / 20) times one wave, a run of the same tool over 20 other phones with 20 loaders
+// (load, loader starts, 20 transfers at once and the loaders' reboot probes included). Goal: at
+// most 1.15 times the ideal, which is what the run's own scheduling may add: how fast a loader
+// is replaced, how starts are spaced, the report.
+//
+// The wave and not one phone alone: a phone that refuses the probe at once is no longer a wait
+// but 8,192 round trips, and every lab phone is served by the one thread of one phonesim, which
+// spends about 26 us of its CPU on each acknowledgement. Twenty transfers at once keep that
+// thread busy for twenty times as long as one does, so one phone alone times ceil(100 / 20)
+// is a schedule no tool could keep in this lab. One phone alone is printed beside it.
+// The phones live in the lab, so it needs root; it re-runs itself inside lab/with-lab.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +32,8 @@ namespace {
 
 constexpr int kPhones = 100;
 constexpr int kLoaders = 20;
-constexpr int kFirstHost = 31;  // 192.168.1.31 - .130 the fleet, .131 the phone alone
+// 192.168.1.31 - .130 the fleet, .131 the phone alone, .132 - .151 the wave
+constexpr int kFirstHost = 31;
 constexpr std::size_t kImageSize = 1 << 20;
 
 std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i); }
@@ -81,20 +89,24 @@ int RunInLab() {
   unsetenv("WAYLAND_DISPLAY");
   std::ofstream(dir / "fleet.csv", std::ios::binary) << FleetFile(0, kPhones);
   std::ofstream(dir / "alone.csv", std::ios::binary) << FleetFile(kPhones, 1);
+  std::ofstream(dir / "wave.csv", std::ios::binary) << FleetFile(kPhones + 1, kLoaders);
   std::string image(kImageSize, '\0');
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 31 + 7);
   std::ofstream(dir / "image.bin", std::ios::binary) << image;
 
   // A phone reboots after its image, so each phone takes one image in this run.
   const double alone = CliRun(dir / "alone", "../alone.csv");
+  const double wave = CliRun(dir / "wave", "../wave.csv");
   const double fleet = CliRun(dir / "fleet", "../fleet.csv");
-  if (alone < 0 || fleet < 0) return kBenchFailed;
+  if (alone < 0 || wave < 0 || fleet < 0) return kBenchFailed;
   const int waves = (kPhones + kLoaders - 1) / kLoaders;
-  const double ideal = waves * alone;
+  const double ideal = waves * wave;
   std::printf("bench-firmware: %d phones, %zu-byte image, %d loaders\n", kPhones, kImageSize,
               kLoaders);
-  std::printf("  one phone alone           %8.3f s\n", alone);
-  std::printf("  ideal (%d x one phone)     %8.3f s\n", waves, ideal);
+  std::printf("  one phone alone           %8.3f s (%d x: %.3f s, ratio %.2f)\n", alone, waves,
+              waves * alone, fleet / (waves * alone));
+  std::printf("  one wave (%d phones)      %8.3f s\n", kLoaders, wave);
+  std::printf("  ideal (%d x one wave)      %8.3f s\n", waves, ideal);
   std::printf("  telvira-cli firmware      %8.3f s\n", fleet);
   BenchGoals goals;
   goals.AtMost("ratio (run / ideal)", fleet / ideal, 1.15);
@@ -104,5 +116,5 @@ int RunInLab() {
 }  // namespace
 
 int main() {
-  return RunInLabPhones("bench-firmware", Address(0) + "-" + Address(kPhones), RunInLab);
+  return RunInLabPhones("bench-firmware", Address(0) + "-" + Address(kPhones + kLoaders), RunInLab);
 }
