@@ -40,7 +40,7 @@ class FirmwareRun : public RunBase {
   FirmwareRun(Session& session, UiHost& host, std::filesystem::path loaderPath = {});
   ~FirmwareRun() override;
 
-  // UI thread. Sets bBusy, grays the six commands and starts the run's thread over the plan.
+  // UI thread. Sets bBusy and starts the run's thread over the plan.
   // False (nothing starts) while another run or pass 2 is active, or when this one started.
   bool Start(RunPlan plan);
 

@@ -1,27 +1,11 @@
 #include "app/run_base.h"
 
-#include <array>
-
 #include "app/run_plan.h"
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "platform/ui_host.h"
-
-namespace {
-
-// The commands that could disturb a run: grayed at its start, enabled at its end.
-constexpr std::array<int, 6> kRunCommands = {cmd::kUpdateSetting,  cmd::kUpdateFirmware,
-                                             cmd::kCreateTemplate, cmd::kOpen,
-                                             cmd::kClose,          cmd::kExit};
-
-void EnableRunCommands(UiHost& ui, bool enable) {
-  for (int command : kRunCommands) ui.EnableCommand(command, enable);
-}
-
-}  // namespace
 
 RunPlan PlanFor(const Session& session, std::vector<int> rows) {
   RunPlan plan;
@@ -48,14 +32,12 @@ void RunBase::BeginThread(std::function<void()> body) {
   // An earlier run's summary ends the update log without a line end; this run's first entry
   // starts on a line of its own.
   if (!session_.strLogFilePath.empty()) EndLastLine(session_.strLogFilePath);
-  EnableRunCommands(host_, false);
   thread_ = std::thread(std::move(body));
 }
 
 void RunBase::Finish() {
   if (finished_) return;
   if (thread_.joinable()) thread_.join();
-  EnableRunCommands(host_, true);
   session_.bBusy = false;
   finished_ = true;
 }

@@ -1,10 +1,10 @@
 // RunBase: what every run object (SettingRun, CompareRun, RestoreRun, FirmwareRun) shares: its
 // event stream, its thread, the result it hands back, the stop request, and the end on the
 // front end's thread. Start (UI thread) belongs to each kind and takes the run's plan; it calls
-// BeginThread once the run may go, which sets the session's bBusy, grays the six commands and
-// starts the thread. The thread's last act is kRunEnded; the front end drains the events on its
-// own thread and, on kRunEnded, calls Finish() there, which enables the six commands and THEN
-// clears bBusy; Result() is whole from then on.
+// BeginThread once the run may go, which sets the session's bBusy and starts the thread. The
+// thread's last act is kRunEnded; the front end drains the events on its own thread and, on
+// kRunEnded, calls Finish() there, which clears bBusy; Result() is whole from then on. The
+// front end grays what the run needs from its own state (the window: window/menu_states.h).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -34,9 +34,8 @@ class RunBase {
   // flight end as usual; the table and the report are written as always.
   virtual void RequestStop() { stop_ = true; }
 
-  // UI thread, after kRunEnded was drained: enables the six commands, then clears bBusy, so
-  // nothing sees a run that is over with its commands still gray. Waits for the thread, which
-  // has nothing left to do after its last event.
+  // UI thread, after kRunEnded was drained: clears bBusy. Waits for the thread, which has
+  // nothing left to do after its last event.
   void Finish();
 
   // For a front end without an event loop (the CLI, tests): drains the events on the calling
@@ -55,8 +54,8 @@ class RunBase {
   const RunResult& Result() const { return result_; }
 
  protected:
-  // UI thread: sets bBusy, grays the six commands and runs body on the run's thread. body must
-  // end with PushRunEnded().
+  // UI thread: sets bBusy and runs body on the run's thread. body must end with
+  // PushRunEnded().
   void BeginThread(std::function<void()> body);
   // The run's last act: an error box names each file it could not write whole (the result
   // keeps them), then kRunEnded.

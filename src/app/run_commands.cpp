@@ -4,36 +4,7 @@
 #include "app/firmware_loader_check.h"
 #include "app/restore_run.h"
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "platform/ui_host.h"
-
-std::optional<RunCommand> RunCommandFor(int command) {
-  switch (command) {
-    case cmd::kUpdateSetting:
-    case cmd::kUpdateAllSetting:
-      return RunCommand{RunKind::kSetting, RunChoice::kAll};
-    case cmd::kUpdateFirmware:
-    case cmd::kUpdateAllFirmware:
-      return RunCommand{RunKind::kFirmware, RunChoice::kAll};
-    case cmd::kUpdateFailureSetting:
-      return RunCommand{RunKind::kSetting, RunChoice::kFailed};
-    case cmd::kUpdateFailureFirmware:
-      return RunCommand{RunKind::kFirmware, RunChoice::kFailed};
-    case cmd::kUpdateSelectedSetting:
-      return RunCommand{RunKind::kSetting, RunChoice::kSelected};
-    case cmd::kUpdateSelectedFirmware:
-      return RunCommand{RunKind::kFirmware, RunChoice::kSelected};
-    case cmd::kCompareWithPhones:
-    case cmd::kCompareAllWithPhones:
-      return RunCommand{RunKind::kCompare, RunChoice::kAll};
-    case cmd::kCompareFailureWithPhones:
-      return RunCommand{RunKind::kCompare, RunChoice::kFailed};
-    case cmd::kCompareSelectedWithPhones:
-      return RunCommand{RunKind::kCompare, RunChoice::kSelected};
-    default:
-      return std::nullopt;
-  }
-}
 
 std::unique_ptr<RunBase> StartRunCommand(Session& session, RunCommand command,
                                          const std::vector<int>& selectedRows, UiHost& host,

@@ -22,9 +22,6 @@ struct RunCommand {
   RunChoice choice;
 };
 
-// The run a command number starts; nothing for any other command.
-std::optional<RunCommand> RunCommandFor(int command);
-
 // Builds the work list from the session's phone table and, when it is not empty, starts the
 // run over its plan: a setting or compare run after its dialog ended with OK; a firmware run
 // once the loader program is present (beside the running program) and its dialog ended with

@@ -44,7 +44,7 @@ class SettingRun : public RunBase {
   SettingRun(Session& session, UiHost& host) : RunBase(session, host) {}
   ~SettingRun() override { JoinThread(); }
 
-  // UI thread. Sets bBusy, grays the six commands and starts the run's thread over the plan.
+  // UI thread. Sets bBusy and starts the run's thread over the plan.
   // False (nothing starts) while another run or pass 2 is active, or when this one started.
   bool Start(RunPlan plan);
 

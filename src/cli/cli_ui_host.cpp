@@ -3,13 +3,7 @@
 
 #include <cstdio>
 
-#include "config/command_numbers.h"
 #include "platform/text_encoding.h"
-
-CliUiHost::CliUiHost() {
-  enabled_[cmd::kUpdateSetting] = false;
-  enabled_[cmd::kUpdateFirmware] = false;
-}
 
 MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
   std::lock_guard lock(mutex_);
@@ -56,18 +50,7 @@ void CliUiHost::DrawStatusLine() {
   std::fflush(stderr);
 }
 
-void CliUiHost::EnableCommand(int command, bool enable) {
-  std::lock_guard lock(mutex_);
-  enabled_[command] = enable;
-}
-
 std::optional<std::string> CliUiHost::ChooseOpenFile(const std::string&, const std::string&,
                                                      const std::string&) {
   return std::nullopt;
-}
-
-bool CliUiHost::IsEnabled(int command) const {
-  std::lock_guard lock(mutex_);
-  auto it = enabled_.find(command);
-  return it == enabled_.end() || it->second;
 }

@@ -1,12 +1,11 @@
 // CliUiHost: the terminal stands in for the main window. Message boxes go to stderr, one per
 // box, and are answered at once (OK, or Yes for a question); a box of one phone of a run starts
-// with the phone's name; menu commands are only tracked; there is no file chooser (every path
-// comes from the command line). A run's progress may hold the last line of stderr (a terminal):
-// every text printed through this host clears that line first and draws it again after. Every
-// function may be called from any thread (pass 2 and the runs show their boxes from their worker
-// threads).
+// with the phone's name; there is no file chooser (every path comes from the command line), and
+// what may run is decided from the load's outcome, not from menus. A run's progress may hold the
+// last line of stderr (a terminal): every text printed through this host clears that line first and
+// draws it again after. Every function may be called from any thread (pass 2 and the runs show
+// their boxes from their worker threads).
 #pragma once
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,21 +15,14 @@
 
 class CliUiHost : public UiHost {
  public:
-  // Commands start as in a window that has just opened: Update Setting and Update FirmWare
-  // gray, all others enabled.
-  CliUiHost();
-
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
   // "00:1f:c6:00:01:05 at 192.168.1.105: tcp connection failed".
   MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
                                  bool severalAtOnce, MessageStyle style) override;
-  void EnableCommand(int command, bool enable) override;
   // Nothing (cancel): a command line names its files.
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
-
-  bool IsEnabled(int command) const;
 
   // Writes text (UTF-8) to stdout at once.
   void PrintOut(const std::string& text);
@@ -43,6 +35,5 @@ class CliUiHost : public UiHost {
   void DrawStatusLine();                   // with mutex_ held
 
   std::string statusLine_;
-  mutable std::mutex mutex_;
-  std::map<int, bool> enabled_;
+  std::mutex mutex_;
 };

@@ -11,7 +11,6 @@
 
 #include "config/check_phone_row.h"
 #include "config/check_unique_column.h"
-#include "config/command_numbers.h"
 #include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/file_encoding.h"
@@ -71,7 +70,6 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
   // The load's start time names its update log file.
   const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
   Profile::WriteString("ConfigFile", "SrcName", chosen);
-  ui.EnableCommand(cmd::kOpen, false);
   outcome_.path = chosen;
   // The whole file is read now, so a file that cannot be read to its end changes nothing.
   // Every check, the table and the phones see CP932, whatever the spreadsheet saved.
@@ -122,7 +120,6 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
 
 void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
   outcome_.result = result;
-  ui.EnableCommand(cmd::kOpen, true);
   TellLoadEnded(ui);
 }
 
@@ -227,15 +224,11 @@ void ConfigLoad::StartPass2(UiHost& ui) {
   // No phone: nothing for pass 2 to check and nothing to update.
   if (config_.phoneTable.Empty()) {
     log_.Close();
-    ui.EnableCommand(cmd::kOpen, true);
-    ui.EnableCommand(cmd::kUpdateSetting, false);
-    ui.EnableCommand(cmd::kUpdateFirmware, false);
     TellLoadEnded(ui);
     return;
   }
-  // No run may start while pass 2 runs: it is the log's only writer until it closes it.
-  ui.EnableCommand(cmd::kUpdateSetting, false);
-  ui.EnableCommand(cmd::kUpdateFirmware, false);
+  // No run may start while pass 2 runs (the session is not idle): it is the log's only writer
+  // until it closes it.
   config_.bPass2Running = true;
   pass2_ = std::thread([this, &ui] {
     std::vector<LoadProblem> problems;
@@ -273,7 +266,6 @@ bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
   const int rows = config.phoneTable.RowCount();
   if (rows == 0) {
     log.Close();
-    ui.EnableCommand(cmd::kOpen, true);
     config.bPass2Running = false;
     return true;
   }
@@ -289,9 +281,6 @@ bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
   if (failed)
     ui.ShowMessage("CSV file syntax check error!\nPlease check update log file!",
                    MessageStyle::kError);
-  ui.EnableCommand(cmd::kUpdateFirmware, true);
-  if (!failed) ui.EnableCommand(cmd::kUpdateSetting, true);
-  ui.EnableCommand(cmd::kOpen, true);
   config.lineNumbers.clear();
   config.lineNumbers.shrink_to_fit();
   config.bPass2Running = false;

@@ -57,10 +57,19 @@ struct LoadOutcome {
   std::string logProblem;
 };
 
-// What a load's outcome lets run, as the window's menus show it: a setting run only once the
-// file gave phones and its checks passed; a firmware run once it gave phones.
+// What a load's outcome lets run, phones being the rows the table holds: a setting run only
+// once the file gave phones and their checks passed; a firmware run once it gave phones. The
+// front ends decide from these (the window's menus, telvira-cli's refusals).
 inline bool SettingRunMayStart(const LoadOutcome& outcome, int phones) {
   return outcome.result == LoadOutcome::kLoaded && phones > 0 && !outcome.checksFailed;
+}
+inline bool FirmwareRunMayStart(const LoadOutcome& outcome, int phones) {
+  return outcome.result == LoadOutcome::kLoaded && phones > 0;
+}
+// A load that ended before it read the file's lines (the file could not be read, no update log,
+// no header): it says nothing about what may run.
+inline bool LoadEndedEarly(const LoadOutcome& outcome) {
+  return outcome.result != LoadOutcome::kNotStarted && outcome.result != LoadOutcome::kLoaded;
 }
 
 // The file File > Open proposes: the one loaded last (profile ConfigFile/SrcName), else
@@ -98,7 +107,7 @@ class ConfigLoad {
   void ReportRejectedLines(UiHost& ui, bool noneAccepted);
   void ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells);
   void StartPass2(UiHost& ui);
-  // A load that ends before any line was read: File > Open is given back.
+  // A load that ends before any line was read.
   void EndEarly(UiHost& ui, LoadOutcome::Result result);
 
   // The load's last act: a log that could not be written whole is said (and kept in the
@@ -120,9 +129,9 @@ std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& pat
                                                           EncodingChoice choice);
 
 // Pass 2 over config's phone table as it stands: banner, duplicate checks of the IP address,
-// Phone# and digest ID columns, the item value checks of every row, then the message and the
-// command states. Reports into log and closes it, frees the line-number table and clears
-// bPass2Running. True when nothing failed. The body of the pass-2 thread; tests may call it
-// directly. problems, when given, receives the duplicates and bad values.
+// Phone# and digest ID columns, the item value checks of every row, then the message. Reports into
+// log and closes it, frees the line-number table and clears bPass2Running. True when nothing
+// failed. The body of the pass-2 thread; tests may call it directly. problems, when given, receives
+// the duplicates and bad values.
 bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
                      std::vector<LoadProblem>* problems = nullptr);

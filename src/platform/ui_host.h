@@ -7,8 +7,8 @@
 enum class MessageStyle { kPlain, kInformation, kError, kQuestion };
 enum class MessageAnswer { kOk, kCancel, kYes, kNo };
 
-// Commands are enabled and grayed by number; the numbers are the main window's
-// (config/command_numbers.h).
+// What the core may run is said by states (a load's LoadOutcome, the session's bBusy): each
+// front end shows them in its own way (the window's menus), never through its host.
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -26,9 +26,6 @@ class UiHost {
     return ShowMessage(severalAtOnce ? text + "\n\nPhone " + phone : text, style);
   }
 
-  // Enables or grays a menu command by number. Any thread; does not wait for the window.
-  virtual void EnableCommand(int command, bool enable) = 0;
-
   // The open-file chooser: filter as "CSVfile|*.csv||", default extension "*.csv", starting
   // with initialPath; the chosen file and its folder must exist. UI thread only.
   // Returns the chosen full path, or nothing when the user cancelled.
@@ -43,11 +40,10 @@ class UiHost {
   }
 };
 
-// A host that has message boxes only: no menu to enable, no file to choose (a program without
-// a main window of its own, such as the loader).
+// A host that has message boxes only: no file to choose (a program without a main window of
+// its own, such as the loader).
 class MessageOnlyUiHost : public UiHost {
  public:
-  void EnableCommand(int, bool) override {}
   std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
                                             const std::string&) override {
     return std::nullopt;

@@ -11,7 +11,7 @@ bool CConfigToolApp::OnInit() {
   SetAppName("Telvira");
   {
     // Before the main window exists its boxes have no owner.
-    WxUiHost startHost(nullptr, {});
+    WxUiHost startHost(nullptr);
     if (!StartTelvira(startHost)) return false;
   }
   m_bStarted = true;

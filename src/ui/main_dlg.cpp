@@ -21,7 +21,6 @@
 #include "app/run_commands.h"
 #include "app/session.h"
 #include "app/settings_warning.h"
-#include "config/command_numbers.h"
 #include "config/config_load.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
@@ -45,6 +44,7 @@
 #include "ui/run_status_bar.h"
 #include "ui/update_setting_dlg.h"
 #include "ui/wx_ui_host.h"
+#include "window/menu_states.h"
 #include "window/recent_files.h"
 #include "window/run_confirmations.h"
 #include "window/run_rows.h"
@@ -67,7 +67,7 @@ const wxEventTypeTag<wxListEvent> kSelectionEvents[] = {
 CMainDlg::CMainDlg()
     : wxFrame(nullptr, 102, kMainWindowTitle, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE) {
-  host_ = std::make_unique<WxUiHost>(this, [this] { return GetMenuBar(); });
+  host_ = std::make_unique<WxUiHost>(this);
   // A load without the chooser (Open Recent) reads as the last Open step said.
   session_.fileEncodingChoice = RememberedEncodingChoice();
   host_->SetEncodingChoice(&session_.fileEncodingChoice);
@@ -179,11 +179,10 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   });
   OnTableChanged(-1);
 
-  ApplyWindowState(*host_, WindowState::kJustOpened);
+  ShowMenuStates();
   GetMenuBar()->Enable(WxId(cmd::kOpenUpdateLog), false);
   ShowRecentFiles();
   PlaceMainWindow(*this, *phoneList_, kListMargin);
-  ApplyRunActivity(*host_, RunActivity::kIdle);
   PlacePhoneList();
   OnMainWindowOpened(session_);
   opened_ = true;
@@ -261,6 +260,8 @@ void CMainDlg::OnFocusFilter(wxCommandEvent&) {
 void CMainDlg::OnLoadEnded() {
   if (closeWhenLoadEnds_ && !session_.bPass2Running) return CloseNow();
   const LoadOutcome& outcome = load_.Outcome();
+  menus_.OnLoadEnded(outcome, session_.phoneTable.RowCount());
+  ShowMenuStates();
   if (outcome.result == LoadOutcome::kNotStarted) return;
   problems_.SetLoad(outcome.problems, outcome.rowLines);
   ShowProblems();
@@ -324,10 +325,28 @@ void CMainDlg::ShowRecentFiles() {
 
 void CMainDlg::OnOpenRecent(wxCommandEvent& event) {
   const std::size_t index = static_cast<std::size_t>(event.GetId() - kRecentFileId);
-  if (index >= recentFiles_.size() || session_.bBusy || session_.bPass2Running) return;
+  if (index >= recentFiles_.size() || !MayOpen()) return;
   watch_.ClearOutcome();
   ShowRunStatus();
-  load_.Open(*host_, recentFiles_[index]);
+  OpenFile(recentFiles_[index]);
+}
+
+bool CMainDlg::MayOpen() const {
+  return !session_.bBusy && !session_.bPass2Running && menus_.Enabled(MenuCommand::kOpen);
+}
+
+void CMainDlg::OpenFile(const std::string& path) {
+  menus_.OnLoadStarted();
+  ShowMenuStates();
+  load_.Open(*host_, path);
+}
+
+void CMainDlg::ShowMenuStates() {
+  wxMenuBar* bar = GetMenuBar();
+  for (MenuCommand command : kStandingCommands) {
+    const int id = WxId(MenuCommandNumber(command));
+    if (bar->FindItem(id) != nullptr) bar->Enable(id, menus_.Enabled(command));
+  }
 }
 
 void CMainDlg::OnOpenUpdateLog(wxCommandEvent&) {
@@ -395,7 +414,8 @@ void CMainDlg::DrainRunEvents() {
         run_->Finish();
         progressTimer_.Stop();
         watch_.OnRunFinished(run_->Result(), RunWatch::Clock::now(), run_->DoneText());
-        ApplyRunActivity(*host_, watch_.Activity());
+        menus_.OnRunActivity(watch_.Activity());
+        ShowMenuStates();
         // Boxes the run's state left open ("update processing, pls wait...") say nothing now.
         host_->CloseOpenBoxes();
         host_->SetLogOffer("", {});
@@ -420,7 +440,8 @@ void CMainDlg::DrainRunEvents() {
 void CMainDlg::OnRunStarted(int phones) {
   watch_.OnRunStarted(phones, RunWatch::Clock::now());
   follow_.Reset();
-  ApplyRunActivity(*host_, watch_.Activity());
+  menus_.OnRunActivity(watch_.Activity());
+  ShowMenuStates();
   progressTimer_.Start(1000);
   // The run's last box offers its log.
   host_->SetLogOffer(session_.strLogFilePath, openDocument);
@@ -455,7 +476,8 @@ void CMainDlg::OnStopRun(wxCommandEvent&) {
   if (!run_ || !IsStopEnabled(watch_.Activity())) return;
   run_->RequestStop();
   watch_.OnStopRequested();
-  ApplyRunActivity(*host_, watch_.Activity());
+  menus_.OnRunActivity(watch_.Activity());
+  ShowMenuStates();
   ShowRunStatus();
 }
 
@@ -548,20 +570,21 @@ void CMainDlg::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void CMainDlg::OnFileOpen(wxCommandEvent&) {
-  if (session_.bBusy || session_.bPass2Running) return;
+  if (!MayOpen()) return;
   // The last run's outcome belongs to the rows a new load replaces.
   watch_.ClearOutcome();
   ShowRunStatus();
   // The chooser starts from the file chosen last time.
   const std::optional<std::string> chosen =
       host_->ChooseOpenFile(RememberedConfigFile(), kSheetFileFilter, "*.csv");
-  if (chosen) load_.Open(*host_, *chosen);
+  if (chosen) OpenFile(*chosen);
 }
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
   if (session_.bBusy) return;
   session_.phoneTable.Clear();
-  ApplyWindowState(*host_, WindowState::kAfterClose);
+  menus_.OnFileClosed();
+  ShowMenuStates();
   watch_.ClearOutcome();
   problems_.Clear();
   ShowProblems();
@@ -572,7 +595,8 @@ void CMainDlg::OnFileClose(wxCommandEvent&) {
 void CMainDlg::OnExit(wxCommandEvent&) { Close(); }
 
 void CMainDlg::OnRunCommand(wxCommandEvent& event) {
-  const std::optional<RunCommand> run = RunCommandFor(CommandOf(event.GetId()));
+  const std::optional<MenuCommand> command = MenuCommandOf(CommandOf(event.GetId()));
+  const std::optional<RunCommand> run = command ? RunCommandFor(*command) : std::nullopt;
   if (!run) return;
   const SettingDialogKind kind =
       run->kind == RunKind::kCompare ? SettingDialogKind::kCompare : SettingDialogKind::kUpdate;

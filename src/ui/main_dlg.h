@@ -18,6 +18,7 @@
 #include "app/session.h"
 #include "config/config_load.h"
 #include "window/load_problems.h"
+#include "window/menu_states.h"
 #include "window/run_rows.h"
 
 class CPhoneListCtrl;
@@ -88,6 +89,12 @@ class CMainDlg : public wxFrame {
   void ShowTitle(const std::string& configFileName);
   void ShowRecentFiles();
   void OnOpenRecent(wxCommandEvent& event);
+  // File > Open and Open Recent may take a file: no run, no load going on.
+  bool MayOpen() const;
+  // Loads the chosen file; the load's end comes back through OnLoadEnded.
+  void OpenFile(const std::string& path);
+  // The menu bar's commands as menus_ has them now.
+  void ShowMenuStates();
   void OnOpenUpdateLog(wxCommandEvent& event);
   // Before a run's thread starts: its rows wait, its old boxes leave the problems list, and
   // the phones' boxes stop it or not as asked.
@@ -142,6 +149,7 @@ class CMainDlg : public wxFrame {
   WaitingRows waiting_{session_.phoneTable};
   RunWatch watch_;
   ListFollower follow_;
+  MenuStanding menus_;     // what the load, File > Close and the run leave enabled
   wxTimer progressTimer_;  // the time shown in the status bar goes on between phones
   int tableListener_ = 0;
   int openMenus_ = 0;  // menus of the menu bar or popups now open

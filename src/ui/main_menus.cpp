@@ -3,7 +3,6 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
-#include "config/command_numbers.h"
 #include "platform/ui_host.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"

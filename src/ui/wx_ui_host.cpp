@@ -4,7 +4,6 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -16,9 +15,7 @@
 
 #include "app/chooser_filter.h"
 #include "app/main_window_rules.h"
-#include "config/command_numbers.h"
 #include "config/sheet_file.h"
-#include "ui/command_ids.h"
 #include "ui/display_text.h"
 
 namespace {
@@ -135,8 +132,7 @@ std::optional<std::string> DialogAnswerer::ChooseFolder(wxWindow* parent,
   return PathBytes(dialog.GetPath());
 }
 
-WxUiHost::WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar)
-    : window_(window), owner_(window), menuBar_(std::move(menuBar)) {}
+WxUiHost::WxUiHost(wxWindow* window) : window_(window), owner_(window) {}
 
 WxUiHost::~WxUiHost() { Detach(); }
 
@@ -211,26 +207,6 @@ MessageAnswer WxUiHost::ShowPhoneMessage(const std::string& text, const std::str
     return UnshownAnswer(style);
   }
   return ShowMessage(text + "\n\nPhone " + phone, style);
-}
-
-void WxUiHost::EnableHere(int command, bool enable) {
-  wxMenuBar* bar = menuBar_ ? menuBar_() : nullptr;
-  // Commands of the context menu have no place on the menu bar.
-  for (int c = command; c != 0; c = CommandFollowing(c)) {
-    const int id = WxId(c);
-    if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, enable);
-  }
-}
-
-void WxUiHost::EnableCommand(int command, bool enable) {
-  if (detached_) return;
-  if (wxThread::IsMain()) {
-    EnableHere(command, enable);
-    return;
-  }
-  window_->CallAfter([this, command, enable] {
-    if (!detached_) EnableHere(command, enable);
-  });
 }
 
 std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPath,

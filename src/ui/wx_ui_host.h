@@ -1,7 +1,7 @@
 // WxUiHost: the main window's side of UiHost. Message boxes and file choosers are shown on the
 // UI thread by an Answerer (the real dialogs, or a test's script); a worker's call is carried
 // to the UI thread with CallAfter and the worker waits there for the answer, so the UI thread
-// never waits for a worker. Command enabling from any thread.
+// never waits for a worker.
 #pragma once
 #include <wx/event.h>
 
@@ -20,7 +20,6 @@
 
 class wxDialog;
 class wxWindow;
-class wxMenuBar;
 
 // What answers a message box or a file chooser. Always called on the UI thread.
 class Answerer {
@@ -72,9 +71,9 @@ class DialogAnswerer : public Answerer {
 
 class WxUiHost : public UiHost {
  public:
-  // window: the owner of the boxes and the handler that carries calls to the UI thread;
-  // menuBar gives the commands. Both must outlive this object. UI thread.
-  WxUiHost(wxWindow* window, std::function<wxMenuBar*()> menuBar);
+  // window: the owner of the boxes and the handler that carries calls to the UI thread; it must
+  // outlive this object. UI thread.
+  explicit WxUiHost(wxWindow* window);
   // Answers what is still waiting (with OK or No) so that no worker is left blocked.
   ~WxUiHost() override;
 
@@ -83,7 +82,7 @@ class WxUiHost : public UiHost {
   // The window that owns the boxes while a modal dialog of its own is up. UI thread.
   void SetOwner(wxWindow* owner);
   // The window is going away: every box still waiting is answered (OK, or No for a question),
-  // every later one at once without showing, and commands are no longer touched. Any thread.
+  // every later one at once without showing. Any thread.
   void Detach();
 
   // How many workers wait for a box to be answered. Any thread.
@@ -111,7 +110,6 @@ class WxUiHost : public UiHost {
   void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
     dialogs_.SetLogOffer(std::move(path), std::move(open));
   }
-  void EnableCommand(int command, bool enable) override;
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
@@ -125,13 +123,11 @@ class WxUiHost : public UiHost {
     MessageStyle style = MessageStyle::kPlain;
   };
   MessageAnswer AnswerHere(const std::string& text, MessageStyle style);
-  void EnableHere(int command, bool enable);
   static void Fulfil(Pending& pending, MessageAnswer answer);
   static MessageAnswer UnshownAnswer(MessageStyle style);
 
   wxWindow* window_;
   wxWindow* owner_;
-  std::function<wxMenuBar*()> menuBar_;
   DialogAnswerer dialogs_;
   Answerer* answerer_ = &dialogs_;
   std::atomic<bool> detached_{false};

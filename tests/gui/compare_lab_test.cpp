@@ -13,10 +13,10 @@
 #include <regex>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
+#include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 
 namespace {

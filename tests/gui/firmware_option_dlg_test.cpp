@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "ui/command_ids.h"

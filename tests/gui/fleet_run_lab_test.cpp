@@ -22,8 +22,8 @@
 
 #include "app/run_base.h"
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
+#include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/run_status_bar.h"
 

@@ -32,7 +32,7 @@ class GuiTestApp : public wxApp {
   int OnRun() override {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
-    WxUiHost startHost(nullptr, {});
+    WxUiHost startHost(nullptr);
     if (!StartTelvira(startHost)) return 1;
     const int result = RUN_ALL_TESTS();
     StopTelvira();

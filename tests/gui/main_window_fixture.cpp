@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "config/command_numbers.h"
 #include "config/config_load.h"
+#include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/wx_ui_host.h"
 

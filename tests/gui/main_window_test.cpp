@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "support/wait_for.h"
@@ -247,6 +246,13 @@ TEST_F(MainWindowTest, CloseDuringPass2WaitsForTheLoadsEnd) {
   SendCommand(*window, cmd::kOpen);
   // Pass 2's error box waits for this thread, which has not served its queue yet.
   ASSERT_TRUE(WaitFor([&] { return window->Host().WaitingBoxes() == 1; }));
+  // Until the load's end reaches the window, Open and the two updates are gray (read without
+  // serving the queue, which would answer the box).
+  wxMenuBar* bar = window->GetMenuBar();
+  for (int c : {cmd::kOpen, cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kRestoreFromBackup})
+    EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
+  for (int c : {cmd::kClose, cmd::kExit, cmd::kCreateTemplate})
+    EXPECT_TRUE(bar->IsEnabled(WxId(c))) << c;
   window->Close(true);
   EXPECT_TRUE(window->State().bPass2Running);
   EXPECT_FALSE(window->IsBeingDeleted());

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "main_window_fixture.h"
+#include "ui/command_ids.h"
 #include "ui/frozen_columns.h"
 #include "ui/main_menus.h"
 #include "ui/phone_list_ctrl.h"

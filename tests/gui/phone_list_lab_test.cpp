@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "support/crafted_replies.h"

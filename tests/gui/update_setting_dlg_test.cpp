@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "ui/command_ids.h"
@@ -99,7 +98,7 @@ TEST_F(MainWindowTest, RunWithoutItsUpdateLogFileContactsNoPhone) {
   });
   SendCommand(*window, cmd::kUpdateAllSetting);
 
-  // The run has started: the six commands are gray before the worker can give them back.
+  // The run has started: the six commands are gray until its end reaches the window.
   wxMenuBar* bar = window->GetMenuBar();
   for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
                 cmd::kCreateTemplate})

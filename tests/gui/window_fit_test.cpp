@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "config/item_table.h"
 #include "main_window_fixture.h"
 #include "ui/about_dlg.h"
+#include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 
 namespace {

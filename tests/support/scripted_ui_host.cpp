@@ -2,32 +2,12 @@
 
 #include <utility>
 
-#include "config/command_numbers.h"
-
-namespace {
-
-std::string CommandName(int command) {
-  switch (command) {
-    case cmd::kOpen:
-      return "Open";
-    case cmd::kUpdateSetting:
-      return "Setting";
-    case cmd::kUpdateFirmware:
-      return "Firmware";
-    default:
-      return std::to_string(command);
-  }
-}
-
-}  // namespace
-
 MessageAnswer ScriptedUiHost::ShowMessage(const std::string& text, MessageStyle style) {
   const ShownMessage shown{text, style, std::this_thread::get_id()};
   std::function<void(const ShownMessage&)> action;
   {
     std::lock_guard lock(mutex_);
     messages_.push_back(shown);
-    journal_ += journal_.empty() ? "box" : " box";
     action = onMessage_;
   }
   changed_.notify_all();
@@ -40,14 +20,6 @@ MessageAnswer ScriptedUiHost::ShowMessage(const std::string& text, MessageStyle 
     return answer;
   }
   return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
-}
-
-void ScriptedUiHost::EnableCommand(int command, bool enable) {
-  std::lock_guard lock(mutex_);
-  states_[command] = enable;
-  changes_.push_back({command, enable});
-  if (!journal_.empty()) journal_ += ' ';
-  journal_ += (enable ? "+" : "-") + CommandName(command);
 }
 
 std::optional<std::string> ScriptedUiHost::ChooseOpenFile(const std::string& initialPath,
@@ -93,11 +65,6 @@ void ScriptedUiHost::Release() {
   changed_.notify_all();
 }
 
-void ScriptedUiHost::SetCommandStates(const std::map<int, bool>& states) {
-  std::lock_guard lock(mutex_);
-  for (const auto& [command, enable] : states) states_[command] = enable;
-}
-
 std::vector<ShownMessage> ScriptedUiHost::Messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
@@ -114,40 +81,13 @@ bool ScriptedUiHost::WaitForMessages(std::size_t count, std::chrono::millisecond
   return changed_.wait_for(lock, timeout, [&] { return messages_.size() >= count; });
 }
 
-std::vector<CommandChange> ScriptedUiHost::Changes() const {
-  std::lock_guard lock(mutex_);
-  return changes_;
-}
-
-std::map<int, bool> ScriptedUiHost::CommandStates() const {
-  std::lock_guard lock(mutex_);
-  return states_;
-}
-
-std::optional<bool> ScriptedUiHost::Enabled(int command) const {
-  std::lock_guard lock(mutex_);
-  const auto it = states_.find(command);
-  if (it == states_.end()) return std::nullopt;
-  return it->second;
-}
-
-bool ScriptedUiHost::IsEnabled(int command) const { return Enabled(command).value_or(true); }
-
 std::vector<ChooserCall> ScriptedUiHost::ChooserCalls() const {
   std::lock_guard lock(mutex_);
   return chooserCalls_;
 }
 
-std::string ScriptedUiHost::Journal() const {
-  std::lock_guard lock(mutex_);
-  return journal_;
-}
-
 void ScriptedUiHost::Clear() {
   std::lock_guard lock(mutex_);
   messages_.clear();
-  changes_.clear();
-  states_.clear();
   chooserCalls_.clear();
-  journal_.clear();
 }

@@ -1,14 +1,12 @@
 // ScriptedUiHost: the UiHost of the tests. Message boxes are answered from a script and
-// recorded (text, style, thread), every command enable or gray is recorded, and the file
-// chooser is served from a queue. A journal keeps boxes and command changes in the order they
-// came. Any thread: workers show boxes and change commands while the test thread reads.
+// recorded (text, style, thread), and the file chooser is served from a queue. Any thread:
+// workers show boxes while the test thread reads.
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,12 +21,6 @@ struct ShownMessage {
   std::thread::id thread;  // the thread that showed it
 };
 
-struct CommandChange {
-  int command;
-  bool enable;
-  bool operator==(const CommandChange&) const = default;
-};
-
 struct ChooserCall {
   std::string initialPath, filter, defaultExtension;
 };
@@ -36,7 +28,6 @@ struct ChooserCall {
 class ScriptedUiHost : public UiHost {
  public:
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
-  void EnableCommand(int command, bool enable) override;
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
@@ -54,8 +45,6 @@ class ScriptedUiHost : public UiHost {
   // While held, a box stays open (its caller blocks) until Release.
   void Hold();
   void Release();
-  // The command states a window starts with; recorded as neither a change nor in the journal.
-  void SetCommandStates(const std::map<int, bool>& states);
 
   // The records.
   std::vector<ShownMessage> Messages() const;
@@ -63,18 +52,8 @@ class ScriptedUiHost : public UiHost {
   // Waits until at least count boxes have been shown; false when timeout passed first.
   bool WaitForMessages(std::size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  std::vector<CommandChange> Changes() const;
-  // Every command's last state, as set by SetCommandStates or changed since.
-  std::map<int, bool> CommandStates() const;
-  // The command's last state; nothing when it was never set.
-  std::optional<bool> Enabled(int command) const;
-  // The command's last state; a command never set counts as enabled.
-  bool IsEnabled(int command) const;
   std::vector<ChooserCall> ChooserCalls() const;
-  // Boxes and command changes in the order they came, e.g. "-Open box +Open": "box" for a
-  // box, "+" or "-" and the command's name (Open, Setting, Firmware, else its number).
-  std::string Journal() const;
-  // Forgets every record and command state; the script stays.
+  // Forgets every record; the script stays.
   void Clear();
 
  private:
@@ -85,8 +64,5 @@ class ScriptedUiHost : public UiHost {
   std::function<void(const ShownMessage&)> onMessage_;
   bool hold_ = false;
   std::vector<ShownMessage> messages_;
-  std::vector<CommandChange> changes_;
-  std::map<int, bool> states_;
   std::vector<ChooserCall> chooserCalls_;
-  std::string journal_;
 };

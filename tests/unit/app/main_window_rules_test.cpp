@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "support/scripted_ui_host.h"
 
 namespace {
@@ -48,35 +47,6 @@ TEST_F(MainWindowRulesTest, CloseIsRefusedOnlyWhileBusy) {
   EXPECT_FALSE(MayCloseMainWindow(session, host));
   EXPECT_EQ(host.Texts(), (std::vector<std::string>{"update processing, pls wait..."}));
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
-}
-
-TEST_F(MainWindowRulesTest, StatesTouchOnlyTheirCommands) {
-  ApplyWindowState(host, WindowState::kJustOpened);
-  EXPECT_EQ(host.CommandStates(), (std::map<int, bool>{{cmd::kOpen, true},
-                                                       {cmd::kClose, true},
-                                                       {cmd::kExit, true},
-                                                       {cmd::kCreateTemplate, true},
-                                                       {cmd::kUpdateSetting, false},
-                                                       {cmd::kUpdateFirmware, false}}));
-  // File > Close during pass 2 must not enable Open again.
-  host.Clear();
-  ApplyWindowState(host, WindowState::kAfterClose);
-  EXPECT_EQ(host.CommandStates(),
-            (std::map<int, bool>{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}}));
-}
-
-TEST_F(MainWindowRulesTest, StopIsEnabledOnlyWhileARunGoesOnUnstopped) {
-  const struct {
-    RunActivity activity;
-    bool enabled;
-  } cases[] = {
-      {RunActivity::kIdle, false}, {RunActivity::kRunning, true}, {RunActivity::kStopping, false}};
-  for (const auto& c : cases) {
-    host.Clear();
-    ApplyRunActivity(host, c.activity);
-    EXPECT_EQ(host.CommandStates(), (std::map<int, bool>{{cmd::kStopRun, c.enabled}}))
-        << static_cast<int>(c.activity);
-  }
 }
 
 }  // namespace

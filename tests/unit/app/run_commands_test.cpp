@@ -5,37 +5,10 @@
 #include <atomic>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "push/update_setting_options.h"
 #include "support/scripted_ui_host.h"
 
 namespace {
-
-TEST(RunCommandFor, ToolsCommandsEqualTheUpdateAllEntries) {
-  struct Case {
-    int command;
-    RunKind kind;
-    RunChoice choice;
-  };
-  const Case cases[] = {
-      {cmd::kUpdateSetting, RunKind::kSetting, RunChoice::kAll},
-      {cmd::kUpdateAllSetting, RunKind::kSetting, RunChoice::kAll},
-      {cmd::kUpdateFirmware, RunKind::kFirmware, RunChoice::kAll},
-      {cmd::kUpdateAllFirmware, RunKind::kFirmware, RunChoice::kAll},
-      {cmd::kUpdateFailureSetting, RunKind::kSetting, RunChoice::kFailed},
-      {cmd::kUpdateFailureFirmware, RunKind::kFirmware, RunChoice::kFailed},
-      {cmd::kUpdateSelectedSetting, RunKind::kSetting, RunChoice::kSelected},
-      {cmd::kUpdateSelectedFirmware, RunKind::kFirmware, RunChoice::kSelected},
-  };
-  for (const Case& c : cases) {
-    auto run = RunCommandFor(c.command);
-    ASSERT_TRUE(run) << c.command;
-    EXPECT_EQ(run->kind, c.kind) << c.command;
-    EXPECT_EQ(run->choice, c.choice) << c.command;
-  }
-  for (int other : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kAbout, 0})
-    EXPECT_FALSE(RunCommandFor(other)) << other;
-}
 
 class StartRunCommandTest : public ::testing::Test {
  protected:
@@ -112,9 +85,6 @@ TEST_F(StartRunCommandTest, OkStartsTheRunWithTheTickedParts) {
   EXPECT_FALSE(session.bBusy);
   EXPECT_EQ(wakes, 1);
   EXPECT_EQ(run->Phones(), 1u);  // the failed row alone
-  for (int c : {cmd::kOpen, cmd::kClose, cmd::kExit, cmd::kUpdateSetting, cmd::kUpdateFirmware,
-                cmd::kCreateTemplate})
-    EXPECT_EQ(host.Enabled(c), true) << c;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <tuple>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "config/config_file_text.h"
 #include "config/item_table.h"
 #include "config/sheet_file.h"
@@ -28,15 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSyntaxMessage = "CSV file syntax check error!\nPlease check update log file!";
-
-// Pass 2 grays the update commands and shows its box before it enables anything; a load
-// that stops before the data lines leaves the update commands as they were.
-constexpr const char* kPassedSteps = "-Open -Setting -Firmware +Firmware +Setting +Open";
-constexpr const char* kFailedSteps = "-Open -Setting -Firmware box +Firmware +Open";
-constexpr const char* kHeaderSteps = "-Open box +Open";
-
-// A window that has just opened: Open enabled, the update commands gray.
-const std::map<int, bool> kNewWindow{{cmd::kUpdateSetting, false}, {cmd::kUpdateFirmware, false}};
 
 std::string RejectedMessage(const std::string& file) {
   return "Phone config file(" + file + ") error! \nPlease check the log file(" +
@@ -54,7 +44,6 @@ class LoadTest : public ::testing::Test {
     setenv("TELVIRA_HKCU", hive_.path().c_str(), 1);
     setenv("TZ", "UTC0", 1);
     tzset();
-    host_.SetCommandStates(kNewWindow);
     session_.strStartDir = start_.path().string() + "/";
   }
   void TearDown() override {
@@ -92,59 +81,52 @@ class LoadTest : public ::testing::Test {
   ConfigLoad load_{session_};
 };
 
-TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
+// Each fixture's log, boxes and rows, and what its outcome lets run: a setting run only when
+// the file gave phones and their checks passed, a firmware run when it gave phones; a file
+// without a header ends the load early.
+TEST_F(LoadTest, LogMessagesAndOutcomeForEachFixture) {
   struct Case {
     const char* fixture;
     std::vector<std::string> messages;
     int rows;
-    bool updateSetting;
-    bool updateFirmware;
-    const char* steps;  // boxes and command changes in their order
+    bool settingRun;
+    bool firmwareRun;
+    bool endedEarly;
   };
   const Case cases[] = {
-      {"rejected-lines",
-       {RejectedMessage("rejected-lines.csv")},
-       3,
-       true,
-       true,
-       "-Open box -Setting -Firmware +Firmware +Setting +Open"},
-      {"bad-values", {kSyntaxMessage}, 24, false, true, kFailedSteps},
-      {"duplicates", {kSyntaxMessage}, 11, false, true, kFailedSteps},
-      {"time-zone-values", {kSyntaxMessage}, 7, false, true, kFailedSteps},
+      {"rejected-lines", {RejectedMessage("rejected-lines.csv")}, 3, true, true, false},
+      {"bad-values", {kSyntaxMessage}, 24, false, true, false},
+      {"duplicates", {kSyntaxMessage}, 11, false, true, false},
+      {"time-zone-values", {kSyntaxMessage}, 7, false, true, false},
       {"rejected-and-duplicate",
        {RejectedMessage("rejected-and-duplicate.csv"), kSyntaxMessage},
        2,
        false,
        true,
-       "-Open box -Setting -Firmware box +Firmware +Open"},
+       false},
       {"zero-byte-in-password",
        {RejectedMessage("zero-byte-in-password.csv")},
        2,
        true,
        true,
-       "-Open box -Setting -Firmware +Firmware +Setting +Open"},
-      {"spreadsheet-saved", {}, 4, true, true, kPassedSteps},
-      {"two-number-lines", {}, 2, true, true, kPassedSteps},
-      {"only-header", {}, 0, false, false, "-Open +Open -Setting -Firmware"},
-      {"all-lines-rejected",
-       {RejectedMessage("all-lines-rejected.csv")},
-       0,
-       false,
-       false,
-       "-Open box +Open -Setting -Firmware"},
+       false},
+      {"spreadsheet-saved", {}, 4, true, true, false},
+      {"two-number-lines", {}, 2, true, true, false},
+      {"only-header", {}, 0, false, false, false},
+      {"all-lines-rejected", {RejectedMessage("all-lines-rejected.csv")}, 0, false, false, false},
       {"heading-before-number-line",
        {HeaderMessage("heading-before-number-line.csv")},
        0,
        false,
        false,
-       kHeaderSteps},
+       true},
       {"heading-in-other-wording",
        {HeaderMessage("heading-in-other-wording.csv")},
        0,
        false,
        false,
-       kHeaderSteps},
-      {"only-commas", {HeaderMessage("only-commas.csv")}, 0, false, false, kHeaderSteps},
+       true},
+      {"only-commas", {HeaderMessage("only-commas.csv")}, 0, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -153,10 +135,12 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     Session session;
     session.strStartDir = start_.path().string() + "/";
     ScriptedUiHost host;
-    host.SetCommandStates(kNewWindow);
+    LoadOutcome outcome;
     {
       ConfigLoad load(session);
       load.Open(host, ConfigAsset(std::string(c.fixture) + ".csv").string());
+      load.Wait();
+      outcome = load.Outcome();
     }
 
     EXPECT_EQ(LogText(), ReadBytes(ConfigAsset(std::string(c.fixture) + ".log")));
@@ -167,10 +151,9 @@ TEST_F(LoadTest, LogMessagesAndCommandsForEachFixture) {
     }
     EXPECT_EQ(texts, c.messages);
     EXPECT_EQ(session.phoneTable.RowCount(), c.rows);
-    EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
-    EXPECT_EQ(host.IsEnabled(cmd::kUpdateSetting), c.updateSetting);
-    EXPECT_EQ(host.IsEnabled(cmd::kUpdateFirmware), c.updateFirmware);
-    EXPECT_EQ(host.Journal(), c.steps);
+    EXPECT_EQ(SettingRunMayStart(outcome, c.rows), c.settingRun);
+    EXPECT_EQ(FirmwareRunMayStart(outcome, c.rows), c.firmwareRun);
+    EXPECT_EQ(LoadEndedEarly(outcome), c.endedEarly);
     EXPECT_FALSE(session.bPass2Running);
     EXPECT_TRUE(session.lineNumbers.empty());  // pass 2 frees it
     EXPECT_EQ(session.strConfigFileName, std::string(c.fixture) + ".csv");
@@ -205,7 +188,6 @@ TEST_F(LoadTest, RemembersTheLoadedFileForTheNextChoice) {
   EXPECT_EQ(RememberedConfigFile(), file);
   EXPECT_EQ(Registry::ReadValue("Brenmark/Telvira/ConfigFile", "SrcName"), file);
   EXPECT_TRUE(host_.ChooserCalls().empty());  // the front end chooses, never the load
-  EXPECT_EQ(host_.Journal(), kPassedSteps);
 }
 
 // A file that cannot be opened or read to its end leaves the previous load as it was.
@@ -216,8 +198,6 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
        {fs::path("/proc/self/mem"), start_.path(), start_.path() / "missing.csv"}) {
     SCOPED_TRACE(bad);
     ScriptedUiHost host;
-    host.SetCommandStates(kNewWindow);
-    host.EnableCommand(cmd::kUpdateSetting, true);
     load_.Open(host, bad.string());
     load_.Wait();
     ASSERT_EQ(host.Messages().size(), 1u);
@@ -225,9 +205,8 @@ TEST_F(LoadTest, UnreadableFileChangesNothing) {
     EXPECT_EQ(host.Messages()[0].style, MessageStyle::kPlain);
     EXPECT_EQ(session_.phoneTable.RowCount(), 4);
     EXPECT_TRUE(LogFiles().empty());
-    EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
-    EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));
-    EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
+    EXPECT_EQ(load_.Outcome().result, LoadOutcome::kOpenFailed);
+    EXPECT_TRUE(LoadEndedEarly(load_.Outcome()));
   }
 }
 
@@ -235,17 +214,14 @@ TEST_F(LoadTest, UpdateLogThatCannotBeCreated) {
   Load(ConfigAsset("spreadsheet-saved.csv"));
   session_.strStartDir = (start_.path() / "gone").string() + "/";
   ScriptedUiHost host;
-  host.SetCommandStates(kNewWindow);
-  host.EnableCommand(cmd::kUpdateSetting, true);
   load_.Open(host, ConfigAsset("duplicates.csv").string());
   load_.Wait();
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(NormaliseTimes(host.Messages()[0].text), "openLogYY-MM-DD-hh-mm-ss.txtfile error!");
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
   EXPECT_EQ(session_.phoneTable.RowCount(), 0);
-  EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
-  EXPECT_TRUE(host.IsEnabled(cmd::kUpdateSetting));  // as it was
-  EXPECT_EQ(host.Journal(), "+Setting -Open box +Open");
+  EXPECT_EQ(load_.Outcome().result, LoadOutcome::kLogFailed);
+  EXPECT_TRUE(LoadEndedEarly(load_.Outcome()));
   EXPECT_FALSE(fs::exists(start_.path() / "gone"));
 }
 
@@ -258,7 +234,6 @@ TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
   { std::ofstream(huge) << "x"; }
   fs::resize_file(huge, kConfigFileLimit + 1);
   ScriptedUiHost host;
-  host.SetCommandStates(kNewWindow);
   load_.Open(host, huge.string());
   load_.Wait();
   EXPECT_EQ(load_.Outcome().result, LoadOutcome::kTooLarge);
@@ -269,7 +244,7 @@ TEST_F(LoadTest, FileLargerThanAnyFleetIsRefusedUnread) {
   EXPECT_EQ(host.Messages()[0].style, MessageStyle::kError);
   EXPECT_EQ(session_.phoneTable.RowCount(), 4);
   EXPECT_TRUE(LogFiles().empty());
-  EXPECT_TRUE(host.IsEnabled(cmd::kOpen));
+  EXPECT_TRUE(LoadEndedEarly(load_.Outcome()));
 }
 
 // Something that never ends (a device, a pipe) is read no further than the limit.
@@ -287,16 +262,14 @@ TEST(ReadConfigFileText, StopsAtTheLimit) {
             ConfigFileRead::kTooLarge);
 }
 
-// Pass 2 shows its message from its own thread after the log is complete, with the three
-// commands gray until the message is answered; File > Open does nothing meanwhile.
+// Pass 2 shows its message from its own thread after the log is complete; the session is not
+// idle until the message is answered, and File > Open does nothing meanwhile.
 TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   host_.Hold();
   load_.Open(host_, ConfigAsset("bad-values.csv").string());
   ASSERT_TRUE(host_.WaitForMessages(1));
   EXPECT_TRUE(session_.bPass2Running);
-  EXPECT_FALSE(host_.IsEnabled(cmd::kOpen));
-  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
-  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateFirmware));
+  EXPECT_FALSE(session_.Idle());
   EXPECT_NE(host_.Messages()[0].thread, std::this_thread::get_id());
   EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("bad-values.log")));
 
@@ -306,9 +279,9 @@ TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   host_.Release();
   load_.Wait();
   EXPECT_FALSE(session_.bPass2Running);
-  EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
-  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateFirmware));
-  EXPECT_FALSE(host_.IsEnabled(cmd::kUpdateSetting));
+  EXPECT_TRUE(load_.Outcome().checksFailed);
+  EXPECT_TRUE(FirmwareRunMayStart(load_.Outcome(), session_.phoneTable.RowCount()));
+  EXPECT_FALSE(SettingRunMayStart(load_.Outcome(), session_.phoneTable.RowCount()));
 }
 
 TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
@@ -317,7 +290,7 @@ TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
   Load(ConfigAsset("spreadsheet-saved.csv"));
   EXPECT_EQ(session_.phoneTable.RowCount(), 4);
   EXPECT_EQ(session_.phoneTable.Cell(0, 3), "192.168.1.101");
-  EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+  EXPECT_TRUE(SettingRunMayStart(load_.Outcome(), session_.phoneTable.RowCount()));
 }
 
 // Two loads in one folder within one second (two windows, a window and a cron job): each has
@@ -407,7 +380,7 @@ TEST_F(LoadTest, CellsOfEachEncodingReachTheTableAsCp932) {
       }
       ASSERT_EQ(session_.phoneTable.RowCount(), 1) << log;
       EXPECT_EQ(session_.phoneTable.Cell(0, 13), cell.cp932);
-      EXPECT_TRUE(host_.IsEnabled(cmd::kUpdateSetting));
+      EXPECT_TRUE(SettingRunMayStart(load_.Outcome(), 1));
     }
   }
   // One letter more is one full-width letter too many.
@@ -439,7 +412,6 @@ TEST_F(LoadTest, AFileValidInBothEncodingsIsNotGuessed) {
             "window: the encoding chosen with File > Open).");
   EXPECT_EQ(session_.phoneTable.RowCount(), 1) << "the previous load stays";
   EXPECT_TRUE(LogFiles().empty());
-  EXPECT_TRUE(host_.IsEnabled(cmd::kOpen));
 
   session_.fileEncodingChoice = EncodingChoice::kCp932;
   Load(start_.path() / "both.csv");

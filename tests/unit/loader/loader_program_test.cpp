@@ -22,16 +22,11 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-class RecordingHost : public UiHost {
+class RecordingHost : public MessageOnlyUiHost {
  public:
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override {
     boxes.push_back({text, style});
     return MessageAnswer::kOk;
-  }
-  void EnableCommand(int, bool) override {}
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
   }
   std::vector<Box> boxes;
 };

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/session.h"
-#include "config/command_numbers.h"
 #include "phonesim_fixture.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
@@ -50,28 +49,6 @@ TEST(SettingRunTexts, PeerAddressValues) {
     EXPECT_EQ(PeerAddressValue(c.text), c.value) << c.text;
   }
 }
-
-// Records, for every command given back, whether the run still counted as busy then.
-class BusyAwareHost : public ScriptedUiHost {
- public:
-  explicit BusyAwareHost(const Session& session) : session_(session) {}
-  void EnableCommand(int command, bool enable) override {
-    if (enable) {
-      std::lock_guard lock(mutex_);
-      busyWhenEnabled_.push_back(session_.bBusy);
-    }
-    ScriptedUiHost::EnableCommand(command, enable);
-  }
-  std::vector<bool> BusyWhenEnabled() const {
-    std::lock_guard lock(mutex_);
-    return busyWhenEnabled_;
-  }
-
- private:
-  const Session& session_;
-  mutable std::mutex mutex_;
-  std::vector<bool> busyWhenEnabled_;
-};
 
 struct Parts {
   bool config = false, phoneBook = false, fdb = false;
@@ -114,17 +91,7 @@ class SettingRunTest : public ExchangeTest {
     }
     return found;
   }
-  void ExpectCommandsGivenBack() {
-    EXPECT_FALSE(session_.bBusy);
-    for (int command : {cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kCreateTemplate, cmd::kOpen,
-                        cmd::kClose, cmd::kExit}) {
-      EXPECT_EQ(host_.Enabled(command), std::optional<bool>(true)) << command;
-    }
-    // Every command was back before the run stopped counting as busy.
-    EXPECT_EQ(host_.BusyWhenEnabled(), std::vector<bool>(6, true));
-  }
-
-  BusyAwareHost host_{session_};
+  ScriptedUiHost host_;
   std::unique_ptr<SettingRun> run_;
   std::vector<RunEvent> events_;
 };
@@ -138,7 +105,7 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
   const std::regex stamp(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)");
   for (int row = 0; row < 3; ++row)
     EXPECT_TRUE(std::regex_match(session_.phoneTable.Cell(row, 1), stamp));
-  ExpectCommandsGivenBack();
+  EXPECT_FALSE(session_.bBusy);
   // The profile keeps the last phone's address and the port, as it always has.
   EXPECT_EQ(Profile::GetInt("Peer", "IPAddress", 0), PeerAddressValue(Addr(kHealthy2)));
   EXPECT_EQ(Profile::GetInt("Peer", "Port", 0), 8739);
@@ -216,7 +183,7 @@ TEST_F(SettingRunTest, MissingLogStopsBeforeAnyPhone) {
   EXPECT_FALSE(result.reachedPhones);
   EXPECT_TRUE(result.phones.empty());
   EXPECT_TRUE(ResultsTables().empty());
-  ExpectCommandsGivenBack();
+  EXPECT_FALSE(session_.bBusy);
   EXPECT_TRUE(SessionsSoFar(kHealthy).empty());
 }
 
@@ -263,7 +230,6 @@ TEST_F(SettingRunTest, CancelledDialogStartsNothing) {
   EXPECT_FALSE(plan);
   EXPECT_TRUE(sawClearBuffers);
   EXPECT_FALSE(session_.bBusy);
-  EXPECT_TRUE(host_.Changes().empty());
   EXPECT_EQ(session_.phoneTable.Cell(0, 0), "-");
 }
 
@@ -288,17 +254,13 @@ TEST_F(SettingRunTest, TheRunWritesWhatItsPlanSaysWhateverTheSessionHoldsLater) 
   EXPECT_NE(ReadFile(log).find("FDB update success"), std::string::npos) << ReadFile(log);
 }
 
-TEST_F(SettingRunTest, StartGraysTheCommandsAndTheRunGivesThemBack) {
+// The session is busy from the run's start until the front end finishes it (RunOver checks it
+// at the last event): no second run and no load may start meanwhile.
+TEST_F(SettingRunTest, TheSessionIsBusyFromTheStartUntilTheFrontEndFinishesTheRun) {
   RunOver({kHealthy}, {.fdb = true});
   EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Success: FDB");
-  const auto changes = host_.Changes();
-  ASSERT_EQ(changes.size(), 12u);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_FALSE(changes[i].enable);
-    EXPECT_TRUE(changes[i + 6].enable);
-    EXPECT_EQ(changes[i].command, changes[i + 6].command);
-  }
-  ExpectCommandsGivenBack();
+  EXPECT_FALSE(session_.bBusy);
+  EXPECT_TRUE(session_.Idle());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(ScriptedUiHost, HeldBoxBlocksItsWorkerUntilReleasedThenTakesTheScriptedAnsw
   // Without a queued answer a question gets Yes, any other box OK.
   EXPECT_EQ(host.ShowMessage("again?", MessageStyle::kQuestion), MessageAnswer::kYes);
   EXPECT_EQ(host.ShowMessage("done", MessageStyle::kInformation), MessageAnswer::kOk);
-  EXPECT_EQ(host.Journal(), "box box box");
+  EXPECT_EQ(host.Messages().size(), 3u);
 }
 
 TEST(PhonesimRunner, MarkerSessionComesAfterEveryEarlierSession) {
