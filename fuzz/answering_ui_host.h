@@ -1,5 +1,5 @@
-// The UiHost of the fuzzers: every box is answered at once (a question with Yes), commands are
-// ignored, and the chooser always picks the one file under test.
+// The UiHost of the fuzzers: every box is answered at once (a question with Yes), and the
+// chooser always picks the one file under test.
 #pragma once
 #include <optional>
 #include <string>
@@ -12,7 +12,6 @@ class AnsweringUiHost : public UiHost {
   MessageAnswer ShowMessage(const std::string&, MessageStyle style) override {
     return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
   }
-  void EnableCommand(int, bool) override {}
   std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
                                             const std::string&) override {
     return file_;
