@@ -2,12 +2,15 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -138,6 +141,7 @@ CMainDlg::CMainDlg()
   Bind(wxEVT_MENU_CLOSE, &CMainDlg::OnMenuClose, this);
   phoneList_->Bind(wxEVT_CONTEXT_MENU, &CMainDlg::OnContextMenu, this);
   for (auto type : kSelectionEvents) phoneList_->Bind(type, &CMainDlg::OnListSelection, this);
+  stopSignalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnStopSignal(); });
   progressTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     // Rows that change class while a run goes on move in or out of a narrowed or sorted view
     // once a second, not at every phone.
@@ -153,6 +157,7 @@ CMainDlg::CMainDlg()
 }
 
 CMainDlg::~CMainDlg() {
+  stopSignals_.reset();  // its thread calls into this window
   // The list still sends its selection notices while wx destroys it, after this window's
   // members are gone.
   for (auto type : kSelectionEvents) phoneList_->Unbind(type, &CMainDlg::OnListSelection, this);
@@ -186,6 +191,11 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   PlacePhoneList();
   OnMainWindowOpened(session_);
   opened_ = true;
+  // A service manager's SIGTERM, a closed session's SIGHUP: handled on this window's thread,
+  // between two events; a second one ends the program at once.
+  stopSignals_ =
+      std::make_unique<StopSignals>(std::vector<int>{SIGTERM, SIGHUP}, StopSignals::kStatusOfSignal,
+                                    [this](int) { CallAfter(&CMainDlg::OnStopSignal); });
   // The keys go to the table first; Ctrl+F takes them to the filter.
   phoneList_->SetFocus();
   return true;
@@ -431,6 +441,7 @@ void CMainDlg::DrainRunEvents() {
           phoneList_->SelectOnly(compare->DifferingRows());
         if (const auto* pull = dynamic_cast<const PullRun*>(run_.get()))
           TellPullEnded(*host_, *pull, pullPath_, openDocument);
+        if (closeWhenRunEnds_) CallAfter(&CMainDlg::OnStopSignal);
         break;
     }
   }
@@ -521,6 +532,33 @@ void CMainDlg::EndRunForForcedClose() {
   run_->RequestStop();
   run_->Finish();
   progressTimer_.Stop();
+}
+
+void CMainDlg::OnStopSignal() {
+  host_->Detach();
+  // This may run inside a dialog's loop: the innermost dialog ends first, and the rest of the
+  // stop follows once every such loop has returned (a window destroyed under its dialog's loop
+  // would take the dialog with it).
+  if (wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop()) {
+    wxDialog* innermost = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsModal())
+        innermost = dialog;
+    if (innermost != nullptr) innermost->EndModal(wxID_CANCEL);
+    // A timer, not a queued call: a loop always busy with a call queued again never returns.
+    stopSignalTimer_.StartOnce(20);
+    return;
+  }
+  if (run_ && run_->Started() && !run_->Finished()) {
+    closeWhenRunEnds_ = true;
+    if (IsStopEnabled(watch_.Activity())) {
+      run_->RequestStop();
+      watch_.OnStopRequested();
+      ShowRunStatus();
+    }
+    return;  // DrainRunEvents comes back here at the run's end
+  }
+  Close(true);
 }
 
 void CMainDlg::OnClose(wxCloseEvent& event) {

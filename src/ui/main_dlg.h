@@ -17,6 +17,7 @@
 #include "app/run_watch.h"
 #include "app/session.h"
 #include "config/config_load.h"
+#include "platform/stop_signals.h"
 #include "window/load_problems.h"
 #include "window/menu_states.h"
 #include "window/run_rows.h"
@@ -113,6 +114,11 @@ class CMainDlg : public wxFrame {
   void OnMenuClose(wxMenuEvent& event);
   // A close that cannot be refused (the session ends) while a run is active.
   void EndRunForForcedClose();
+  // SIGTERM or SIGHUP: no one may be there to answer. Every box and dialog still up ends as
+  // if cancelled, and none waits from now on; a run stops as Stop Run stops it and the window
+  // closes once the run has ended (its results table, log and backups written); without a
+  // run it closes as the user closing it would.
+  void OnStopSignal();
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -154,5 +160,8 @@ class CMainDlg : public wxFrame {
   int tableListener_ = 0;
   int openMenus_ = 0;  // menus of the menu bar or popups now open
   bool opened_ = false;
-  bool closeWhenLoadEnds_ = false;  // a close came while pass 2 of a load ran
+  bool closeWhenLoadEnds_ = false;            // a close came while pass 2 of a load ran
+  bool closeWhenRunEnds_ = false;             // a stop signal came while a run went on
+  wxTimer stopSignalTimer_;                   // the stop goes on once a dialog's loop has returned
+  std::unique_ptr<StopSignals> stopSignals_;  // SIGTERM and SIGHUP, from Init on
 };
