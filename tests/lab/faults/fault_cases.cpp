@@ -5,6 +5,7 @@ namespace {
 constexpr RunKind S = RunKind::kSetting;
 constexpr RunKind F = RunKind::kFirmware;
 constexpr int kAll = kConfig | kPhoneBook | kFdb;
+constexpr const char* kUnacked = "commit unacknowledged";
 
 }  // namespace
 
@@ -48,7 +49,8 @@ const std::vector<FaultCase>& FaultCases() {
       {"WriteJoinFirst", S, "write:join@1", kConfig, Outcome::kWriteFailed, 0, 1, 0, false},
       {"WriteJoinMiddle", S, "write:join@32", kPhoneBook, Outcome::kWriteFailed, 0, 1, 0, false},
       {"WriteJoinLast", S, "write:join@64", kFdb, Outcome::kWriteFailed, 0, 1, 0, false},
-      {"CommitAckJoined", S, "write:join@65", kConfig, Outcome::kWriteFailed, 0, 1, 0, true},
+      {"CommitAckJoined", S, "write:join@65", kConfig, Outcome::kWriteFailed, 0, 1, 0, true,
+       kUnacked},
       {"WriteSlowInTimeFirst", S, "write:slow:500@1", kPhoneBook, Outcome::kSuccess, 0, 0, 500,
        true},
       {"CommitAckSlowInTime", S, "write:slow:500@65", kAll, Outcome::kSuccess, 0, 0, 500, true},
@@ -57,22 +59,31 @@ const std::vector<FaultCase>& FaultCases() {
       {"WriteSlowLateMiddle", S, "write:slow:2500@32", kPhoneBook, Outcome::kWriteFailed, 0, 1, 0,
        false},
       {"WriteSlowLateLast", S, "write:slow:2500@64", kFdb, Outcome::kWriteFailed, 0, 1, 0, false},
-      {"CommitAckLate", S, "write:slow:2500@65", kAll, Outcome::kWriteFailed, 0, 1, 0, true},
+      {"CommitAckLate", S, "write:slow:2500@65", kAll, Outcome::kWriteFailed, 0, 1, 0, true,
+       kUnacked},
       {"WriteDropFirst", S, "write:drop-after:1", kConfig, Outcome::kWriteFailed, 0, 1, 0, false},
       {"WriteDropMiddle", S, "write:drop-after:32", kPhoneBook, Outcome::kWriteFailed, 0, 1, 0,
        false},
       {"WriteDropBeforeCommitAck", S, "write:drop-after:64", kFdb, Outcome::kWriteFailed, 0, 1, 0,
-       false},
+       false, kUnacked},
       {"WriteDropAfterCommitAck", S, "write:drop-after:65", kConfig, Outcome::kSuccess, 0, 0, 0,
        true},
       {"WriteResetFirst", S, "write:reset-after:1", kPhoneBook, Outcome::kWriteFailed, 0, 1, 0,
        false},
       {"WriteResetMiddle", S, "write:reset-after:32", kFdb, Outcome::kWriteFailed, 0, 1, 0, false},
       {"WriteResetBeforeCommitAck", S, "write:reset-after:64", kAll, Outcome::kWriteFailed, 0, 1, 0,
-       false},
+       false, kUnacked},
       {"WriteResetAfterCommitAck", S, "write:reset-after:65", kConfig, Outcome::kSuccess, 0, 0, 0,
        true},
-      {"NoCommitAck", S, "no-commit-ack", kAll, Outcome::kWriteFailed, 0, 1, 0, false},
+      {"NoCommitAck", S, "no-commit-ack", kAll, Outcome::kWriteFailed, 0, 1, 0, false, kUnacked},
+      // The phone's whole exchange has a bound of its own: every reply in time, but 64 of them
+      // take longer than it (no box: no reply was missing).
+      {"EveryReplySlowInTime", S, "read:slow:1000", kConfig, Outcome::kReadFailed, 0, 0, 3000,
+       false, kBackupDefault, false, 3000},
+      // Another run updates the phone: this one waits for it up to the phone's bound, then
+      // leaves it for a retry without contacting it.
+      {"HeldByAnotherRun", S, "", kPhoneBook, Outcome::kBusy, 0, 0, 2000, false, kBackupDefault,
+       true, 2000},
 
       {"FwHealthy", F, "", 0, Outcome::kFinished, 0, 0, 0, true},
       {"FwAbsent", F, nullptr, 0, Outcome::kCannotConnect, 1, 0, 0, false},

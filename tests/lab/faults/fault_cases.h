@@ -16,7 +16,12 @@ enum class Outcome {
   kCannotConnect,  // firmware: "Can not connect to IP phone"
   kTcpFailed,      // firmware: "Tcp connection failed"
   kInvalidMethod,  // firmware: "Invalid update method"
+  kBusy,           // setting: "Fail: <parts>", not contacted: another run holds the phone
 };
+
+// What the run's backup index ends with for the phone; kBackupDefault: "written" after a
+// success, "not written" after a failed write, no entry when the write link was never opened.
+inline constexpr const char* kBackupDefault = nullptr;
 
 // The parts of a setting run.
 inline constexpr int kConfig = 1;
@@ -38,6 +43,13 @@ struct FaultCase {
   // The phone ends with the pushed block or has taken the image. Only a phone that keeps the
   // block or image it was sent and then fails to say so may end so after a failure.
   bool stored;
+  // The backup's last state: every chunk acknowledged, the commit sent and not acknowledged,
+  // "commit unacknowledged", whatever the phone did with the block.
+  const char* backup = kBackupDefault;
+  // Another run (another process) holds the phone's lock for the whole run.
+  bool heldByAnotherRun = false;
+  // The bound of the phone's whole exchange; 0: the run's default (60 s).
+  int phoneMs = 0;
 };
 
 // The setting run's phones: the read connection, its 64 replies, the write connection, its 64

@@ -33,7 +33,9 @@
 #include "link/rj45_thread.h"
 #include "link/winsock_init.h"
 #include "phonesim/session_record.h"
+#include "platform/phone_lock.h"
 #include "platform/text_file.h"
+#include "push/block_backup.h"
 #include "push/config_block.h"
 #include "push/encode_config_block.h"
 #include "push/phone_exchange.h"
@@ -133,7 +135,8 @@ std::vector<std::string> TableLines(const std::string& path) {
 
 // How many sessions the phone records in a run with this outcome.
 std::size_t SessionsOf(const FaultCase& c) {
-  if (c.fault == nullptr || std::strcmp(c.fault, "refuse") == 0) return 0;
+  if (c.fault == nullptr || std::strcmp(c.fault, "refuse") == 0 || c.outcome == Outcome::kBusy)
+    return 0;
   switch (c.outcome) {
     case Outcome::kReadFailed:
     case Outcome::kTcpFailed:
@@ -209,6 +212,11 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   ui.Clear();
 
   Session& session = lab->session;
+  session.exchangeTimeouts.phoneMs = c.phoneMs > 0 ? c.phoneMs : PhoneExchange::kDefaultPhoneMs;
+  PhoneLock otherRun;
+  if (c.heldByAnotherRun) {
+    ASSERT_TRUE(otherRun.Acquire(address, 0));
+  }
   SettingRun run(session, ui);
   const auto started = Clock::now();
   std::optional<RunPlan> plan =
@@ -225,6 +233,7 @@ TEST_P(SettingFaults, EndsAsDescribed) {
   ASSERT_TRUE(plan && run.Start(std::move(*plan)));
   run.FollowToEnd();
   const long long elapsed = Ms(Clock::now() - started);
+  otherRun.Release();
   const RunResult& result = run.Result();
 
   // The status text.
@@ -259,6 +268,9 @@ TEST_P(SettingFaults, EndsAsDescribed) {
     entries = "STAMP\r\nERROR: Phone(" + mac + ") TCP/IP connect error!\r\n\r\n";
   if (c.outcome == Outcome::kWriteFailed)
     entries = "STAMP\r\nERROR: Phone(" + mac + ") TCP/IP write error!\r\n\r\n";
+  if (c.outcome == Outcome::kBusy)
+    entries = "STAMP\r\nERROR: Phone(" + mac +
+              ") another run is updating this phone, not contacted!\r\n\r\n";
   if (success && (c.parts & kConfig))
     entries += "STAMP\r\nPhone(" + mac + ") config update success!\r\n\r\n";
   if (success && (c.parts & kPhoneBook))
@@ -303,6 +315,22 @@ TEST_P(SettingFaults, EndsAsDescribed) {
                   block::kFdbTable.width);
   }
   EXPECT_TRUE(CurrentBlock(address) == expected) << "the phone's block";
+
+  // The backup: a phone the run began to write keeps its block as read, with what became of
+  // the write; one the write never reached has no entry.
+  std::string backupState = c.backup != kBackupDefault           ? c.backup
+                            : success                            ? kBackupWritten
+                            : c.outcome == Outcome::kWriteFailed ? kBackupNotWritten
+                                                                 : "";
+  std::string kept;
+  if (!result.backupPath.empty()) {
+    std::string why;
+    const std::optional<BackupIndex> index = LoadBackupFolder(result.backupPath, why);
+    ASSERT_TRUE(index) << why;
+    for (const BackupEntry& entry : index->entries)
+      if (entry.address == address) kept = entry.state;
+  }
+  EXPECT_EQ(kept, backupState) << "the backup's state";
 
   // The time: the waits the fault runs into, no more.
   const long long bound = c.connectWaits * kSettingConnectMs + c.replyWaits * kSettingReplyMs +
