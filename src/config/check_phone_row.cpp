@@ -9,30 +9,32 @@
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 
-namespace {
-
-// The first failing item of the row, or nullptr when all pass. Items are taken in ascending
-// order.
-const ItemInfo* FirstFault(const PhoneTable::RowView& r) {
+const ItemInfo* FirstFaultyItem(const PhoneTable::View& table, int row) {
+  // A row outside the table is checked as empty cells.
+  const bool inside = row >= 0 && row < table.Rows();
   for (const ItemInfo& item : kItems)
-    if (!ItemValueOk(item.column, r[item.column])) return &item;
+    if (!ItemValueOk(item.column, inside ? table.Cell(row, item.column) : std::string_view()))
+      return &item;
   return nullptr;
 }
 
-}  // namespace
+void WriteFaultyRow(std::int32_t line, int row, const ItemInfo& fault, TextFileWriter& log,
+                    std::vector<LoadProblem>* problems) {
+  log.Write(FormatLocalTime(kReportTimeFormat) + " Syntax Error\nline" + std::to_string(line) +
+            ": " + fault.checkMessage + "\n\n");
+  if (problems != nullptr) problems->push_back({line, row, fault.column, fault.checkMessage});
+}
 
 bool CheckPhoneRow(const ConfigState& config, int row, TextFileWriter& log,
                    std::vector<LoadProblem>* problems) {
   const ItemInfo* fault = nullptr;
-  config.phoneTable.VisitRow(
-      row, [&fault](const PhoneTable::RowView& cells) { fault = FirstFault(cells); });
+  config.phoneTable.Read(
+      [&](const PhoneTable::View& table) { fault = FirstFaultyItem(table, row); });
   if (!fault) return true;
   const std::vector<std::int32_t>& lines = config.lineNumbers;
   std::int32_t line = row >= 0 && static_cast<std::size_t>(row) < lines.size()
                           ? lines[static_cast<std::size_t>(row)]
                           : 0;
-  log.Write(FormatLocalTime(kReportTimeFormat) + " Syntax Error\nline" + std::to_string(line) +
-            ": " + fault->checkMessage + "\n\n");
-  if (problems != nullptr) problems->push_back({line, row, fault->column, fault->checkMessage});
+  WriteFaultyRow(line, row, *fault, log, problems);
   return false;
 }

@@ -3,6 +3,7 @@
 // gives the same groups in the same order as comparing every row with every later row.
 #include "config/check_unique_column.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,10 +17,12 @@
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 
-bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFileWriter& log,
-                       std::vector<LoadProblem>* problems) {
-  if (rows < 2 || column < 0 || column >= kItemCount) return true;
-  const std::vector<std::int32_t>& lineNumbers = config.lineNumbers;
+DuplicateGroups FindDuplicates(const PhoneTable::View& table, int rows, int column,
+                               const std::vector<std::int32_t>& lineNumbers,
+                               TextEncoding encoding) {
+  DuplicateGroups groups;
+  rows = std::min(rows, table.Rows());
+  if (rows < 2 || column < 0 || column >= kItemCount) return groups;
   auto LineOf = [&lineNumbers](int row) {
     return static_cast<std::size_t>(row) < lineNumbers.size()
                ? lineNumbers[static_cast<std::size_t>(row)]
@@ -27,58 +30,71 @@ bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFile
   };
   // Each group is a chain of rows in row order: a value maps to its first row, each row
   // links to the next row of its group, and the first row remembers the chain's last row.
-  // The values are the table's own cells, seen under its lock: nothing is copied per row.
+  // The values are the table's own cells: nothing is copied per row.
   std::vector<int> next(static_cast<std::size_t>(rows), -1);
   std::vector<int> last(static_cast<std::size_t>(rows), -1);
   {
     // An open-addressed table of the first row of each value, at most half full: one probe
-    // sequence per row and no allocation per value.
+    // sequence per row and no allocation per value. A slot keeps part of the value's hash,
+    // compared before the text, and the row whose cell holds the value.
     struct Slot {
-      std::string_view value;
-      std::uint32_t hash = 0;  // the value's hash, compared before its text
+      std::uint32_t hash = 0;
       int row = -1;
     };
     std::size_t capacity = 1;
     while (capacity < static_cast<std::size_t>(rows) * 2) capacity <<= 1;
     std::vector<Slot> firstRowOf(capacity);
     const std::hash<std::string_view> hash;
-    config.phoneTable.VisitColumn(column, rows, [&](int i, std::string_view value) {
+    for (int i = 0; i < rows; ++i) {
+      const std::string_view value = table.Cell(i, column);
       const std::size_t full = hash(value);
       const auto tag = static_cast<std::uint32_t>(full >> 32);
       std::size_t at = full & (capacity - 1);
       while (firstRowOf[at].row >= 0 &&
-             (firstRowOf[at].hash != tag || firstRowOf[at].value != value))
+             (firstRowOf[at].hash != tag || table.Cell(firstRowOf[at].row, column) != value))
         at = (at + 1) & (capacity - 1);
       Slot& slot = firstRowOf[at];
       if (slot.row < 0) {
-        slot = {value, tag, i};
+        slot = {tag, i};
         last[static_cast<std::size_t>(i)] = i;
       } else {
         const int first = slot.row;
         next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
         last[static_cast<std::size_t>(first)] = i;
       }
-    });
+    }
   }
 
-  std::string report;
   const char* title = kItems[column].title;
   for (int i = 0; i < rows; ++i) {
     // Only first rows have a chain end of their own; a chain of one is no group.
     if (last[static_cast<std::size_t>(i)] < 0 || next[static_cast<std::size_t>(i)] < 0) continue;
     int j = next[static_cast<std::size_t>(i)];
     std::string group = title;
-    group += "(" + TextToWrite(config.configFileEncoding, config.phoneTable.Cell(i, column)) +
-             ") duplicate entries: line" + std::to_string(LineOf(i)) + ", line" +
-             std::to_string(LineOf(j));
+    group += "(" + TextToWrite(encoding, table.Cell(i, column)) + ") duplicate entries: line" +
+             std::to_string(LineOf(i)) + ", line" + std::to_string(LineOf(j));
     for (j = next[static_cast<std::size_t>(j)]; j >= 0; j = next[static_cast<std::size_t>(j)])
       group += ", line" + std::to_string(LineOf(j));
-    report += group + "\r\n";
-    if (problems != nullptr)
-      for (j = i; j >= 0; j = next[static_cast<std::size_t>(j)])
-        problems->push_back({LineOf(j), j, column, group});
+    groups.report += group + "\r\n";
+    for (j = i; j >= 0; j = next[static_cast<std::size_t>(j)])
+      groups.problems.push_back({LineOf(j), j, column, group});
   }
-  if (report.empty()) return true;
-  log.Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + report + "\n");
+  return groups;
+}
+
+bool WriteDuplicates(const DuplicateGroups& groups, TextFileWriter& log) {
+  if (groups.report.empty()) return true;
+  log.Write(FormatLocalTime(kReportTimeFormat) + " Uniqueness Error\n" + groups.report + "\n");
   return false;
+}
+
+bool CheckUniqueColumn(const ConfigState& config, int rows, int column, TextFileWriter& log,
+                       std::vector<LoadProblem>* problems) {
+  DuplicateGroups groups;
+  config.phoneTable.Read([&](const PhoneTable::View& table) {
+    groups = FindDuplicates(table, rows, column, config.lineNumbers, config.configFileEncoding);
+  });
+  if (problems != nullptr)
+    problems->insert(problems->end(), groups.problems.begin(), groups.problems.end());
+  return WriteDuplicates(groups, log);
 }

@@ -9,16 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "config/check_phone_row.h"
-#include "config/check_unique_column.h"
 #include "config/config_file_text.h"
 #include "config/config_state.h"
 #include "config/file_encoding.h"
 #include "config/header_scan.h"
-#include "config/insert_phone_row.h"
 #include "config/item_table.h"
+#include "config/phone_lines.h"
 #include "config/sheet_file.h"
 #include "config/split_config_line.h"
+#include "config/table_checks.h"
 #include "config/update_log_file.h"
 #include "platform/new_file.h"
 #include "platform/registry.h"
@@ -39,22 +38,6 @@ bool SkipHeader(SheetSource& source, std::int32_t& lineNumber) {
     if (scan.Feed(record.Joined())) return true;
   }
   return false;
-}
-
-// The items the phone takes as text, where a number cell of a workbook has lost what the text
-// held (Phone#, digest ID, password).
-constexpr int kTextItemColumns[] = {col::kPhoneNumber, col::kDigestId, col::kDigestPassword};
-
-std::string ItemName(int column) {
-  return std::string(kItems[column].title) + "(item" + std::to_string(column + 1) + ")";
-}
-
-// The first cell of the row's items that is a date, time or error cell, or -1.
-int FirstRefusedCell(const SheetRecord& record) {
-  for (std::size_t i = 0; i < record.kinds.size() && i < kItemCount; ++i)
-    if (record.kinds[i] == CellKind::kDateTime || record.kinds[i] == CellKind::kError)
-      return static_cast<int>(i);
-  return -1;
 }
 
 }  // namespace
@@ -106,14 +89,15 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
 
   std::int32_t lineNumber = 0;
   if (!FindHeader(ui, source, lineNumber)) return;
-  NumberCellNotes numberCells;
-  std::vector<PhoneRecord> records = ReadDataLines(source, numberCells);
-  source.Release();  // the rows need the room
-  ReportRejectedLines(ui, records.empty());
-  ReportNumberCells(ui, numberCells);
+  PhoneLines lines = ReadDataLines(source);
+  ReportRejectedLines(ui, lines.rows.empty());
+  ReportNumberCells(ui, lines.numberCells);
 
   // The message comes first, then the accepted lines become rows.
-  if (!records.empty()) InsertPhoneRows(config_, std::move(records));
+  if (!lines.rows.empty()) {
+    config_.lineNumbers = std::move(lines.rowLines);
+    config_.phoneTable.AppendPacked(std::move(lines.rows));
+  }
   outcome_.rowLines = config_.lineNumbers;
   StartPass2(ui);
 }
@@ -164,42 +148,22 @@ bool ConfigLoad::FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineN
   return false;
 }
 
-std::vector<PhoneRecord> ConfigLoad::ReadDataLines(SheetSource& source,
-                                                   NumberCellNotes& numberCells) {
+PhoneLines ConfigLoad::ReadDataLines(SheetSource& source) {
   // Each rejected line is reported under one banner with the time it was found.
   outcome_.result = LoadOutcome::kLoaded;
-  TextFileWriter& log = log_;
+  PhoneLines lines = ReadPhoneLines(source);
+  source.Release();  // the rows need the room
   const std::string& strConfigFileName = config_.strConfigFileName;
-  std::vector<PhoneRecord> records;
-  std::string message;
-  SheetRecord record;
-  while (source.Next(record)) {
-    const std::int32_t lineNumber = record.line;
-    // A spreadsheet saves a row it considers used but that holds nothing as commas only, and
-    // a stray space leaves a row that looks empty: neither is a phone.
-    if (record.IsBlank()) continue;
-    int item = 0;
-    const int refused = FirstRefusedCell(record);
-    if (!record.problem.empty()) {
-      message = record.problem;
-    } else if (refused >= 0) {
-      item = refused + 1;
-      message =
-          RefusedCellMessage(record.Kind(static_cast<std::size_t>(refused)), ItemName(refused));
-    } else if (SplitConfigCells(record.cells, records, message, lineNumber, &item) == 0) {
-      for (int column : kTextItemColumns)
-        if (record.Kind(static_cast<std::size_t>(column)) == CellKind::kNumber)
-          numberCells.Note(column, lineNumber);
-      continue;
-    }
-    outcome_.rejectedLineNumbers.push_back(lineNumber);
-    outcome_.problems.push_back({lineNumber, -1, item - 1, message});
+  for (const RefusedLine& refused : lines.refused) {
+    outcome_.rejectedLineNumbers.push_back(refused.line);
+    outcome_.problems.push_back({refused.line, -1, refused.item - 1, refused.message});
     if (outcome_.rejectedLines++ == 0)
-      log.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
-    log.Write("Line" + std::to_string(lineNumber) + ":\t" + message + "\n");
+      log_.Write(ErrorReportBanner(strConfigFileName) + FormatLocalTime(kReportTimeFormat) + "\n");
+    log_.Write("Line" + std::to_string(refused.line) + ":\t" + refused.message + "\n");
   }
-  outcome_.acceptedLines = static_cast<int>(records.size());
-  return records;
+  std::vector<RefusedLine>().swap(lines.refused);
+  outcome_.acceptedLines = static_cast<int>(lines.rows.size());
+  return lines;
 }
 
 void ConfigLoad::ReportRejectedLines(UiHost& ui, bool noneAccepted) {
@@ -271,11 +235,7 @@ bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
   }
   log.Write(ErrorReportBanner(config.strConfigFileName));
 
-  bool failed = false;
-  for (int column : {col::kIpAddress, col::kPhoneNumber, col::kDigestId})
-    if (!CheckUniqueColumn(config, rows, column, log, problems)) failed = true;
-  for (int row = 0; row < rows; ++row)
-    if (!CheckPhoneRow(config, row, log, problems)) failed = true;
+  const bool failed = !CheckTableItems(config, rows, log, problems);
   log.Close();
 
   if (failed)

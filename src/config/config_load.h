@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config_file_text.h"
+#include "config/phone_lines.h"
 #include "config/phone_record.h"
 #include "config/sheet_file.h"
 #include "platform/text_file.h"
@@ -103,7 +104,8 @@ class ConfigLoad {
   // The steps of Open, in order; each that can end the load says so by returning false.
   bool CreateUpdateLog(UiHost& ui, const std::string& logStem);
   bool FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineNumber);
-  std::vector<PhoneRecord> ReadDataLines(SheetSource& source, NumberCellNotes& numberCells);
+  // Reads the lines after the header and reports the refused ones; frees what source read.
+  PhoneLines ReadDataLines(SheetSource& source);
   void ReportRejectedLines(UiHost& ui, bool noneAccepted);
   void ReportNumberCells(UiHost& ui, const NumberCellNotes& numberCells);
   void StartPass2(UiHost& ui);

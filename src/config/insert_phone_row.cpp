@@ -6,16 +6,18 @@
 #include "config/time_zones.h"
 #include "config/validators.h"
 
-namespace {
-// The row's cells as views into the record (and the time-zone table for column 26).
-PhoneTable::RowView RowViewOf(const PhoneRecord& record) {
-  PhoneTable::RowView row = record.Items();
+PhoneTable::RowView PhoneRowOfItems(const std::array<std::string_view, kItemCount>& items) {
+  PhoneTable::RowView row = items;
   std::string_view zone = row[col::kTimeZone];
   row[col::kTimeZone] = {};
   if (CheckDigits(zone, 3) && CheckRange(zone, 1, kTimeZoneCount))
     row[col::kTimeZone] = TimeZoneName(static_cast<int>(DecimalValue(zone)));
   return row;
 }
+
+namespace {
+// The row's cells as views into the record (and the time-zone table for column 26).
+PhoneTable::RowView RowViewOf(const PhoneRecord& record) { return PhoneRowOfItems(record.Items()); }
 }  // namespace
 
 PhoneTable::Row MakePhoneRow(const PhoneRecord& record) {

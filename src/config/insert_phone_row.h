@@ -2,10 +2,16 @@
 // as it stood in the file, except the time-zone column, which shows the zone's name.
 // Called by pass 1 of a load on the thread that loads the file.
 #pragma once
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "config/phone_record.h"
 #include "config/phone_table.h"
+
+// The row of an accepted line's items 1 to 29: views into items (and into the time-zone table
+// for the time-zone column).
+PhoneTable::RowView PhoneRowOfItems(const std::array<std::string_view, kItemCount>& items);
 
 // The row for one record.
 PhoneTable::Row MakePhoneRow(const PhoneRecord& record);

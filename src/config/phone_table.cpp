@@ -32,6 +32,9 @@ PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
   return packed;
 }
 
+// The loads pack their rows from views into what they read.
+template PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const PhoneTable::RowView& row);
+
 std::size_t PhoneTable::PackedRow::HeaderSize() const {
   return 1 + static_cast<std::size_t>(block_[0]) * kColumns;
 }
@@ -61,7 +64,7 @@ PhoneTable::Row PhoneTable::PackedRow::Unpack() const {
 }
 
 int PhoneTable::RowCount() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return static_cast<int>(rows_.size());
 }
 
@@ -114,8 +117,26 @@ void PhoneTable::AppendRows(int count, const std::function<RowView(int)>& rowAt)
   Notify(-1, -1);
 }
 
+void PhoneTable::AppendPacked(std::vector<PackedRow> rows) {
+  {
+    std::lock_guard lock(mutex_);
+    if (rows_.empty()) {
+      rows_ = std::move(rows);
+    } else {
+      rows_.reserve(rows_.size() + rows.size());
+      for (auto& r : rows) rows_.push_back(std::move(r));
+    }
+  }
+  Notify(-1, -1);
+}
+
+void PhoneTable::Read(const std::function<void(const View&)>& read) const {
+  std::shared_lock lock(mutex_);
+  read(View(rows_));
+}
+
 std::string PhoneTable::Cell(int row, int column) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns)
     return {};
   return std::string(rows_[static_cast<std::size_t>(row)].CellView(column));
@@ -123,7 +144,7 @@ std::string PhoneTable::Cell(int row, int column) const {
 
 void PhoneTable::VisitColumn(int column, int rows,
                              const std::function<void(int, std::string_view)>& visit) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (column < 0 || column >= kColumns) return;
   const int count = std::min(rows, static_cast<int>(rows_.size()));
   for (int row = 0; row < count; ++row)
@@ -132,7 +153,7 @@ void PhoneTable::VisitColumn(int column, int rows,
 
 void PhoneTable::VisitRow(int row, const std::function<void(const RowView&)>& visit) const {
   RowView cells{};
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (row >= 0 && row < static_cast<int>(rows_.size()))
     for (int c = 0; c < kColumns; ++c)
       cells[static_cast<std::size_t>(c)] = rows_[static_cast<std::size_t>(row)].CellView(c);
@@ -140,7 +161,7 @@ void PhoneTable::VisitRow(int row, const std::function<void(const RowView&)>& vi
 }
 
 PhoneTable::Row PhoneTable::GetRow(int row) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
   return rows_[static_cast<std::size_t>(row)].Unpack();
 }

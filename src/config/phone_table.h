@@ -1,6 +1,7 @@
 // PhoneTable: the loaded phones, one row of 29 text cells per phone in file order
 // (column = item number - 1). The main window's list shows it; loads and runs write it.
-// Thread-safe: every function may be called from any thread. Listeners are told of each
+// Thread-safe: every function may be called from any thread, and any number of readers read at
+// once (a writer waits for them). Listeners are told of each
 // change on the thread that made it, after the change, without the table's lock held.
 #pragma once
 #include <array>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,14 +51,15 @@ class PhoneTable {
   int AddListener(Listener listener);
   void RemoveListener(int id);
 
- private:
   // A row kept in one block: a width byte, the offset where each cell ends (2 bytes each, or
   // 4 when the row's text is longer than 65,535 bytes), then the cells' texts end to end. A
   // fleet of 1,000,000 phones then costs one small allocation a row, not 29 string objects.
+  // A load packs its rows on its own threads before the table takes them (AppendPacked).
   class PackedRow {
    public:
+    // cells: up to kColumns texts; the missing ones are empty.
     template <typename Cells>
-    static PackedRow Pack(const Cells& row);
+    static PackedRow Pack(const Cells& cells);
     std::string_view CellView(int column) const;
     Row Unpack() const;
 
@@ -65,8 +68,30 @@ class PhoneTable {
     std::uint32_t End(int column) const;
     std::unique_ptr<char[]> block_;
   };
+  void AppendPacked(std::vector<PackedRow> rows);  // one notice for the lot
+
+  // The table as one reader sees it while Read holds the lock; its views are valid during the
+  // Read call only.
+  class View {
+   public:
+    int Rows() const { return static_cast<int>(rows_.size()); }
+    // row and column inside the table.
+    std::string_view Cell(int row, int column) const {
+      return rows_[static_cast<std::size_t>(row)].CellView(column);
+    }
+
+   private:
+    friend class PhoneTable;
+    explicit View(const std::vector<PackedRow>& rows) : rows_(rows) {}
+    const std::vector<PackedRow>& rows_;
+  };
+  // Calls read with the table under one read lock: no cell is copied and no lock is taken per
+  // cell. read must not call the table's writers; other readers may read at the same time.
+  void Read(const std::function<void(const View& table)>& read) const;
+
+ private:
   void Notify(int row, int column);
-  mutable std::mutex mutex_;
+  mutable std::shared_mutex mutex_;
   std::vector<PackedRow> rows_;
   std::mutex listenerMutex_;
   std::vector<std::pair<int, Listener>> listeners_;

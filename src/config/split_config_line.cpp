@@ -1,6 +1,7 @@
 // The field checks of one configuration-file data line; see split_config_line.h.
 #include "config/split_config_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/item_table.h"
@@ -39,6 +40,25 @@ int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, st
 
 int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRecord>& records,
                      std::string& message, std::int32_t lineNumber, int* faultyItem) {
+  std::vector<std::string_view> views(cells.begin(), cells.end());
+  std::array<std::string_view, kItemCount> items;
+  if (const int rejected = CheckConfigCells(views, items, message, faultyItem)) return rejected;
+  std::size_t total = 0;
+  for (std::string_view item : items) total += item.size();
+  PhoneRecord record;
+  record.fields.reserve(total + kItemCount);
+  for (std::string_view item : items) {
+    record.fields.append(item);
+    record.fields.push_back('\0');
+  }
+  record.lineNumber = lineNumber;
+  records.push_back(std::move(record));
+  return 0;
+}
+
+int CheckConfigCells(std::span<const std::string_view> cells,
+                     std::array<std::string_view, kItemCount>& accepted, std::string& message,
+                     int* faultyItem) {
   int unused = 0;
   int& fault = faultyItem != nullptr ? *faultyItem : unused;
   fault = 0;
@@ -66,7 +86,6 @@ int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRec
     }
   }
 
-  std::size_t total = 0;
   for (int item = 3; item <= kItemCount; ++item) {
     std::string_view value = items[static_cast<std::size_t>(item - 1)];
     const ItemInfo& info = kItems[item - 1];
@@ -86,21 +105,12 @@ int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRec
       message = ItemText(item) + " include invalid character like[\\,+,=,%,!,#,@,$]!";
       return 1;
     }
-    total += value.size();
   }
 
   if (!items[kItemCount].empty()) {
     message = "Too many setting items,max than " + std::to_string(kItemCount) + "!";
     return 1;
   }
-
-  PhoneRecord record;
-  record.fields.reserve(total + 2 + kItemCount);
-  for (int item = 1; item <= kItemCount; ++item) {
-    record.fields.append(items[static_cast<std::size_t>(item - 1)]);
-    record.fields.push_back('\0');
-  }
-  record.lineNumber = lineNumber;
-  records.push_back(std::move(record));
+  std::copy_n(items.begin(), kItemCount, accepted.begin());
   return 0;
 }

@@ -3,12 +3,22 @@
 // either appends one phone record or fills message with the one reason for rejecting it.
 // Runs on the thread that loads the file; touches only its arguments.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/item_table.h"
 #include "config/phone_record.h"
+
+// The field checks of a row given as views, without making a record: 0 when the row is accepted
+// (items then holds items 1 to 29, views into cells' texts), non-zero with message and
+// faultyItem set as SplitConfigCells sets them. Cells past the 31st are never looked at.
+int CheckConfigCells(std::span<const std::string_view> cells,
+                     std::array<std::string_view, kItemCount>& items, std::string& message,
+                     int* faultyItem = nullptr);
 
 // cells: the row's cells as the sheet reader gave them (a quoted CSV cell without its quotes);
 // cells past the 31st are never looked at. Otherwise as SplitConfigLine.

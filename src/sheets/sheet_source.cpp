@@ -141,21 +141,53 @@ bool SheetSource::Next(SheetRecord& record) {
 }
 
 void SheetSource::ReleaseReadText() {
+  if (csv_) ReleaseRead(text_, csv_->Position(), released_, false);
+}
+
+void SheetSource::ReleaseRead(std::string_view part, const char* position, std::size_t& released,
+                              bool partDone) const {
   // Only a text far above the allocator's mapping threshold is a mapping of its own, and only
-  // whole pages strictly inside it are given back: the allocator's bookkeeping around the
-  // block is never touched. The reader only moves forward and a record holds copies of its
-  // cells, so nothing reads the pages again; freeing the text unmaps them.
+  // whole pages strictly inside the part are given back: the allocator's bookkeeping around
+  // the block and the pages a neighbouring part reads are never touched. The readers only move
+  // forward and keep nothing that points before their position; freeing the text unmaps them.
   constexpr std::size_t kLargeText = std::size_t{64} << 20;
   constexpr std::size_t kStep = std::size_t{8} << 20;
   if (text_.size() < kLargeText) return;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
-  const auto read = reinterpret_cast<std::uintptr_t>(csv_->Position());
-  const std::uintptr_t from = (base + released_ + page) & ~(page - 1);
+  const auto base = reinterpret_cast<std::uintptr_t>(part.data());
+  const auto read = reinterpret_cast<std::uintptr_t>(position);
+  const std::uintptr_t from = (base + released + page) & ~(page - 1);
   const std::uintptr_t to = read & ~(page - 1);
-  if (to < from + kStep) return;
-  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
-    released_ = to - base;
+  if (to <= from || (!partDone && to < from + kStep)) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) released = to - base;
+}
+
+SheetSource::CsvRest SheetSource::TakeCsvRest(int parts, std::size_t smallestPart) {
+  CsvRest rest;
+  if (workbook_ || !csv_) return rest;
+  rest.linesRead = csv_->Line();
+  const char* begin = csv_->Position();
+  const char* end = text_.data() + text_.size();
+  csv_.emplace(std::string_view());
+  std::string_view left(begin, static_cast<std::size_t>(end - begin));
+  if (left.empty()) return rest;
+  // A quote may hold a line break, and then a line is not a record: such a text is read whole.
+  if (parts <= 1 || left.find('"') != std::string_view::npos) {
+    rest.parts.push_back(left);
+    return rest;
+  }
+  const std::size_t size =
+      std::max(smallestPart, left.size() / static_cast<std::size_t>(parts) + 1);
+  while (!left.empty()) {
+    std::size_t cut = left.size();
+    if (size < left.size()) {
+      const std::size_t lf = left.find('\n', size - 1);
+      if (lf != std::string_view::npos) cut = lf + 1;
+    }
+    rest.parts.push_back(left.substr(0, cut));
+    left.remove_prefix(cut);
+  }
+  return rest;
 }
 
 void SheetSource::Release() {

@@ -2,6 +2,7 @@
 // encoding choice says) or the first sheet of a workbook (its cells turned from UTF-8 into
 // CP932), walked one row at a time. Any thread; one object per load.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,25 @@ class SheetSource {
   // Frees what was read (the rows need the room).
   void Release();
 
+  // What is left of a CSV text, cut into at most `parts` pieces of whole records, each of at
+  // least smallestPart bytes (the last excepted), for readers on several threads, and the number of
+  // the last record read before them (a piece's records are numbered on from the records of the
+  // pieces before it). Only a text without a double quote is cut, since each of its lines is a
+  // record; another is one piece. Next hands out nothing after this. Nothing for a workbook.
+  struct CsvRest {
+    std::vector<std::string_view> parts;
+    std::int32_t linesRead = 0;
+  };
+  CsvRest TakeCsvRest(int parts, std::size_t smallestPart);
+  // Gives the pages of part that its reader has passed (the text before position) back to the
+  // system, so that a large text and the rows read from it are not held in full at once; whole
+  // pages inside part only, and only in steps of some megabytes unless partDone. released:
+  // the bytes of part given back so far. Different parts of one TakeCsvRest may be released
+  // on different threads at once; the text before position must never be read again.
+  void ReleaseRead(std::string_view part, const char* position, std::size_t& released,
+                   bool partDone) const;
+
  private:
-  // Gives the pages of a large CSV text that the reader has passed back to the system, so that
-  // the text and the rows read from it are not held in full at once.
   void ReleaseReadText();
 
   bool workbook_ = false;
