@@ -11,10 +11,10 @@
 
 const ItemInfo* FirstFaultyItem(const PhoneTable::View& table, int row) {
   // A row outside the table is checked as empty cells.
-  const bool inside = row >= 0 && row < table.Rows();
+  const PhoneTable::RowView cells =
+      row >= 0 && row < table.Rows() ? table.Cells(row) : PhoneTable::RowView{};
   for (const ItemInfo& item : kItems)
-    if (!ItemValueOk(item.column, inside ? table.Cell(row, item.column) : std::string_view()))
-      return &item;
+    if (!ItemValueOk(item.column, cells[static_cast<std::size_t>(item.column)])) return &item;
   return nullptr;
 }
 

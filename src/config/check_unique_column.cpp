@@ -45,22 +45,33 @@ DuplicateGroups FindDuplicates(const PhoneTable::View& table, int rows, int colu
     while (capacity < static_cast<std::size_t>(rows) * 2) capacity <<= 1;
     std::vector<Slot> firstRowOf(capacity);
     const std::hash<std::string_view> hash;
-    for (int i = 0; i < rows; ++i) {
-      const std::string_view value = table.Cell(i, column);
-      const std::size_t full = hash(value);
-      const auto tag = static_cast<std::uint32_t>(full >> 32);
-      std::size_t at = full & (capacity - 1);
-      while (firstRowOf[at].row >= 0 &&
-             (firstRowOf[at].hash != tag || table.Cell(firstRowOf[at].row, column) != value))
-        at = (at + 1) & (capacity - 1);
-      Slot& slot = firstRowOf[at];
-      if (slot.row < 0) {
-        slot = {tag, i};
-        last[static_cast<std::size_t>(i)] = i;
-      } else {
-        const int first = slot.row;
-        next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
-        last[static_cast<std::size_t>(first)] = i;
+    // The slots of a large table lie far apart in memory: the hashes of a batch of rows are
+    // taken first and their slots fetched while the batch before is placed.
+    constexpr int kBatch = 16;
+    std::size_t hashes[kBatch];
+    for (int batch = 0; batch < rows; batch += kBatch) {
+      const int count = std::min(kBatch, rows - batch);
+      for (int k = 0; k < count; ++k) {
+        hashes[k] = hash(table.Cell(batch + k, column));
+        __builtin_prefetch(&firstRowOf[hashes[k] & (capacity - 1)]);
+      }
+      for (int k = 0; k < count; ++k) {
+        const int i = batch + k;
+        const std::string_view value = table.Cell(i, column);
+        const auto tag = static_cast<std::uint32_t>(hashes[k] >> 32);
+        std::size_t at = hashes[k] & (capacity - 1);
+        while (firstRowOf[at].row >= 0 &&
+               (firstRowOf[at].hash != tag || table.Cell(firstRowOf[at].row, column) != value))
+          at = (at + 1) & (capacity - 1);
+        Slot& slot = firstRowOf[at];
+        if (slot.row < 0) {
+          slot = {tag, i};
+          last[static_cast<std::size_t>(i)] = i;
+        } else {
+          const int first = slot.row;
+          next[static_cast<std::size_t>(last[static_cast<std::size_t>(first)])] = i;
+          last[static_cast<std::size_t>(first)] = i;
+        }
       }
     }
   }

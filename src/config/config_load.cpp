@@ -96,7 +96,7 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
   // The message comes first, then the accepted lines become rows.
   if (!lines.rows.empty()) {
     config_.lineNumbers = std::move(lines.rowLines);
-    config_.phoneTable.AppendPacked(std::move(lines.rows));
+    config_.phoneTable.AppendPacked(std::move(lines.rows), std::move(lines.stores));
   }
   outcome_.rowLines = config_.lineNumbers;
   StartPass2(ui);

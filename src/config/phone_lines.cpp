@@ -40,7 +40,8 @@ bool TakeCells(std::span<const std::string_view> cells, std::int32_t line, Phone
     lines.refused.push_back({line, item, std::move(message)});
     return false;
   }
-  lines.rows.push_back(PhoneTable::PackedRow::Pack(PhoneRowOfItems(items)));
+  if (lines.stores.empty()) lines.stores.emplace_back();
+  lines.rows.push_back(PhoneTable::PackedRow::Pack(PhoneRowOfItems(items), lines.stores.back()));
   lines.rowLines.push_back(line);
   return true;
 }
@@ -81,6 +82,7 @@ PhoneLines Joined(std::vector<PhoneLines> parts, const std::vector<std::int32_t>
     PhoneLines& part = parts[i];
     for (auto& row : part.rows) lines.rows.push_back(std::move(row));
     std::vector<PhoneTable::PackedRow>().swap(part.rows);
+    for (auto& store : part.stores) lines.stores.push_back(std::move(store));
     for (std::int32_t line : part.rowLines) lines.rowLines.push_back(linesBefore + line);
     for (RefusedLine& refused : part.refused) {
       refused.line += linesBefore;

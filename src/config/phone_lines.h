@@ -21,8 +21,9 @@ struct RefusedLine {
 
 // The data lines of one load, in file order.
 struct PhoneLines {
-  std::vector<PhoneTable::PackedRow> rows;  // the accepted lines as phone-table rows
-  std::vector<std::int32_t> rowLines;       // the file line of each row
+  std::vector<PhoneTable::PackedRow> rows;   // the accepted lines as phone-table rows
+  std::vector<PhoneTable::RowStore> stores;  // where the rows lie
+  std::vector<std::int32_t> rowLines;        // the file line of each row
   std::vector<RefusedLine> refused;
   NumberCellNotes numberCells;  // a workbook's number cells in text items
 };

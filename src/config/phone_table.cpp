@@ -2,17 +2,40 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-template <typename Cells>
-PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
+namespace {
+constexpr std::size_t kStoreBlock = std::size_t{1} << 20;
+}  // namespace
+
+char* PhoneTable::RowStore::Take(std::size_t size) {
+  if (size > left_) {
+    // A row larger than a block gets a block of its own size.
+    const std::size_t block = std::max(size, kStoreBlock);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block));
+    free_ = blocks_.back().get();
+    left_ = block;
+  }
+  char* room = free_;
+  free_ += size;
+  left_ -= size;
+  return room;
+}
+
+template <typename CellList>
+std::size_t PhoneTable::PackedRow::BlockSize(const CellList& row) {
+  std::size_t size = 0;
+  for (const auto& cell : row) size += cell.size();
+  return 1 + (size > 0xFFFF ? 4 : 2) * kColumns + size;
+}
+
+template <typename CellList>
+void PhoneTable::PackedRow::Fill(char* block, const CellList& row) {
   std::size_t size = 0;
   for (const auto& cell : row) size += cell.size();
   const bool wide = size > 0xFFFF;
   const std::size_t width = wide ? 4 : 2;
   const std::size_t header = 1 + width * kColumns;
-  PackedRow packed;
-  packed.block_ = std::make_unique_for_overwrite<char[]>(header + size);
-  char* block = packed.block_.get();
   block[0] = static_cast<char>(width);
   std::size_t end = 0;
   for (std::size_t c = 0; c < static_cast<std::size_t>(kColumns); ++c) {
@@ -29,11 +52,41 @@ PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const Cells& row) {
       std::memcpy(block + 1 + width * c, &value, width);
     }
   }
+}
+
+template <typename CellList>
+PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const CellList& row) {
+  PackedRow packed;
+  char* block = new char[BlockSize(row)];
+  Fill(block, row);
+  packed.block_ = block;
+  packed.owned_ = true;
   return packed;
 }
 
-// The loads pack their rows from views into what they read.
-template PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const PhoneTable::RowView& row);
+PhoneTable::PackedRow PhoneTable::PackedRow::Pack(const RowView& row, RowStore& store) {
+  PackedRow packed;
+  char* block = store.Take(BlockSize(row));
+  Fill(block, row);
+  packed.block_ = block;
+  return packed;
+}
+
+PhoneTable::PackedRow::PackedRow(PackedRow&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+
+PhoneTable::PackedRow& PhoneTable::PackedRow::operator=(PackedRow&& other) noexcept {
+  if (this != &other) {
+    if (owned_) delete[] block_;
+    block_ = std::exchange(other.block_, nullptr);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+PhoneTable::PackedRow::~PackedRow() {
+  if (owned_) delete[] block_;
+}
 
 std::size_t PhoneTable::PackedRow::HeaderSize() const {
   return 1 + static_cast<std::size_t>(block_[0]) * kColumns;
@@ -41,7 +94,7 @@ std::size_t PhoneTable::PackedRow::HeaderSize() const {
 
 std::uint32_t PhoneTable::PackedRow::End(int column) const {
   const std::size_t width = static_cast<std::size_t>(block_[0]);
-  const char* at = block_.get() + 1 + width * static_cast<std::size_t>(column);
+  const char* at = block_ + 1 + width * static_cast<std::size_t>(column);
   if (width == 4) {
     std::uint32_t value;
     std::memcpy(&value, at, 4);
@@ -54,7 +107,19 @@ std::uint32_t PhoneTable::PackedRow::End(int column) const {
 
 std::string_view PhoneTable::PackedRow::CellView(int column) const {
   const std::uint32_t begin = column == 0 ? 0 : End(column - 1);
-  return std::string_view(block_.get() + HeaderSize() + begin, End(column) - begin);
+  return std::string_view(block_ + HeaderSize() + begin, End(column) - begin);
+}
+
+PhoneTable::RowView PhoneTable::PackedRow::Cells() const {
+  RowView cells;
+  const std::size_t header = HeaderSize();
+  std::uint32_t begin = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    const std::uint32_t end = End(c);
+    cells[static_cast<std::size_t>(c)] = std::string_view(block_ + header + begin, end - begin);
+    begin = end;
+  }
+  return cells;
 }
 
 PhoneTable::Row PhoneTable::PackedRow::Unpack() const {
@@ -75,6 +140,8 @@ void PhoneTable::Clear() {
     std::lock_guard lock(mutex_);
     rows_.clear();
     rows_.shrink_to_fit();
+    stores_.clear();
+    stores_.shrink_to_fit();
   }
   Notify(-1, -1);
 }
@@ -117,7 +184,7 @@ void PhoneTable::AppendRows(int count, const std::function<RowView(int)>& rowAt)
   Notify(-1, -1);
 }
 
-void PhoneTable::AppendPacked(std::vector<PackedRow> rows) {
+void PhoneTable::AppendPacked(std::vector<PackedRow> rows, std::vector<RowStore> stores) {
   {
     std::lock_guard lock(mutex_);
     if (rows_.empty()) {
@@ -126,6 +193,7 @@ void PhoneTable::AppendPacked(std::vector<PackedRow> rows) {
       rows_.reserve(rows_.size() + rows.size());
       for (auto& r : rows) rows_.push_back(std::move(r));
     }
+    for (auto& store : stores) stores_.push_back(std::move(store));
   }
   Notify(-1, -1);
 }

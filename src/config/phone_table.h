@@ -51,24 +51,50 @@ class PhoneTable {
   int AddListener(Listener listener);
   void RemoveListener(int id);
 
+  // Room for the rows a load packs: blocks of a megabyte, each holding many rows end to end,
+  // so that a large fleet costs a few hundred allocations, not one a row. The rows packed into
+  // it live as long as it does; the table keeps it with them (AppendPacked).
+  class RowStore {
+   public:
+    char* Take(std::size_t size);  // room for size bytes
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
+  };
+
   // A row kept in one block: a width byte, the offset where each cell ends (2 bytes each, or
   // 4 when the row's text is longer than 65,535 bytes), then the cells' texts end to end. A
-  // fleet of 1,000,000 phones then costs one small allocation a row, not 29 string objects.
-  // A load packs its rows on its own threads before the table takes them (AppendPacked).
+  // fleet of 1,000,000 phones then costs 29 small texts a row, not 29 string objects. A load
+  // packs its rows on its own threads before the table takes them.
   class PackedRow {
    public:
-    // cells: up to kColumns texts; the missing ones are empty.
-    template <typename Cells>
-    static PackedRow Pack(const Cells& cells);
+    // cells: up to kColumns texts; the missing ones are empty. A block of the row's own.
+    template <typename CellList>
+    static PackedRow Pack(const CellList& cells);
+    // The block in store, which must outlive the row.
+    static PackedRow Pack(const RowView& cells, RowStore& store);
+    PackedRow() = default;
+    PackedRow(PackedRow&& other) noexcept;
+    PackedRow& operator=(PackedRow&& other) noexcept;
+    ~PackedRow();
     std::string_view CellView(int column) const;
+    RowView Cells() const;
     Row Unpack() const;
 
    private:
+    template <typename CellList>
+    static std::size_t BlockSize(const CellList& cells);
+    template <typename CellList>
+    static void Fill(char* block, const CellList& cells);
     std::size_t HeaderSize() const;
     std::uint32_t End(int column) const;
-    std::unique_ptr<char[]> block_;
+    const char* block_ = nullptr;
+    bool owned_ = false;  // block_ is the row's own (else it lies in a RowStore)
   };
-  void AppendPacked(std::vector<PackedRow> rows);  // one notice for the lot
+  // Appends the rows, packed into store, as one change (one notice).
+  void AppendPacked(std::vector<PackedRow> rows, std::vector<RowStore> stores);
 
   // The table as one reader sees it while Read holds the lock; its views are valid during the
   // Read call only.
@@ -79,6 +105,7 @@ class PhoneTable {
     std::string_view Cell(int row, int column) const {
       return rows_[static_cast<std::size_t>(row)].CellView(column);
     }
+    RowView Cells(int row) const { return rows_[static_cast<std::size_t>(row)].Cells(); }
 
    private:
     friend class PhoneTable;
@@ -93,6 +120,7 @@ class PhoneTable {
   void Notify(int row, int column);
   mutable std::shared_mutex mutex_;
   std::vector<PackedRow> rows_;
+  std::vector<RowStore> stores_;  // where the rows of the loads lie
   std::mutex listenerMutex_;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListenerId_ = 1;

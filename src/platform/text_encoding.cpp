@@ -4,6 +4,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -46,8 +48,21 @@ std::size_t Cp932SequenceLength(std::string_view s) {
 }
 
 bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Blocks of 64 bytes with their high bits gathered in one word, which the compiler turns into
+  // vector code; a large file is read at memory speed.
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = 0;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    std::uint64_t high = 0;
+    for (std::size_t i = 0; i < kBlock; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at + i, 8);
+      high |= word;
+    }
+    if ((high & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
   return true;
 }
 

@@ -498,3 +498,64 @@ TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
             "IP address(192.168.1.101) duplicate entries: line3, line5");
   EXPECT_EQ(host.ChooserCalls().size(), 0u);
 }
+
+// A large CSV file is read in pieces on several threads; one quoted cell makes the same
+// fleet be read by one reader. Both loads must give the same log, problems and table: line
+// numbers, refused lines, duplicates across pieces and bad values counted as one reader
+// counts them.
+TEST_F(LoadTest, AFleetReadInPiecesReportsAsOneReader) {
+  auto Fleet = [](bool quoted) {
+    std::string text = NumberLineText() + "\r\n" + HeadingLineText() + "\r\n";
+    for (int i = 0; i < 30000; ++i) {
+      std::vector<std::string> items = GoodItems();
+      items[2] = "00:1f:c6:" + std::to_string(10 + i / 1000) + ":" + std::to_string(i % 1000);
+      items[3] = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250);
+      if (i % 7001 == 6000) items[3] = "10.1.0.3";  // the address of an earlier line
+      if (i % 3001 == 100) items[0] = "x";          // refused
+      if (i % 2003 == 5) items[20] = "G.7";         // a bad codec
+      if (i == 0 && quoted) items[13] = "\"" + items[13] + "\"";
+      items[4] = std::to_string(100000 + i);
+      items[5] = "user" + std::to_string(i);
+      text += JoinItems(items) + (i % 4999 == 17 ? "\n\r\n , ,\n" : "\r\n");
+    }
+    return text;
+  };
+  struct Loaded {
+    std::string log;
+    std::vector<std::tuple<std::int32_t, int, int, std::string>> problems;
+    std::vector<std::int32_t> rowLines;
+    int rows;
+    std::string lastRow;
+  };
+  auto LoadOf = [&](bool quoted) {
+    // The same name: the log names the file.
+    const fs::path folder = start_.path() / (quoted ? "quoted" : "plain");
+    fs::create_directory(folder);
+    const fs::path file = folder / "fleet.csv";
+    std::ofstream(file, std::ios::binary) << Fleet(quoted);
+    RemoveLogs();
+    Load(file);
+    Loaded got{LogText(), {}, load_.Outcome().rowLines, session_.phoneTable.RowCount(), {}};
+    for (const LoadProblem& p : load_.Outcome().problems)
+      got.problems.emplace_back(p.line, p.row, p.column, p.message);
+    got.lastRow = JoinItems([&] {
+      std::vector<std::string> cells;
+      for (const std::string& cell : session_.phoneTable.GetRow(got.rows - 1))
+        cells.push_back(cell);
+      return cells;
+    }());
+    return got;
+  };
+  const Loaded pieces = LoadOf(false);
+  const Loaded whole = LoadOf(true);
+  EXPECT_EQ(pieces.log, whole.log);
+  EXPECT_EQ(pieces.problems, whole.problems);
+  EXPECT_EQ(pieces.rowLines, whole.rowLines);
+  EXPECT_EQ(pieces.rows, whole.rows);
+  EXPECT_EQ(pieces.lastRow, whole.lastRow);
+  // The fleet has each kind of problem, far into the file.
+  EXPECT_NE(whole.log.find("\r\nLine27124:\tUpdate result(item1)"), std::string::npos);
+  EXPECT_NE(whole.log.find("duplicate entries: line6, line6007, line13010, line20013, line27018"),
+            std::string::npos);
+  EXPECT_NE(whole.log.find("\r\nline28062: Audio type(item21)"), std::string::npos);
+}

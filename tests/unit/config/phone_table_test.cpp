@@ -29,6 +29,33 @@ TEST(PhoneTableTest, CellsReadBackAsAppendedEitherWay) {
   EXPECT_EQ(table.Cell(1, 28), second[28]);
 }
 
+// A load packs thousands of rows into blocks it shares among them (one row larger than a
+// block among them); rewriting one of them must leave its neighbours in the block intact.
+TEST(PhoneTableTest, RowsPackedIntoAStoreReadBackAndTakeRewrites) {
+  PhoneTable table;
+  table.AppendRow(NumberedRow("first"));
+  std::vector<PhoneTable::Row> rows;
+  std::vector<PhoneTable::PackedRow> packed;
+  std::vector<PhoneTable::RowStore> stores(1);
+  for (int r = 0; r < 20000; ++r) {
+    rows.push_back(NumberedRow(r == 700 ? std::string(1 << 16, 'L') : "r" + std::to_string(r)));
+    PhoneTable::RowView view;
+    for (std::size_t c = 0; c < view.size(); ++c) view[c] = rows.back()[c];
+    packed.push_back(PhoneTable::PackedRow::Pack(view, stores.back()));
+  }
+  table.AppendPacked(std::move(packed), std::move(stores));
+  table.SetCell(5001, 3, "rewritten");
+  rows[5000][3] = "rewritten";
+  ASSERT_EQ(table.RowCount(), 20001);
+  EXPECT_EQ(table.GetRow(0), NumberedRow("first"));
+  for (int r = 0; r < 20000; r += 100) EXPECT_EQ(table.GetRow(r + 1), rows[r]) << r;
+  EXPECT_EQ(table.GetRow(701), rows[700]);
+  EXPECT_EQ(table.GetRow(5001), rows[5000]);
+  EXPECT_EQ(table.GetRow(5002), rows[5001]);
+  table.Clear();
+  EXPECT_EQ(table.RowCount(), 0);
+}
+
 TEST(PhoneTableTest, RewritingOneCellKeepsTheOthers) {
   PhoneTable table;
   PhoneTable::Row row = NumberedRow("x");
