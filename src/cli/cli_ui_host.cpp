@@ -5,15 +5,14 @@
 
 #include "platform/text_encoding.h"
 
-MessageAnswer CliUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+PendingAnswer CliUiHost::Ask(Question question) {
+  const std::string text =
+      question.AboutPhone() ? question.phone + ": " + question.text : question.text;
   std::lock_guard lock(mutex_);
   WriteErr(MessageToUtf8(text) + "\n");
-  return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
-}
-
-MessageAnswer CliUiHost::ShowPhoneMessage(const std::string& text, const std::string& phone, bool,
-                                          MessageStyle style) {
-  return ShowMessage(phone + ": " + text, style);
+  return PendingAnswer::Given(
+      question.style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk,
+      AnsweredBy::kRule);
 }
 
 void CliUiHost::PrintOut(const std::string& text) {

@@ -15,10 +15,11 @@
 
 class CliUiHost : public UiHost {
  public:
-  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
-  // "00:1f:c6:00:01:05 at 192.168.1.105: tcp connection failed".
-  MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
-                                 bool severalAtOnce, MessageStyle style) override;
+  // Prints the box's text on stderr and answers by the terminal's rule at once, on the asking
+  // thread: OK, or Yes for a question (nobody is there to choose; a run's stop answers nothing
+  // as nothing waits). A phone's box starts with the phone: "00:1f:c6:00:01:05 at
+  // 192.168.1.105: tcp connection failed".
+  PendingAnswer Ask(Question question) override;
   // Nothing (cancel): a command line names its files.
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-MessageAnswer StderrUiHost::ShowMessage(const std::string& text, MessageStyle style) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  return style == MessageStyle::kQuestion ? MessageAnswer::kNo : MessageAnswer::kOk;
+PendingAnswer StderrUiHost::Ask(Question question) {
+  std::fprintf(stderr, "%s\n", DefaultBoxText(question).c_str());
+  return PendingAnswer::Given(question.Dismissed(), AnsweredBy::kRule);
 }

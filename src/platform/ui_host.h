@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-enum class MessageStyle { kPlain, kInformation, kError, kQuestion };
-enum class MessageAnswer { kOk, kCancel, kYes, kNo };
+#include "platform/question.h"
 
 // What the core may run is said by states (a load's LoadOutcome, the session's bBusy): each
 // front end shows them in its own way (the window's menus), never through its host.
@@ -13,17 +12,25 @@ class UiHost {
  public:
   virtual ~UiHost() = default;
 
-  // A modal message box. Any thread; blocks the calling thread until the user answers.
-  // Question boxes offer Yes and No; the others offer OK.
-  virtual MessageAnswer ShowMessage(const std::string& text, MessageStyle style) = 0;
+  // Puts a message box to the user. Any thread; returns at once with the answer to come, which
+  // the caller waits on. Each front end answers in its own way: the window on its UI thread,
+  // one box at a time; the terminal and the tests by a rule of their own. A front end that
+  // goes away answers what is still open (see Question::Dismissed), so no asker waits forever.
+  virtual PendingAnswer Ask(Question question) = 0;
+
+  // A modal message box: asks and waits for the answer. Question boxes offer Yes and No; the
+  // others offer OK.
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) {
+    return Ask({text, {}, false, style}).Wait();
+  }
 
   // A message box that one phone of a run raises; phone names it ("00:1f:c6:00:01:05 at
-  // 192.168.1.105"). Blocks only the calling worker. While several phones run at once the box
-  // must say which phone it is about, so the default shows the phone under the text; with one
-  // phone at a time the text is shown as it is.
-  virtual MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
-                                         bool severalAtOnce, MessageStyle style) {
-    return ShowMessage(severalAtOnce ? text + "\n\nPhone " + phone : text, style);
+  // 192.168.1.105"). Waits only the calling worker. While several phones run at once the box
+  // must say which phone it is about (DefaultBoxText); with one phone at a time a host may
+  // show the text as it is.
+  MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
+                                 bool severalAtOnce, MessageStyle style) {
+    return Ask({text, phone, severalAtOnce, style}).Wait();
   }
 
   // The open-file chooser: filter as "CSVfile|*.csv||", default extension "*.csv", starting

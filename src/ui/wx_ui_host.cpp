@@ -136,20 +136,9 @@ WxUiHost::WxUiHost(wxWindow* window) : window_(window), owner_(window) {}
 
 WxUiHost::~WxUiHost() { Detach(); }
 
-MessageAnswer WxUiHost::UnshownAnswer(MessageStyle style) {
-  return style == MessageStyle::kQuestion ? MessageAnswer::kNo : MessageAnswer::kOk;
-}
-
-std::size_t WxUiHost::WaitingBoxes() const {
-  std::lock_guard lock(pendingMutex_);
-  return pending_.size();
-}
-
 void WxUiHost::Detach() {
   detached_ = true;
-  std::lock_guard lock(pendingMutex_);
-  for (const auto& pending : pending_) Fulfil(*pending, UnshownAnswer(pending->style));
-  pending_.clear();
+  questions_.Close();
 }
 
 void WxUiHost::SetAnswerer(Answerer* answerer) {
@@ -158,55 +147,72 @@ void WxUiHost::SetAnswerer(Answerer* answerer) {
 
 void WxUiHost::SetOwner(wxWindow* owner) { owner_ = owner != nullptr ? owner : window_; }
 
-void WxUiHost::Fulfil(Pending& pending, MessageAnswer answer) {
-  {
-    std::lock_guard lock(pending.mutex);
-    if (pending.answer) return;
-    pending.answer = answer;
-  }
-  pending.done.notify_all();
+std::string WxUiHost::BoxText(const Question& question) {
+  return question.AboutPhone() ? question.text + "\n\nPhone " + question.phone : question.text;
 }
 
-MessageAnswer WxUiHost::AnswerHere(const std::string& text, MessageStyle style) {
-  return answerer_->Answer(owner_, text, style);
+bool WxUiHost::RecordsInsteadOfShowing(const Question& question) const {
+  if (!question.AboutPhone()) return false;
+  return phoneBoxesStopped_ || (!stopAtPhoneBoxes_ && question.style != MessageStyle::kQuestion);
 }
 
-MessageAnswer WxUiHost::ShowMessage(const std::string& text, MessageStyle style) {
-  if (detached_) return UnshownAnswer(style);
-  if (wxThread::IsMain()) return AnswerHere(text, style);
+void WxUiHost::Record(const std::vector<Question>& questions) {
+  if (questions.empty()) return;
+  auto record = [this, questions] {
+    if (detached_ || !phoneProblemSink_) return;
+    for (const Question& question : questions) phoneProblemSink_(question.phone, question.text);
+  };
+  if (wxThread::IsMain())
+    record();
+  else
+    window_->CallAfter(record);
+}
 
-  auto pending = std::make_shared<Pending>();
-  pending->style = style;
-  {
-    std::lock_guard lock(pendingMutex_);
-    if (detached_) return UnshownAnswer(style);
-    pending_.insert(pending);
+PendingAnswer WxUiHost::Ask(Question question) {
+  if (detached_) return PendingAnswer::Given(question.Dismissed(), AnsweredBy::kClose);
+  if (RecordsInsteadOfShowing(question)) {
+    const MessageAnswer answer = question.Dismissed();
+    const AnsweredBy by = phoneBoxesStopped_ ? AnsweredBy::kStop : AnsweredBy::kRule;
+    Record({std::move(question)});
+    return PendingAnswer::Given(answer, by);
   }
-  window_->CallAfter([this, pending, text, style] {
-    if (detached_) return;
+  if (wxThread::IsMain())
+    return PendingAnswer::Given(answerer_->Answer(owner_, BoxText(question), question.style),
+                                AnsweredBy::kUser);
+  PendingAnswer pending = questions_.Submit(std::move(question));
+  if (!pending.Ready()) window_->CallAfter([this] { ShowQueued(); });
+  return pending;
+}
+
+void WxUiHost::ShowQueued() {
+  // One box at a time: while one is shown, its modal loop may run this again; the loop below
+  // takes the next question once the box shown now is answered.
+  if (showingQueued_) return;
+  showingQueued_ = true;
+  while (!detached_) {
+    const std::optional<QuestionQueue::Entry> next = questions_.Take();
+    if (!next) break;
+    const Question& question = next->question;
+    // Stopped, or switched to "go on", after the worker asked.
+    if (RecordsInsteadOfShowing(question)) {
+      if (questions_.Answer(next->id, question.Dismissed(),
+                            phoneBoxesStopped_ ? AnsweredBy::kStop : AnsweredBy::kRule))
+        Record({question});
+      continue;
+    }
     // A run's thread informs only at the run's end: a busy box still open (it runs this in its
     // own loop) says nothing true any more, and would stay under the end box until that closed.
-    if (style == MessageStyle::kInformation) dialogs_.CloseBusyBox();
-    MessageAnswer answer = AnswerHere(text, style);
-    Fulfil(*pending, answer);
-    std::lock_guard lock(pendingMutex_);
-    pending_.erase(pending);
-  });
-  std::unique_lock lock(pending->mutex);
-  pending->done.wait(lock, [&] { return pending->answer.has_value(); });
-  return *pending->answer;
+    if (question.style == MessageStyle::kInformation) dialogs_.CloseBusyBox();
+    const MessageAnswer answer = answerer_->Answer(owner_, BoxText(question), question.style);
+    // A stop or a close may have answered it while it was shown: that answer stands.
+    questions_.Answer(next->id, answer);
+  }
+  showingQueued_ = false;
 }
 
-MessageAnswer WxUiHost::ShowPhoneMessage(const std::string& text, const std::string& phone, bool,
-                                         MessageStyle style) {
-  if (!stopAtPhoneBoxes_ && style != MessageStyle::kQuestion) {
-    if (detached_) return UnshownAnswer(style);
-    window_->CallAfter([this, phone, text] {
-      if (!detached_ && phoneProblemSink_) phoneProblemSink_(phone, text);
-    });
-    return UnshownAnswer(style);
-  }
-  return ShowMessage(text + "\n\nPhone " + phone, style);
+void WxUiHost::StopPhoneBoxes() {
+  phoneBoxesStopped_ = true;
+  Record(questions_.DismissPhoneQuestions());
 }
 
 std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPath,

@@ -1,20 +1,18 @@
 // WxUiHost: the main window's side of UiHost. Message boxes and file choosers are shown on the
-// UI thread by an Answerer (the real dialogs, or a test's script); a worker's call is carried
-// to the UI thread with CallAfter and the worker waits there for the answer, so the UI thread
-// never waits for a worker.
+// UI thread by an Answerer (the real dialogs, or a test's script). A worker's question waits in
+// a QuestionQueue; the UI thread, told with CallAfter, shows the queued boxes one at a time and
+// answers each, and the worker waits on its answer: the UI thread never waits for a worker.
 #pragma once
 #include <wx/event.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/question_queue.h"
 #include "platform/ui_host.h"
 #include "sheets/sheet_source.h"
 
@@ -74,28 +72,40 @@ class WxUiHost : public UiHost {
   // window: the owner of the boxes and the handler that carries calls to the UI thread; it must
   // outlive this object. UI thread.
   explicit WxUiHost(wxWindow* window);
-  // Answers what is still waiting (with OK or No) so that no worker is left blocked.
+  // Answers what is still open (see Detach) so that no worker is left blocked.
   ~WxUiHost() override;
 
   // A test's answerer in place of the dialogs; nullptr goes back to the dialogs. UI thread.
   void SetAnswerer(Answerer* answerer);
   // The window that owns the boxes while a modal dialog of its own is up. UI thread.
   void SetOwner(wxWindow* owner);
-  // The window is going away: every box still waiting is answered (OK, or No for a question),
-  // every later one at once without showing. Any thread.
+  // The window is going away: every question still open, shown or waiting, is answered with
+  // its dismissed answer (OK, or No for a question) and every later one at once without
+  // showing. Any thread.
   void Detach();
 
-  // How many workers wait for a box to be answered. Any thread.
-  std::size_t WaitingBoxes() const;
+  // How many workers wait for a box to be answered, shown or waiting. Any thread.
+  std::size_t WaitingBoxes() const { return questions_.Open(); }
 
-  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
-  // Names the phone under the text, however many phones run at once. While boxes are not to
-  // stop the run (SetStopAtPhoneBoxes(false)), the box is not shown: its text goes to the
-  // phone-problem sink on the UI thread and the worker goes on at once.
-  MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
-                                 bool severalAtOnce, MessageStyle style) override;
-  // Whether a phone's box waits for the user ("Stop at each phone's error box"). Any thread.
-  void SetStopAtPhoneBoxes(bool stop) { stopAtPhoneBoxes_ = stop; }
+  // On the UI thread the box is shown at once. From any other thread the question waits in
+  // line for the UI thread; a phone's box names the phone under the text, however many phones
+  // run at once. A phone's box that is not a Yes/No question is not shown while boxes are not
+  // to stop the run (SetStopAtPhoneBoxes(false)), nor is any phone's box once the run was
+  // stopped (StopPhoneBoxes): it is answered at once with its dismissed answer, its text goes
+  // to the phone-problem sink on the UI thread, and the worker goes on.
+  PendingAnswer Ask(Question question) override;
+  // Whether a phone's box waits for the user ("Stop at each phone's error box"); a run's start
+  // and end set it, and so end what StopPhoneBoxes began. Any thread.
+  void SetStopAtPhoneBoxes(bool stop) {
+    stopAtPhoneBoxes_ = stop;
+    phoneBoxesStopped_ = false;
+  }
+  // The run was asked to stop: the phone boxes still waiting in line and every later one until
+  // the next SetStopAtPhoneBoxes are answered with their dismissed answer without showing, and
+  // their texts go to the phone-problem sink; a box shown now stays until the user or the run's
+  // end closes it, but its worker goes on at once. Boxes about no phone (the run's summary)
+  // are still shown. UI thread.
+  void StopPhoneBoxes();
   // Where an unshown phone box goes; called on the UI thread. Set once, UI thread.
   void SetPhoneProblemSink(
       std::function<void(const std::string& phone, const std::string& text)> sink) {
@@ -116,15 +126,13 @@ class WxUiHost : public UiHost {
   std::optional<std::string> ChooseFolder(const std::string& initialFolder) override;
 
  private:
-  struct Pending {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<MessageAnswer> answer;
-    MessageStyle style = MessageStyle::kPlain;
-  };
-  MessageAnswer AnswerHere(const std::string& text, MessageStyle style);
-  static void Fulfil(Pending& pending, MessageAnswer answer);
-  static MessageAnswer UnshownAnswer(MessageStyle style);
+  static std::string BoxText(const Question& question);
+  // Whether a phone's box goes to the sink in place of being shown.
+  bool RecordsInsteadOfShowing(const Question& question) const;
+  // Hands the texts of boxes not shown to the sink, on the UI thread.
+  void Record(const std::vector<Question>& questions);
+  // Shows the questions in line, one at a time, until none is left. UI thread.
+  void ShowQueued();
 
   wxWindow* window_;
   wxWindow* owner_;
@@ -132,7 +140,8 @@ class WxUiHost : public UiHost {
   Answerer* answerer_ = &dialogs_;
   std::atomic<bool> detached_{false};
   std::atomic<bool> stopAtPhoneBoxes_{true};
+  std::atomic<bool> phoneBoxesStopped_{false};
   std::function<void(const std::string&, const std::string&)> phoneProblemSink_;
-  mutable std::mutex pendingMutex_;
-  std::set<std::shared_ptr<Pending>> pending_;
+  QuestionQueue questions_;
+  bool showingQueued_ = false;  // ShowQueued runs (a box of the queue is shown); UI thread
 };

@@ -2,7 +2,11 @@
 
 #include <utility>
 
-MessageAnswer ScriptedUiHost::ShowMessage(const std::string& text, MessageStyle style) {
+PendingAnswer ScriptedUiHost::Ask(Question question) {
+  return PendingAnswer::Given(Answer(DefaultBoxText(question), question.style), AnsweredBy::kUser);
+}
+
+MessageAnswer ScriptedUiHost::Answer(const std::string& text, MessageStyle style) {
   const ShownMessage shown{text, style, std::this_thread::get_id()};
   std::function<void(const ShownMessage&)> action;
   {

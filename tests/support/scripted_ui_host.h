@@ -27,7 +27,9 @@ struct ChooserCall {
 
 class ScriptedUiHost : public UiHost {
  public:
-  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  // Answers on the asking thread: records the box (a phone's as DefaultBoxText shows it), runs
+  // the OnMessage action, waits while held, then gives the scripted answer.
+  PendingAnswer Ask(Question question) override;
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
                                             const std::string& defaultExtension) override;
@@ -57,6 +59,7 @@ class ScriptedUiHost : public UiHost {
   void Clear();
 
  private:
+  MessageAnswer Answer(const std::string& text, MessageStyle style);
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<MessageAnswer> answers_;

@@ -10,14 +10,15 @@
 #include "loader/loader_program.h"
 #include "loader/ui/loadmule_icon.xpm"
 
-MessageAnswer LoaderMessageHost::ShowMessage(const std::string& text, MessageStyle style) {
+PendingAnswer LoaderMessageHost::Ask(Question question) {
   long flags = wxOK | wxICON_NONE;
-  if (style == MessageStyle::kInformation) flags = wxOK | wxICON_INFORMATION;
-  if (style == MessageStyle::kError) flags = wxOK | wxICON_ERROR;
+  if (question.style == MessageStyle::kInformation) flags = wxOK | wxICON_INFORMATION;
+  if (question.style == MessageStyle::kError) flags = wxOK | wxICON_ERROR;
   // The generic box draws the style's icon; GTK's own shows none.
-  wxGenericMessageDialog box(nullptr, wxString::FromUTF8(text), "Loadmule", flags);
+  wxGenericMessageDialog box(nullptr, wxString::FromUTF8(DefaultBoxText(question)), "Loadmule",
+                             flags);
   box.ShowModal();
-  return MessageAnswer::kOk;
+  return PendingAnswer::Given(MessageAnswer::kOk, AnsweredBy::kUser);
 }
 
 CLoaderDlg::CLoaderDlg() : wxDialog(nullptr, loader_dlg::kDialogId, "Loadmule"), m_progress(this) {

@@ -19,7 +19,8 @@ inline constexpr int kDialogId = 102;
 // never shown.
 class LoaderMessageHost : public MessageOnlyUiHost {
  public:
-  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override;
+  // Shows the box at once, on the asking (UI) thread.
+  PendingAnswer Ask(Question question) override;
 };
 
 class CLoaderDlg : public wxDialog {

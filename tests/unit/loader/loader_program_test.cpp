@@ -24,9 +24,9 @@ struct Box {
 
 class RecordingHost : public MessageOnlyUiHost {
  public:
-  MessageAnswer ShowMessage(const std::string& text, MessageStyle style) override {
-    boxes.push_back({text, style});
-    return MessageAnswer::kOk;
+  PendingAnswer Ask(Question question) override {
+    boxes.push_back({question.text, question.style});
+    return PendingAnswer::Given(MessageAnswer::kOk, AnsweredBy::kUser);
   }
   std::vector<Box> boxes;
 };
