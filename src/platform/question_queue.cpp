@@ -16,7 +16,7 @@ std::optional<QuestionQueue::Entry> QuestionQueue::Take() {
   for (Item& item : open_)
     if (!item.taken) {
       item.taken = true;
-      return Entry{item.id, item.question};
+      return Entry{item.id, item.question, true};
     }
   return std::nullopt;
 }
@@ -31,8 +31,9 @@ bool QuestionQueue::Answer(std::uint64_t id, MessageAnswer answer, AnsweredBy by
   return given;
 }
 
-std::vector<Question> QuestionQueue::DismissWhere(bool (*dismiss)(const Item&), AnsweredBy by) {
-  std::vector<Question> dismissed;
+std::vector<QuestionQueue::Entry> QuestionQueue::DismissWhere(bool (*dismiss)(const Item&),
+                                                              AnsweredBy by) {
+  std::vector<Entry> dismissed;
   std::deque<Item> kept;
   for (Item& item : open_) {
     if (!dismiss(item)) {
@@ -40,19 +41,19 @@ std::vector<Question> QuestionQueue::DismissWhere(bool (*dismiss)(const Item&), 
       continue;
     }
     item.slot.Give(item.question.Dismissed(), by);
-    dismissed.push_back(std::move(item.question));
+    dismissed.push_back({item.id, std::move(item.question), item.taken});
   }
   open_ = std::move(kept);
   return dismissed;
 }
 
-std::vector<Question> QuestionQueue::DismissPhoneQuestions() {
+std::vector<QuestionQueue::Entry> QuestionQueue::DismissPhoneQuestions() {
   std::lock_guard lock(mutex_);
   return DismissWhere([](const Item& item) { return item.question.AboutPhone(); },
                       AnsweredBy::kStop);
 }
 
-std::vector<Question> QuestionQueue::Close() {
+std::vector<QuestionQueue::Entry> QuestionQueue::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
   return DismissWhere([](const Item&) { return true; }, AnsweredBy::kClose);

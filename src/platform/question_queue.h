@@ -19,6 +19,7 @@ class QuestionQueue {
   struct Entry {
     std::uint64_t id;
     Question question;
+    bool taken = false;  // handed to the front end (its box is shown)
   };
 
   // Puts question in line. Once the queue is closed it is answered at once with its dismissed
@@ -33,10 +34,10 @@ class QuestionQueue {
 
   // Answers every open question about a phone, taken or not, with its dismissed answer
   // (AnsweredBy::kStop); the others stay. Returns those answered, in the order they came.
-  std::vector<Question> DismissPhoneQuestions();
+  std::vector<Entry> DismissPhoneQuestions();
   // Answers every open question with its dismissed answer (AnsweredBy::kClose), and from now on
   // every question as it is submitted. Returns those answered now, in the order they came.
-  std::vector<Question> Close();
+  std::vector<Entry> Close();
   bool Closed() const;
 
   // Questions submitted and not answered yet, taken or not.
@@ -51,7 +52,7 @@ class QuestionQueue {
   };
   // With mutex_ held: answers each open item that dismiss() picks with its dismissed answer
   // and drops it.
-  std::vector<Question> DismissWhere(bool (*dismiss)(const Item&), AnsweredBy by);
+  std::vector<Entry> DismissWhere(bool (*dismiss)(const Item&), AnsweredBy by);
 
   mutable std::mutex mutex_;
   std::deque<Item> open_;  // in the order they came

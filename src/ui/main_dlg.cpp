@@ -486,6 +486,9 @@ void CMainDlg::OnStopRun(wxCommandEvent&) {
   // and has not been asked yet takes it.
   if (!run_ || !IsStopEnabled(watch_.Activity())) return;
   run_->RequestStop();
+  // No phone's box holds the stopped run up: those waiting and those still to come are
+  // answered as their close would, and their texts go into the problems list.
+  host_->StopPhoneBoxes();
   watch_.OnStopRequested();
   menus_.OnRunActivity(watch_.Activity());
   ShowMenuStates();

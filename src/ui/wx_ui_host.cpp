@@ -212,7 +212,10 @@ void WxUiHost::ShowQueued() {
 
 void WxUiHost::StopPhoneBoxes() {
   phoneBoxesStopped_ = true;
-  Record(questions_.DismissPhoneQuestions());
+  std::vector<Question> unshown;
+  for (QuestionQueue::Entry& entry : questions_.DismissPhoneQuestions())
+    if (!entry.taken) unshown.push_back(std::move(entry.question));
+  Record(unshown);
 }
 
 std::optional<std::string> WxUiHost::ChooseOpenFile(const std::string& initialPath,

@@ -102,9 +102,9 @@ class WxUiHost : public UiHost {
   }
   // The run was asked to stop: the phone boxes still waiting in line and every later one until
   // the next SetStopAtPhoneBoxes are answered with their dismissed answer without showing, and
-  // their texts go to the phone-problem sink; a box shown now stays until the user or the run's
-  // end closes it, but its worker goes on at once. Boxes about no phone (the run's summary)
-  // are still shown. UI thread.
+  // their texts go to the phone-problem sink; a phone's box shown now stays until the user or
+  // the run's end closes it, but its worker goes on at once. Boxes about no phone (the run's
+  // summary) are still shown. UI thread.
   void StopPhoneBoxes();
   // Where an unshown phone box goes; called on the UI thread. Set once, UI thread.
   void SetPhoneProblemSink(

@@ -1,7 +1,7 @@
 // ProblemList: what the main window lists under the phone table: the lines the last load refused
 // or whose checks failed (line, item, message), then the boxes of the run going on or last run
-// that were not shown because the run was to go on past them (the phone named). A double click
-// on an entry selects its row. UI thread.
+// that were not shown because the run was to go on past them or had been stopped (the phone
+// named). A double click on an entry selects its row. UI thread.
 #pragma once
 #include <cstdint>
 #include <set>

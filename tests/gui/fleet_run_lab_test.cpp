@@ -1,8 +1,9 @@
 // Runs over a lab fleet from the window: several phones at once, the status bar's progress and
 // reasons, the list following the run, Stop in the middle of a setting and of a firmware run,
-// and a window that stays responsive while 200 phones are updated 20 at once. phonesim serves
-// 192.168.1.11-210: 11-40 answer each request 10 ms late, 41-210 3 ms late, 15 and 27 refuse;
-// nothing answers at 192.168.1.250. Runs in the lab's tool namespace under its own Xvfb.
+// a window that stays responsive while 200 phones are updated 20 at once, and two phones' boxes
+// asked at once. phonesim serves 192.168.1.11-210: 11-40 answer each request 10 ms late, 41-210
+// 3 ms late, 15 and 27 refuse; nothing answers at 192.168.1.250; 221 and 222 close their link in
+// the middle of a read. Runs in the lab's tool namespace under its own Xvfb.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/evtloop.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRefusing[] = {15, 27};
 constexpr int kAbsent = 250;
+// Close their link after 20 replies, in the middle of the block's read.
+const std::vector<int> kDropping = {221, 222};
 
 std::string Address(int host) { return "192.168.1." + std::to_string(host); }
+std::string Mac(int host) {
+  char mac[32];
+  std::snprintf(mac, sizeof mac, "00:1f:c6:3a:20:%02x", host);
+  return mac;
+}
 
 class FleetRunTest : public MainWindowTest {
  protected:
@@ -54,11 +63,9 @@ class FleetRunTest : public MainWindowTest {
         "Relay,SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset "
         "volume,Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware\n";
     for (int host : hosts) {
-      char mac[32];
-      std::snprintf(mac, sizeof mac, "00:1f:c6:3a:20:%02x", host);
       const std::string number = std::to_string(3000 + host);
-      text += "-,-," + std::string(mac) + "," + Address(host) + "," + number + ",ext" + number +
-              ",pw" + number +
+      text += "-,-," + Mac(host) + "," + Address(host) + "," + number + ",ext" + number + ",pw" +
+              number +
               ",255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,192.168.1.5,voip.office.lan,"
               "RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.1,61,NO," +
               (firmware ? "YES" : "NO") + "\n";
@@ -70,11 +77,13 @@ class FleetRunTest : public MainWindowTest {
     ASSERT_EQ(window->PhoneList().GetItemCount(), static_cast<int>(hosts.size()));
   }
 
-  // Tools > Update Setting with the phone's own settings, phonesAtOnce at once.
+  // Tools > Update Setting with the phone's own settings, phonesAtOnce at once, stopping at each
+  // phone's error box.
   void StartSettingRun(int phonesAtOnce) {
     OnNextModalDialog([phonesAtOnce](wxDialog& dialog) {
       dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(1016))->SetValue(phonesAtOnce);
       dynamic_cast<wxCheckBox*>(dialog.FindWindow(1006))->SetValue(true);
+      dynamic_cast<wxCheckBox*>(dialog.FindWindow(1018))->SetValue(true);
       ClickButton(dialog, 1013);
     });
     SendCommand(*window, cmd::kUpdateSetting);
@@ -272,6 +281,80 @@ TEST_F(FleetRunTest, TwoHundredPhonesTwentyAtOnceLeaveTheWindowResponsive) {
   Pump();
   EXPECT_EQ(RowsShowing("Success: Config"), 200 - static_cast<int>(std::size(kRefusing)));
   EXPECT_EQ(RowsShowing("Fail: Config"), static_cast<int>(std::size(kRefusing)));
+}
+
+// Two phones that drop their link mid-read ask at once: the window shows their boxes one at a
+// time, each naming its phone, and each answer lets exactly the phone that asked go on. The box's
+// modal loop is stood in for by pumping the UI thread while the box "shows".
+TEST_F(FleetRunTest, TwoPhonesAskingAtOnceGetOneBoxAtATimeAndEachAnswerFreesItsOwnPhone) {
+  LoadFleet(kDropping);
+  StartSettingRun(2);
+  int depth = 0, deepest = 0;
+  bool bothAsked = false, firstWentOnAlone = false;
+  std::vector<int> answeredRows;
+  script.OnMessage([&](const ShownMessage& box) {
+    if (box.style == MessageStyle::kInformation) return;  // the run's summary
+    deepest = std::max(deepest, ++depth);
+    const int row = box.text.find(Address(kDropping[0])) != std::string::npos ? 0 : 1;
+    if (answeredRows.empty()) {
+      bothAsked = WaitUntil([&] { return window->Host().WaitingBoxes() == 2; }, 60000);
+    } else {
+      // The first answer went to the first phone alone: its row is done while this one waits.
+      firstWentOnAlone =
+          WaitUntil([&] { return Shown(answeredRows[0], 0) == "Fail: Config"; }, 30000) &&
+          Shown(row, 0) == "setting,updating...";
+    }
+    answeredRows.push_back(row);
+    --depth;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return RunFinished(); }, 120000));
+  Pump();
+  script.OnMessage(nullptr);
+
+  EXPECT_TRUE(bothAsked);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_TRUE(firstWentOnAlone);
+  EXPECT_EQ(std::set<int>(answeredRows.begin(), answeredRows.end()), (std::set<int>{0, 1}));
+  std::set<std::string> boxes;
+  for (const ShownMessage& box : script.Messages())
+    if (box.style != MessageStyle::kInformation) boxes.insert(box.text);
+  std::set<std::string> named;
+  for (int n = 0; n < 2; ++n)
+    named.insert("tcp connection failed\n\nPhone " + Mac(kDropping[n]) + " at " +
+                 Address(kDropping[n]));
+  EXPECT_EQ(boxes, named);
+  EXPECT_EQ(RowsShowing("Fail: Config"), 2);
+}
+
+// Stop while one phone's box shows and the other's waits: the waiting box is never shown, its
+// text goes into the problems list with the phone named, both phones go on, and the run's own
+// end box still comes.
+TEST_F(FleetRunTest, StopAnswersTheWaitingPhoneBoxIntoTheProblemsList) {
+  LoadFleet(kDropping);
+  StartSettingRun(2);
+  std::string shownPhoneBox;
+  script.OnMessage([&](const ShownMessage& box) {
+    if (box.style == MessageStyle::kInformation || !shownPhoneBox.empty()) return;
+    shownPhoneBox = box.text;
+    if (WaitUntil([&] { return window->Host().WaitingBoxes() == 2; }, 60000))
+      SendCommand(*window, cmd::kStopRun);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return RunFinished(); }, 120000));
+  Pump();
+  script.OnMessage(nullptr);
+
+  std::vector<ShownMessage> shown = script.Messages();
+  ASSERT_EQ(shown.size(), 2u);  // the first phone's box, then the run's end box
+  EXPECT_EQ(shown[0].text, shownPhoneBox);
+  EXPECT_EQ(shown[1].style, MessageStyle::kInformation);
+  const int waitingIndex = shownPhoneBox.find(Address(kDropping[0])) != std::string::npos ? 1 : 0;
+  const std::vector<ProblemEntry>& problems = window->Problems().Entries();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].message, "Phone " + Mac(kDropping[waitingIndex]) + " at " +
+                                     Address(kDropping[waitingIndex]) + ": tcp connection failed");
+  EXPECT_EQ(problems[0].row, waitingIndex);
+  EXPECT_EQ(RowsShowing("Fail: Config"), 2);
+  EXPECT_EQ(window->Host().WaitingBoxes(), 0u);
 }
 
 // Last: a phone that took a firmware image accepts no connection while it restarts.

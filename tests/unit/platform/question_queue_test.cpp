@@ -85,10 +85,12 @@ TEST(QuestionQueue, StopAnswersThePhoneQuestionsAndLeavesTheOthersToTheUser) {
   Asker summary(queue, {"3 phones on CSVFile together.", "", false, MessageStyle::kInformation});
   ASSERT_TRUE(WaitFor([&] { return queue.Open() == 3; }));
 
-  const std::vector<Question> dismissed = queue.DismissPhoneQuestions();
+  const std::vector<QuestionQueue::Entry> dismissed = queue.DismissPhoneQuestions();
   ASSERT_EQ(dismissed.size(), 2u);
-  EXPECT_EQ(dismissed[0].phone, "phone 1");
-  EXPECT_EQ(dismissed[1].phone, "phone 2");
+  EXPECT_EQ(dismissed[0].question.phone, "phone 1");
+  EXPECT_TRUE(dismissed[0].taken);
+  EXPECT_EQ(dismissed[1].question.phone, "phone 2");
+  EXPECT_FALSE(dismissed[1].taken);
   shown.Join();
   waiting.Join();
   ASSERT_TRUE(shown.answer && waiting.answer);
