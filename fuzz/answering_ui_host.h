@@ -9,8 +9,10 @@
 class AnsweringUiHost : public UiHost {
  public:
   explicit AnsweringUiHost(std::string file) : file_(std::move(file)) {}
-  MessageAnswer ShowMessage(const std::string&, MessageStyle style) override {
-    return style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk;
+  PendingAnswer Ask(Question question) override {
+    return PendingAnswer::Given(
+        question.style == MessageStyle::kQuestion ? MessageAnswer::kYes : MessageAnswer::kOk,
+        AnsweredBy::kRule);
   }
   std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
                                             const std::string&) override {
