@@ -23,6 +23,7 @@ bool RestoreRun::Start(const std::filesystem::path& folder, const std::set<int>&
   const std::optional<BackupIndex> index = LoadBackupFolder(folder, problem_);
   if (index) {
     folder_ = folder;
+    key_ = index->key;
     targets_.clear();
     for (const BackupEntry& e : index->entries) targets_.push_back({e, ""});
     for (const RefusedEntry& r : index->refused) {
@@ -104,7 +105,7 @@ PhoneOutcome RestoreRun::RestoreOnePhone(PhoneExchange& exchange, const Target& 
         refuse(
             "the phone's block has changed since the run (it is neither the block the run "
             "wrote nor the one it replaced)");
-      } else if (!undo_->Keep(current.data(), stored.data(), target.entry.row, phone.mac,
+      } else if (!undo_->Keep(current.data(), stored.data(), target.entry.key, phone.mac,
                               phone.address, kept, problem)) {
         phone.status = kRestoreFailed;
         phone.reason = "the block it holds could not be kept first: " + problem;
@@ -151,7 +152,8 @@ void RestoreRun::RestoreProc() {
     return;
   }
 
-  undo_ = std::make_unique<BlockBackup>(outputDir_, FormatLocalTime(kFileTimeFormat));
+  // Keyed as the folder it restores: each block it overwrites is kept under its entry's key.
+  undo_ = std::make_unique<BlockBackup>(outputDir_, FormatLocalTime(kFileTimeFormat), key_);
   result_.phones.resize(targets_.size());
   ForEachPhone(targets_.size(), phonesAtOnce_, timeouts_, host_,
                [&](std::size_t i, PhoneExchange& exchange) {

@@ -55,6 +55,7 @@ class RestoreRun : public RunBase {
   PhoneOutcome RestoreOnePhone(PhoneExchange& exchange, const Target& target, std::string& log);
 
   std::filesystem::path folder_;
+  BackupKey key_ = BackupKey::kLine;  // what the folder's keys count
   std::vector<Target> targets_;
   int phonesAtOnce_ = 1;
   bool force_ = false;

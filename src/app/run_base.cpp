@@ -14,6 +14,7 @@ RunPlan PlanFor(const Session& session, std::vector<int> rows) {
   plan.exchange.logPath = session.strLogFilePath;
   plan.exchange.logName = session.strLogFileName;
   plan.exchange.encoding = session.configFileEncoding;
+  plan.exchange.rowLines = session.rowLines;
   plan.firmware = session;
   plan.outputDir = session.strStartDir;
   plan.configFileName = session.strConfigFileName;

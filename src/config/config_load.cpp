@@ -83,6 +83,7 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
 
   // From here on the previous load is gone.
   config_.phoneTable.Clear();
+  config_.rowLines.clear();
   config_.strConfigFileName = fileName;
   config_.configFileEncoding = encoding;
   if (!CreateUpdateLog(ui, logStem)) return;
@@ -99,6 +100,7 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
     config_.phoneTable.AppendPacked(std::move(lines.rows), std::move(lines.stores));
   }
   outcome_.rowLines = config_.lineNumbers;
+  config_.rowLines = config_.lineNumbers;
   StartPass2(ui);
 }
 

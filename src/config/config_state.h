@@ -40,6 +40,9 @@ struct ConfigState {
   // For each phone-table row, the configuration-file line it came from; filled by pass 1,
   // read by pass 2, which frees it at its end.
   std::vector<std::int32_t> lineNumbers;
+  // The same lines for as long as the table holds the load's rows: a run's backup names each
+  // row's block by its line, which the administrator finds in the spreadsheet.
+  std::vector<std::int32_t> rowLines;
 
   // Pass 2 of a load is running: no run may start and the table must not change.
   std::atomic<bool> bPass2Running{false};

@@ -1,17 +1,19 @@
-// The index's lines: "row,MAC,IP,time,SHA-256 read,SHA-256 written,state", each field checked
+// The index's lines: "line,MAC,IP,time,SHA-256 read,SHA-256 written,state", each field checked
 // before any restore uses it.
 #include "push/backup_index.h"
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include "config/validators.h"
 
 namespace {
 
-// A backup of more rows than a spreadsheet holds is not one.
-constexpr int kMaxRow = 1 << 20;
+// A line number of a configuration file (or a row of its table).
+constexpr int kMaxRow = std::numeric_limits<std::int32_t>::max();
 
 bool IsDigestText(std::string_view text) {
   if (text.size() != 64) return false;
@@ -27,7 +29,7 @@ bool IsState(std::string_view text) {
 
 std::optional<int> ParseRow(std::string_view text) {
   int row = 0;
-  if (text.empty() || text.size() > 7 || text[0] == '0') return std::nullopt;
+  if (text.empty() || text.size() > 10 || text[0] == '0') return std::nullopt;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
   if (error != std::errc() || end != text.data() + text.size() || row < 1 || row > kMaxRow)
     return std::nullopt;
@@ -57,9 +59,13 @@ std::vector<std::string> SplitFields(const std::string& line) {
 }
 
 // Why the line's fields name no row to restore; empty when they do.
-std::string EntryProblem(const std::vector<std::string>& fields) {
-  if (fields.size() != 7) return std::string("not an index line (") + kBackupIndexHeading + ")";
-  if (!ParseRow(fields[0])) return "the row is not a number from 1 to " + std::to_string(kMaxRow);
+std::string EntryProblem(const std::vector<std::string>& fields, BackupKey key) {
+  if (fields.size() != 7)
+    return std::string("not an index line (") +
+           (key == BackupKey::kLine ? kBackupIndexHeading : kBackupIndexHeadingV2) + ")";
+  if (!ParseRow(fields[0]))
+    return std::string(key == BackupKey::kLine ? "the line" : "the row") +
+           " is not a number from 1 to " + std::to_string(kMaxRow);
   if (!ParseDottedQuad(fields[2])) return "the IP address is not a dotted quad";
   if (!IsDigestText(fields[4]) || !IsDigestText(fields[5]))
     return "a SHA-256 is not 64 hexadecimal digits";
@@ -74,7 +80,9 @@ bool SameBlocks(const BackupEntry& a, const BackupEntry& b) {
 
 }  // namespace
 
-std::string BackupIndexHeader() {
+std::string BackupIndexHeader(BackupKey key) {
+  if (key == BackupKey::kRow)
+    return std::string(kBackupIndexTitleV2) + "\n" + kBackupIndexHeadingV2 + "\n";
   return std::string(kBackupIndexTitle) + "\n" + kBackupIndexHeading + "\n";
 }
 
@@ -82,15 +90,23 @@ std::string BackupIndexLine(const BackupEntry& e) {
   std::string mac = e.mac;
   for (char& c : mac)
     if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return std::to_string(e.row) + "," + mac + "," + e.address + "," + e.time + "," + e.sha256Read +
+  return std::to_string(e.key) + "," + mac + "," + e.address + "," + e.time + "," + e.sha256Read +
          "," + e.sha256Written + "," + e.state + "\n";
 }
 
-std::string BackupFileName(int row) { return "row-" + std::to_string(row) + ".bin"; }
+std::string BackupFileName(int key, BackupKey kind) {
+  return (kind == BackupKey::kLine ? "line-" : "row-") + std::to_string(key) + ".bin";
+}
 
 std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* why) {
   const std::vector<std::string> lines = SplitLines(text);
-  if (lines.size() < 2 || lines[0] != kBackupIndexTitle || lines[1] != kBackupIndexHeading) {
+  BackupIndex index;
+  const bool byLine =
+      lines.size() >= 2 && lines[0] == kBackupIndexTitle && lines[1] == kBackupIndexHeading;
+  const bool byRow =
+      lines.size() >= 2 && lines[0] == kBackupIndexTitleV2 && lines[1] == kBackupIndexHeadingV2;
+  index.key = byRow ? BackupKey::kRow : BackupKey::kLine;
+  if (!byLine && !byRow) {
     if (why != nullptr) {
       *why = !lines.empty() && lines[0] == kBackupIndexTitleV1
                  ? "is a backup of an earlier version, kept by the blocks' first bytes; it is "
@@ -99,13 +115,13 @@ std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* 
     }
     return std::nullopt;
   }
-  BackupIndex index;
-  std::map<int, std::size_t> rows;  // row -> its entry
+  const char* keyName = index.key == BackupKey::kLine ? "line " : "row ";
+  std::map<int, std::size_t> rows;  // key -> its entry
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const int line = static_cast<int>(i) + 1;
     if (lines[i].empty()) continue;
     const std::vector<std::string> fields = SplitFields(lines[i]);
-    std::string problem = EntryProblem(fields);
+    std::string problem = EntryProblem(fields, index.key);
     // Only checked fields of a refused line go into its report.
     const std::string address = fields.size() > 2 && ParseDottedQuad(fields[2]) ? fields[2] : "";
     if (!problem.empty()) {
@@ -119,8 +135,9 @@ std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* 
                       fields[4],
                       fields[5],
                       fields[6],
-                      line};
-    const auto [at, first] = rows.emplace(entry.row, index.entries.size());
+                      line,
+                      BackupFileName(*ParseRow(fields[0]), index.key)};
+    const auto [at, first] = rows.emplace(entry.key, index.entries.size());
     if (first) {
       index.entries.push_back(std::move(entry));
       continue;
@@ -129,7 +146,7 @@ std::optional<BackupIndex> ParseBackupIndex(std::string_view text, std::string* 
     BackupEntry& known = index.entries[at->second];
     if (!SameBlocks(known, entry)) {
       index.refused.push_back(
-          {line, entry.mac, address, "row " + fields[0] + " is listed again with other blocks"});
+          {line, entry.mac, address, keyName + fields[0] + " is listed again with other blocks"});
       continue;
     }
     known.state = entry.state;

@@ -60,8 +60,8 @@ bool ReadSmallFile(const std::filesystem::path& path, std::size_t limit, std::st
 
 std::string BlockSha256(const std::uint8_t* block) { return Sha256Hex(AsBytes(block)); }
 
-BlockBackup::BlockBackup(std::filesystem::path parent, std::string stamp)
-    : m_parent(std::move(parent)), m_stamp(std::move(stamp)) {}
+BlockBackup::BlockBackup(std::filesystem::path parent, std::string stamp, BackupKey key)
+    : m_parent(std::move(parent)), m_stamp(std::move(stamp)), m_key(key) {}
 
 BlockBackup::~BlockBackup() {
   if (m_indexFd >= 0) ::close(m_indexFd);
@@ -91,7 +91,7 @@ bool BlockBackup::MakeFolder(std::string& reason) {
     if (dirFd < 0) break;
     const int indexFd =
         ::fchmod(dirFd, 0700) == 0 ? CreatePrivateFile(dirFd, kBackupIndexName, O_APPEND) : -1;
-    if (indexFd < 0 || !WriteAllBytes(indexFd, BackupIndexHeader())) {
+    if (indexFd < 0 || !WriteAllBytes(indexFd, BackupIndexHeader(m_key))) {
       reason = "the backup index could not be written in " + folder.string() + " (" + Why() + ")";
       if (indexFd >= 0) ::close(indexFd);
       ::close(dirFd);
@@ -113,12 +113,17 @@ bool BlockBackup::AppendIndexLine(const std::string& line, bool sync, std::strin
   return false;
 }
 
-bool BlockBackup::Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int row,
+bool BlockBackup::Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int key,
                        const std::string& mac, const std::string& address, KeptBlock& kept,
                        std::string& reason) {
   kept = {};
+  if (key <= 0) {
+    reason = "the row's line in the configuration file is not known";
+    return false;
+  }
   BackupEntry& e = kept.entry;
-  e.row = row;
+  e.key = key;
+  e.file = BackupFileName(key, m_key);
   e.mac = mac;
   e.address = address;
   e.time = FormatLocalTime(kReportTimeFormat);
@@ -127,7 +132,7 @@ bool BlockBackup::Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, 
   e.state = kBackupSending;
   std::lock_guard lock(m_mutex);
   if (!MakeFolder(reason)) return false;
-  const std::string name = BackupFileName(row);
+  const std::string& name = e.file;
   const int fd = CreatePrivateFile(m_folderFd, name, 0);
   // The block, its line and the folder's entry for it are on disk before the phone is touched:
   // a machine that fails during the write still finds the way back.
@@ -188,7 +193,7 @@ std::optional<BackupIndex> LoadBackupFolder(const std::filesystem::path& folder,
 
 bool LoadStoredBlock(const std::filesystem::path& folder, const BackupEntry& entry,
                      std::vector<std::uint8_t>& block, std::string& reason) {
-  const std::string name = BackupFileName(entry.row);
+  const std::string& name = entry.file;
   std::string bytes;
   if (!ReadSmallFile(folder / name, kConfigBlockSize, bytes)) {
     reason = "the backup file " + name + " is missing or cannot be read";

@@ -21,18 +21,19 @@ struct KeptBlock {
 class BlockBackup {
  public:
   // The folder is made in parent when the first block is kept, named after stamp (the run's
-  // start, "%y-%m-%d-%H-%M-%S"), with "-2", ... when that name is taken.
-  BlockBackup(std::filesystem::path parent, std::string stamp);
+  // start, "%y-%m-%d-%H-%M-%S"), with "-2", ... when that name is taken. key: what the rows'
+  // keys count (a restore of a folder of the format before keeps its own blocks that way too).
+  BlockBackup(std::filesystem::path parent, std::string stamp, BackupKey key = BackupKey::kLine);
   ~BlockBackup();
   BlockBackup(const BlockBackup&) = delete;
   BlockBackup& operator=(const BlockBackup&) = delete;
 
   // Before the write link opens: stores asRead (8192 bytes, as read from the phone) in the
   // row's file and its "sending" line with the digests of asRead and toWrite in the index, and
-  // has the file, the index and the folder on disk. row counts from 1; mac is the row's MAC
-  // item. False, with the reason, when it could not be kept whole; the phone must then not be
-  // written.
-  bool Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int row,
+  // has the file, the index and the folder on disk. key is the row's configuration-file line
+  // (see the constructor); mac is the row's MAC item. False, with the reason, when it could not
+  // be kept whole; the phone must then not be written.
+  bool Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, int key,
             const std::string& mac, const std::string& address, KeptBlock& kept,
             std::string& reason);
   // After the write: the row's outcome line (kBackupWritten, kBackupCommitUnacknowledged,
@@ -52,6 +53,7 @@ class BlockBackup {
   mutable std::mutex m_mutex;
   std::filesystem::path m_parent;
   std::string m_stamp;
+  BackupKey m_key;
   std::filesystem::path m_folder;
   int m_folderFd = -1;  // the folder as made: files go into it, never into a name's new target
   int m_indexFd = -1;   // the index as created, appended through this descriptor only

@@ -211,8 +211,9 @@ int PhoneExchange::UpdatePhoneSetting(const ExchangePlan& plan, int row,
   // without it there would be no way back, so the phone is not written then.
   KeptBlock kept;
   std::string backupProblem;
-  if (backup_ != nullptr && !backup_->Keep(asRead.data(), block.data(), row + 1, phone[col::kMac],
-                                           phone[col::kIpAddress], kept, backupProblem)) {
+  if (backup_ != nullptr &&
+      !backup_->Keep(asRead.data(), block.data(), plan.LineOf(row), phone[col::kMac],
+                     phone[col::kIpAddress], kept, backupProblem)) {
     reason_ = "the backup of its block failed: " + backupProblem;
     AppendEntries(log, plan.logPath,
                   stamp + "\nERROR: Phone(" + name + ") backup error, not written!\n\n");

@@ -46,6 +46,12 @@ struct ExchangePlan {
   std::string logPath;  // the update log file, appended to
   std::string logName;  // its name, for the message when it cannot be opened
   TextEncoding encoding = TextEncoding::kCp932;  // of the administrator's files
+  // The configuration-file line of each phone-table row, which names its backup.
+  std::vector<std::int32_t> rowLines;
+  // The line of row; 0 when the table's rows came from no file (then no block is kept).
+  int LineOf(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < rowLines.size() ? rowLines[row] : 0;
+  }
 };
 
 class PhoneExchange {

@@ -624,6 +624,7 @@ void CMainDlg::OnFileOpen(wxCommandEvent&) {
 void CMainDlg::OnFileClose(wxCommandEvent&) {
   if (session_.bBusy) return;
   session_.phoneTable.Clear();
+  session_.rowLines.clear();
   menus_.OnFileClosed();
   ShowMenuStates();
   watch_.ClearOutcome();

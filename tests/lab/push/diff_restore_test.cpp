@@ -272,8 +272,9 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   for (int i = 0; i < 5; ++i) pushed.push_back(Stored(i));
 
   // Phone 0: its file flipped; 1: its file gone; 2: its file cut short; 3: its index lines
-  // point at phone 4's address, which does not hold the block row 4 wrote; 4 stays good.
-  const auto file = [&](int i) { return backup / ("row-" + std::to_string(i + 1) + ".bin"); };
+  // point at phone 4's address, which does not hold the block line 6 wrote; 4 stays good.
+  // Each file is named by its phone's line in the configuration file (3 to 7).
+  const auto file = [&](int i) { return backup / ("line-" + std::to_string(i + 3) + ".bin"); };
   std::string flipped = ReadWholeFile(file(0));
   flipped[700] ^= 0x40;
   WriteBinaryFile(file(0), flipped);
@@ -281,7 +282,7 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   WriteBinaryFile(file(2), ReadWholeFile(file(2)).substr(0, 8000));
   std::string index = ReadWholeFile(backup / "index.txt");
   const std::string wrongAddress = std::regex_replace(
-      index, std::regex("(\n4,[^,]*),192\\.168\\.1\\.104,"), "$1,192.168.1.105,");
+      index, std::regex("(\n6,[^,]*),192\\.168\\.1\\.104,"), "$1,192.168.1.105,");
   ASSERT_NE(wrongAddress, index);
   WriteBinaryFile(backup / "index.txt", wrongAddress);
 

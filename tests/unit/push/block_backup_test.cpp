@@ -59,7 +59,8 @@ TEST(BackupIndex, Lines) {
   ASSERT_TRUE(index);
   ASSERT_EQ(index->entries.size(), 2u);
   const BackupEntry& e = index->entries[0];
-  EXPECT_EQ(e.row, 3);
+  EXPECT_EQ(e.key, 3);
+  EXPECT_EQ(e.file, "line-3.bin");
   EXPECT_EQ(e.mac, "00:1A:6C:01:01:65");
   EXPECT_EQ(e.address, "192.168.1.101");
   EXPECT_EQ(e.time, "26.12.22 11:20:58");
@@ -70,7 +71,7 @@ TEST(BackupIndex, Lines) {
   EXPECT_EQ(index->entries[1].state, kBackupCommitUnacknowledged);
   EXPECT_EQ(index->entries[1].mac, "");
   EXPECT_EQ(BackupIndexLine(e), first + ",written\n");
-  EXPECT_EQ(BackupFileName(e.row), "row-3.bin");
+  EXPECT_EQ(BackupFileName(e.key), "line-3.bin");
   // A MAC item can add neither a field nor a line.
   BackupEntry odd = e;
   odd.mac = "a,b\nc";
@@ -82,7 +83,18 @@ TEST(BackupIndex, Lines) {
     EXPECT_FALSE(r.reason.empty());
   }
   EXPECT_EQ(refusedLines, (std::vector<int>{6, 7, 8, 9, 10, 12}));
-  EXPECT_EQ(index->refused.back().reason, "row 3 is listed again with other blocks");
+  EXPECT_EQ(index->refused.back().reason, "line 3 is listed again with other blocks");
+
+  // A folder of the format before, keyed by the phone-table row, is read as it was written.
+  const std::optional<BackupIndex> byRow =
+      ParseBackupIndex(BackupIndexHeader(BackupKey::kRow) + first + ",written\n", &why);
+  ASSERT_TRUE(byRow);
+  EXPECT_EQ(byRow->key, BackupKey::kRow);
+  ASSERT_EQ(byRow->entries.size(), 1u);
+  EXPECT_EQ(byRow->entries[0].file, "row-3.bin");
+  EXPECT_EQ(BackupIndexHeader(BackupKey::kRow),
+            "Telvira configuration backup 2\nRow,MAC address,IP address,Time,SHA-256 read,"
+            "SHA-256 written,State\n");
 
   for (const char* text : {"", "MAC address,IP address\n",
                            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23\n"}) {
@@ -108,10 +120,10 @@ TEST(BlockBackup, KeepsEveryRowPrivatelyBeforeItsWrite) {
   KeptBlock keptA, keptB;
   std::string reason;
   ASSERT_TRUE(
-      backup.Keep(a.data(), patched.data(), 1, "00:1A:6C:01:01:65", "192.168.1.101", keptA, reason))
+      backup.Keep(a.data(), patched.data(), 3, "00:1A:6C:01:01:65", "192.168.1.101", keptA, reason))
       << reason;
   ASSERT_TRUE(
-      backup.Keep(b.data(), patched.data(), 2, "00:1A:6C:01:01:66", "192.168.1.102", keptB, reason))
+      backup.Keep(b.data(), patched.data(), 5, "00:1A:6C:01:01:66", "192.168.1.102", keptB, reason))
       << reason;
   const std::filesystem::path folder = dir.path() / "Backup26-12-22-11-20-58";
   // Before any outcome both rows are in the index, as sent.
@@ -127,8 +139,8 @@ TEST(BlockBackup, KeepsEveryRowPrivatelyBeforeItsWrite) {
   EXPECT_EQ(backup.Folder(), folder.string());
   EXPECT_EQ(Mode(folder), 0700u);
   EXPECT_EQ(Mode(folder / "index.txt"), 0600u);
-  EXPECT_EQ(Mode(folder / "row-1.bin"), 0600u);
-  EXPECT_EQ(Read(folder / "row-2.bin"), std::string(b.begin(), b.end()));
+  EXPECT_EQ(Mode(folder / "line-3.bin"), 0600u);
+  EXPECT_EQ(Read(folder / "line-5.bin"), std::string(b.begin(), b.end()));
 
   index = LoadBackupFolder(folder, why);
   ASSERT_TRUE(index) << why;
@@ -144,8 +156,11 @@ TEST(BlockBackup, KeepsEveryRowPrivatelyBeforeItsWrite) {
 
   // A second run of the same second gets a folder of its own.
   BlockBackup second(dir.path(), "26-12-22-11-20-58");
-  ASSERT_TRUE(second.Keep(a.data(), a.data(), 1, "", "192.168.1.101", keptA, reason));
+  ASSERT_TRUE(second.Keep(a.data(), a.data(), 3, "", "192.168.1.101", keptA, reason));
   EXPECT_EQ(second.Folder(), (dir.path() / "Backup26-12-22-11-20-58-2").string());
+  // A row whose line is not known has no name for its block: it is not kept (nor written).
+  EXPECT_FALSE(second.Keep(a.data(), a.data(), 0, "", "192.168.1.102", keptB, reason));
+  EXPECT_EQ(reason, "the row's line in the configuration file is not known");
 }
 
 TEST(BlockBackup, RefusedFoldersAndBlocks) {
@@ -166,11 +181,12 @@ TEST(BlockBackup, RefusedFoldersAndBlocks) {
   const Block good = PhoneBlock(0x65);
   const std::string bytes(good.begin(), good.end());
   BackupEntry entry;
-  entry.row = 3;
+  entry.key = 3;
+  entry.file = "line-3.bin";
   entry.mac = "00:1A:6C:01:01:65";
   entry.address = "192.168.1.101";
   entry.sha256Read = entry.sha256Written = Sha256Hex(bytes);
-  const std::string file = "row-3.bin";
+  const std::string file = "line-3.bin";
   struct Case {
     std::string stored;  // the file's bytes; none: no file
     BackupEntry entry;

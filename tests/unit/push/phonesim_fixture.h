@@ -67,7 +67,11 @@ class ExchangeTest : public PushTestEnv {
     row[0] = row[1] = "-";
     row[2] = Mac(phone);
     row[3] = Addr(phone);
-    return session_.phoneTable.AppendRow(row);
+    const int added = session_.phoneTable.AppendRow(row);
+    // As a load leaves it: the file's number and heading lines come first.
+    session_.rowLines.resize(static_cast<std::size_t>(added) + 1);
+    session_.rowLines[static_cast<std::size_t>(added)] = added + 3;
+    return added;
   }
   // The sessions that reached the phone before a marker session made now; ends the test
   // when phonesim never records the marker.
