@@ -561,6 +561,12 @@ void CMainDlg::OnStopSignal() {
     }
     return;  // DrainRunEvents comes back here at the run's end
   }
+  // A menu open now runs a loop of the toolkit's own, which no call here can end; the window
+  // must outlive it, so it closes once the menu has.
+  if (openMenus_ > 0) {
+    stopSignalTimer_.StartOnce(200);
+    return;
+  }
   Close(true);
 }
 
