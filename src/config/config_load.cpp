@@ -46,10 +46,51 @@ std::string RememberedConfigFile() {
   return Profile::GetString("ConfigFile", "SrcName", "Template.csv");
 }
 
+std::string LoadProgressText(const std::string& fileName, LoadStep step, int percent) {
+  const std::string head = "Loading " + fileName + ": ";
+  switch (step) {
+    case LoadStep::kReadingFile:
+      return head + "reading the file";
+    case LoadStep::kReadingLines:
+      return head + "reading the lines " + std::to_string(percent) + "%";
+    case LoadStep::kChecking:
+      return head + "checking the phones " + std::to_string(percent) + "%";
+  }
+  return head;
+}
+
 void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
   if (config_.bPass2Running) return;
   Wait();
+  onWorker_ = false;
+  RunLoad(ui, chosen);
+}
+
+void ConfigLoad::OpenOnWorker(UiHost& ui, const std::string& chosen) {
+  if (config_.bPass2Running) return;
+  Wait();
+  onWorker_ = true;
+  config_.bPass2Running = true;
+  pass2_ = std::thread([this, &ui, chosen] { RunLoad(ui, chosen); });
+}
+
+void ConfigLoad::TellProgress(LoadStep step, int done, int total) {
+  if (!progress_) return;
+  const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 0;
+  std::lock_guard lock(progressMutex_);
+  if (step == lastStep_ && percent <= lastPercent_) return;
+  lastStep_ = step;
+  lastPercent_ = percent;
+  progress_(step, percent);
+}
+
+void ConfigLoad::RunLoad(UiHost& ui, const std::string& chosen) {
   outcome_ = {};
+  {
+    std::lock_guard lock(progressMutex_);
+    lastPercent_ = -1;
+  }
+  TellProgress(LoadStep::kReadingFile, 0, 0);
   // The load's start time names its update log file.
   const std::string logStem = "Log" + FormatLocalTime(kFileTimeFormat, std::time(nullptr));
   Profile::WriteString("ConfigFile", "SrcName", chosen);
@@ -106,6 +147,7 @@ void ConfigLoad::Open(UiHost& ui, const std::string& chosen) {
 
 void ConfigLoad::EndEarly(UiHost& ui, LoadOutcome::Result result) {
   outcome_.result = result;
+  if (onWorker_) config_.bPass2Running = false;
   TellLoadEnded(ui);
 }
 
@@ -153,7 +195,8 @@ bool ConfigLoad::FindHeader(UiHost& ui, SheetSource& source, std::int32_t& lineN
 PhoneLines ConfigLoad::ReadDataLines(SheetSource& source) {
   // Each rejected line is reported under one banner with the time it was found.
   outcome_.result = LoadOutcome::kLoaded;
-  PhoneLines lines = ReadPhoneLines(source);
+  PhoneLines lines = ReadPhoneLines(
+      source, [this](int done, int total) { TellProgress(LoadStep::kReadingLines, done, total); });
   source.Release();  // the rows need the room
   const std::string& strConfigFileName = config_.strConfigFileName;
   for (const RefusedLine& refused : lines.refused) {
@@ -190,22 +233,29 @@ void ConfigLoad::StartPass2(UiHost& ui) {
   // No phone: nothing for pass 2 to check and nothing to update.
   if (config_.phoneTable.Empty()) {
     log_.Close();
+    if (onWorker_) config_.bPass2Running = false;
     TellLoadEnded(ui);
     return;
   }
   // No run may start while pass 2 runs (the session is not idle): it is the log's only writer
   // until it closes it.
   config_.bPass2Running = true;
-  pass2_ = std::thread([this, &ui] {
-    std::vector<LoadProblem> problems;
-    const bool passed = CheckPhoneTable(config_, log_, ui, &problems);
-    outcome_.checksFailed = !passed;
-    // The duplicates and the bad values in file order after the refused lines.
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const LoadProblem& a, const LoadProblem& b) { return a.line < b.line; });
-    outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
-    TellLoadEnded(ui);
+  if (onWorker_) return RunPass2(ui);
+  pass2_ = std::thread([this, &ui] { RunPass2(ui); });
+}
+
+void ConfigLoad::RunPass2(UiHost& ui) {
+  std::vector<LoadProblem> problems;
+  TellProgress(LoadStep::kChecking, 0, 1);
+  const bool passed = CheckPhoneTable(config_, log_, ui, &problems, [this](int done, int total) {
+    TellProgress(LoadStep::kChecking, done, total);
   });
+  outcome_.checksFailed = !passed;
+  // The duplicates and the bad values in file order after the refused lines.
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const LoadProblem& a, const LoadProblem& b) { return a.line < b.line; });
+  outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
+  TellLoadEnded(ui);
 }
 
 std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& path,
@@ -228,7 +278,8 @@ void ConfigLoad::Wait() {
 }
 
 bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
-                     std::vector<LoadProblem>* problems) {
+                     std::vector<LoadProblem>* problems,
+                     const std::function<void(int done, int total)>& progress) {
   const int rows = config.phoneTable.RowCount();
   if (rows == 0) {
     log.Close();
@@ -237,7 +288,7 @@ bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
   }
   log.Write(ErrorReportBanner(config.strConfigFileName));
 
-  const bool failed = !CheckTableItems(config, rows, log, problems);
+  const bool failed = !CheckTableItems(config, rows, log, problems, progress);
   log.Close();
 
   if (failed)

@@ -1,12 +1,14 @@
-// Loading a configuration file (File > Open) in two passes. Pass 1 (ConfigLoad::Open) runs on the
-// calling thread, the UI thread in the window: it takes the file the front end chose, creates
-// the update log file, finds the header, splits and field-checks every data line and fills the
-// phone table of the session's ConfigState.
+// Loading a configuration file (File > Open) in two passes. Pass 1 takes the file the front end
+// chose, creates the update log file, finds the header, splits and field-checks every data line
+// and fills the phone table of the session's ConfigState; it runs on the calling thread
+// (ConfigLoad::Open, the CLI) or on the load's own thread (ConfigLoad::OpenOnWorker, the window,
+// whose UI thread then never waits for a file).
 // Pass 2 (CheckPhoneTable) runs on one worker thread: the duplicate and the item value checks.
 // Both reach the user only through the UiHost given to Open.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,6 +75,15 @@ inline bool LoadEndedEarly(const LoadOutcome& outcome) {
   return outcome.result != LoadOutcome::kNotStarted && outcome.result != LoadOutcome::kLoaded;
 }
 
+// The steps of a load, as its progress tells them.
+enum class LoadStep {
+  kReadingFile,   // the file is read whole
+  kReadingLines,  // pass 1: its lines are split and checked
+  kChecking,      // pass 2: the duplicate and the item value checks
+};
+// The status bar's text for a load's progress: "Loading fleet.csv: reading the lines 40%".
+std::string LoadProgressText(const std::string& fileName, LoadStep step, int percent);
+
 // The file File > Open proposes: the one loaded last (profile ConfigFile/SrcName), else
 // "Template.csv".
 std::string RememberedConfigFile();
@@ -92,9 +103,19 @@ class ConfigLoad {
   // CLI's FILE); it is remembered for the next choice. Nothing happens while pass 2 of the
   // previous load runs.
   void Open(UiHost& ui, const std::string& path);
+  // Both passes on the load's own thread, so that the calling thread (the window's UI thread)
+  // never waits for the file: config.bPass2Running is true from now until the load has ended
+  // (no run and no other load starts meanwhile), and every message comes from that thread.
+  // Nothing happens while a load runs.
+  void OpenOnWorker(UiHost& ui, const std::string& path);
   // Called on the pass-2 thread as its last act, once Outcome() is whole; also when a load
-  // ends without pass 2. Set before Open.
+  // ends without pass 2 (on the thread that ran pass 1). Set before Open.
   void SetLoadEnded(std::function<void()> ended) { loadEnded_ = std::move(ended); }
+  // Called on the load's threads as it goes on (any of them, one call at a time): the step and
+  // how much of it is done, in percent, told again only when that changed. Set before Open.
+  void SetProgress(std::function<void(LoadStep step, int percent)> progress) {
+    progress_ = std::move(progress);
+  }
   // Waits until pass 2 has ended. UI thread; the window calls it only when no message box of
   // pass 2 can be pending (at shutdown, after pass 2 re-enabled File > Open).
   void Wait();
@@ -116,7 +137,19 @@ class ConfigLoad {
   // outcome), then the load's end is told.
   void TellLoadEnded(UiHost& ui);
 
+  // Open's steps once it may start: pass 1, then pass 2 (on its own thread, or on this one
+  // when the load runs on its worker).
+  void RunLoad(UiHost& ui, const std::string& path);
+  void RunPass2(UiHost& ui);
+  // Tells the progress of a step; called from any of the load's threads.
+  void TellProgress(LoadStep step, int done, int total);
+
   ConfigState& config_;
+  bool onWorker_ = false;  // the load runs both passes on pass2_
+  std::function<void(LoadStep, int)> progress_;
+  std::mutex progressMutex_;  // one progress call at a time; guards the two below
+  LoadStep lastStep_ = LoadStep::kReadingFile;
+  int lastPercent_ = -1;
   TextFileWriter log_;   // the update log: pass 1 writes it, then pass 2 until it closes it
   LoadOutcome outcome_;  // written by pass 1, then by pass 2 until it ends
   std::function<void()> loadEnded_;
@@ -135,5 +168,7 @@ std::optional<std::vector<std::int32_t>> PhoneLineNumbers(const std::string& pat
 // log and closes it, frees the line-number table and clears bPass2Running. True when nothing
 // failed. The body of the pass-2 thread; tests may call it directly. problems, when given, receives
 // the duplicates and bad values.
+// progress, when given, is told how many of the checks' tasks are done (from any thread).
 bool CheckPhoneTable(ConfigState& config, TextFileWriter& log, UiHost& ui,
-                     std::vector<LoadProblem>* problems = nullptr);
+                     std::vector<LoadProblem>* problems = nullptr,
+                     const std::function<void(int done, int total)>& progress = {});

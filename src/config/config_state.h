@@ -44,6 +44,7 @@ struct ConfigState {
   // row's block by its line, which the administrator finds in the spreadsheet.
   std::vector<std::int32_t> rowLines;
 
-  // Pass 2 of a load is running: no run may start and the table must not change.
+  // Pass 2 of a load is running, or a load started with ConfigLoad::OpenOnWorker has not ended
+  // (its pass 1 too): no run may start and nothing but the load may change the table.
   std::atomic<bool> bPass2Running{false};
 };

@@ -2,6 +2,7 @@
 #include "config/phone_lines.h"
 
 #include <array>
+#include <atomic>
 #include <string_view>
 
 #include "config/insert_phone_row.h"
@@ -93,14 +94,18 @@ PhoneLines Joined(std::vector<PhoneLines> parts, const std::vector<std::int32_t>
   return lines;
 }
 
-PhoneLines ReadCsvLines(SheetSource& source) {
+PhoneLines ReadCsvLines(SheetSource& source,
+                        const std::function<void(int done, int total)>& partDone) {
   const int cores = UsableCores();
   const SheetSource::CsvRest rest = source.TakeCsvRest(cores * kPartsPerCore, kSmallestPart);
   std::vector<PhoneLines> parts(rest.parts.size());
   std::vector<std::int32_t> records(rest.parts.size(), 0);
-  RunParallel(static_cast<int>(parts.size()), cores, [&](int i) {
+  std::atomic<int> done{0};
+  const int total = static_cast<int>(parts.size());
+  RunParallel(total, cores, [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     parts[at] = ReadCsvPart(source, rest.parts[at], records[at]);
+    if (partDone) partDone(++done, total);
   });
   return Joined(std::move(parts), records, rest.linesRead);
 }
@@ -136,6 +141,7 @@ std::string ItemName(int column) {
   return std::string(kItems[column].title) + "(item" + std::to_string(column + 1) + ")";
 }
 
-PhoneLines ReadPhoneLines(SheetSource& source) {
-  return source.IsWorkbook() ? ReadWorkbookLines(source) : ReadCsvLines(source);
+PhoneLines ReadPhoneLines(SheetSource& source,
+                          const std::function<void(int done, int total)>& partDone) {
+  return source.IsWorkbook() ? ReadWorkbookLines(source) : ReadCsvLines(source, partDone);
 }

@@ -4,6 +4,7 @@
 // order, exactly as one reader going through the file would give it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ struct PhoneLines {
 
 // Reads what is left of source (the lines after its header); blank lines are skipped. The text
 // the source read is given back to the system as its lines are read.
-PhoneLines ReadPhoneLines(SheetSource& source);
+// partDone, when given, is told after each piece how many are done (from the piece's thread).
+PhoneLines ReadPhoneLines(SheetSource& source,
+                          const std::function<void(int done, int total)>& partDone = {});
 
 // An item as the load's messages name it: "<title>(item<number>)".
 std::string ItemName(int column);

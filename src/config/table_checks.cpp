@@ -2,6 +2,7 @@
 #include "config/table_checks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "config/check_phone_row.h"
@@ -22,17 +23,21 @@ constexpr int kRowsPerTask = 8192;
 }  // namespace
 
 bool CheckTableItems(const ConfigState& config, int rows, TextFileWriter& log,
-                     std::vector<LoadProblem>* problems) {
+                     std::vector<LoadProblem>* problems,
+                     const std::function<void(int done, int total)>& progress) {
+  std::atomic<int> tasksDone{0};
   DuplicateGroups duplicates[kUniqueChecks];
   using Fault = std::pair<int, const ItemInfo*>;  // a row and its first failing item
   const int rowTasks = std::max(0, (rows + kRowsPerTask - 1) / kRowsPerTask);
   std::vector<std::vector<Fault>> faults(static_cast<std::size_t>(rowTasks));
   // One read of the table for every task: the tasks read its cells where they lie.
   config.phoneTable.Read([&](const PhoneTable::View& table) {
-    RunParallel(kUniqueChecks + rowTasks, UsableCores(), [&](int task) {
+    const int tasks = kUniqueChecks + rowTasks;
+    RunParallel(tasks, UsableCores(), [&](int task) {
       if (task < kUniqueChecks) {
         duplicates[task] = FindDuplicates(table, rows, kUniqueColumns[task], config.lineNumbers,
                                           config.configFileEncoding);
+        if (progress) progress(++tasksDone, tasks);
         return;
       }
       const int first = (task - kUniqueChecks) * kRowsPerTask;
@@ -40,6 +45,7 @@ bool CheckTableItems(const ConfigState& config, int rows, TextFileWriter& log,
       std::vector<Fault>& found = faults[static_cast<std::size_t>(task - kUniqueChecks)];
       for (int row = first; row < end; ++row)
         if (const ItemInfo* fault = FirstFaultyItem(table, row)) found.emplace_back(row, fault);
+      if (progress) progress(++tasksDone, tasks);
     });
   });
 

@@ -152,6 +152,10 @@ CMainDlg::CMainDlg()
     ShowRunStatus();
   });
   load_.SetLoadEnded([this] { CallAfter(&CMainDlg::OnLoadEnded); });
+  // The load runs on its own thread: its progress reaches the status bar through the queue.
+  load_.SetProgress([this](LoadStep step, int percent) {
+    CallAfter([this, step, percent] { ShowLoadProgress(step, percent); });
+  });
   host_->SetPhoneProblemSink(
       [this](const std::string& phone, const std::string& text) { OnPhoneProblem(phone, text); });
 }
@@ -180,7 +184,12 @@ bool CMainDlg::Init(const std::vector<std::string>& arguments) {
   // Loads and File > Close change the table on the UI thread; a run's cells reach the list
   // through its events (DrainRunEvents).
   tableListener_ = session_.phoneTable.AddListener([this](int row, int) {
-    if (wxThread::IsMain()) OnTableChanged(row);
+    if (wxThread::IsMain()) {
+      OnTableChanged(row);
+    } else if (row < 0) {
+      // A load empties and fills the table on its own thread.
+      CallAfter([this] { OnTableChanged(-1); });
+    }
   });
   OnTableChanged(-1);
 
@@ -269,6 +278,9 @@ void CMainDlg::OnFocusFilter(wxCommandEvent&) {
 
 void CMainDlg::OnLoadEnded() {
   if (closeWhenLoadEnds_ && !session_.bPass2Running) return CloseNow();
+  loadingFile_.clear();
+  loadText_.clear();
+  ShowRunStatus();
   const LoadOutcome& outcome = load_.Outcome();
   menus_.OnLoadEnded(outcome, session_.phoneTable.RowCount());
   ShowMenuStates();
@@ -348,7 +360,16 @@ bool CMainDlg::MayOpen() const {
 void CMainDlg::OpenFile(const std::string& path) {
   menus_.OnLoadStarted();
   ShowMenuStates();
-  load_.Open(*host_, path);
+  loadingFile_ = std::filesystem::path(path).filename().string();
+  ShowLoadProgress(LoadStep::kReadingFile, 0);
+  // Both passes on the load's thread: this thread goes on serving the window meanwhile.
+  load_.OpenOnWorker(*host_, path);
+}
+
+void CMainDlg::ShowLoadProgress(LoadStep step, int percent) {
+  if (loadingFile_.empty()) return;  // the load has ended
+  loadText_ = LoadProgressText(loadingFile_, step, percent);
+  ShowRunStatus();
 }
 
 void CMainDlg::ShowMenuStates() {
@@ -471,6 +492,8 @@ void CMainDlg::FollowStartedPhone(int row) {
 int CMainDlg::SelectedRow() const { return phoneList_->FocusedRow(); }
 
 void CMainDlg::ShowRunStatus() {
+  // No run goes on while a file loads.
+  if (!loadText_.empty()) return statusBar_->ShowRun(loadText_, {}, RunActivity::kIdle);
   const int row = SelectedRow();
   statusBar_->ShowRun(watch_.RunText(RunWatch::Clock::now()),
                       row >= 0 ? watch_.ReasonText(row) : std::string(), watch_.Activity());
@@ -577,8 +600,8 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
     return;
   }
   if (run_ && run_->Started() && !run_->Finished()) EndRunForForcedClose();
-  // Pass 2 of a load may still be checking rows and may still ask the user something: the
-  // window goes once the load's end reaches it, so it never goes before the load it reports
+  // A load may still be reading lines or checking rows and may still ask the user something:
+  // the window goes once the load's end reaches it, so it never goes before the load it reports
   // to, and this thread goes on serving pass 2's boxes meanwhile.
   if (session_.bPass2Running) {
     closeWhenLoadEnds_ = true;
@@ -589,7 +612,7 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CMainDlg::CloseNow() {
-  load_.Wait();  // pass 2 has ended, or is at its last act
+  load_.Wait();  // the load has ended, or is at its last act
   if (opened_) RememberMainWindow(*this, *phoneList_);
   Destroy();
 }

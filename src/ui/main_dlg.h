@@ -94,6 +94,8 @@ class CMainDlg : public wxFrame {
   bool MayOpen() const;
   // Loads the chosen file; the load's end comes back through OnLoadEnded.
   void OpenFile(const std::string& path);
+  // The load's progress (posted from its thread) in the status bar, until the load has ended.
+  void ShowLoadProgress(LoadStep step, int percent);
   // The menu bar's commands as menus_ has them now.
   void ShowMenuStates();
   void OnOpenUpdateLog(wxCommandEvent& event);
@@ -147,10 +149,12 @@ class CMainDlg : public wxFrame {
   CProblemsPanel* problemsPanel_ = nullptr;
   CFrozenColumns* frozen_ = nullptr;
   ProblemList problems_;
-  wxTimer filterTimer_;     // the view follows the typed text once typing pauses
-  bool viewStale_ = false;  // a run changed results the view's order or filter depends on
-  std::string logPath_;     // what File > Open Update Log opens
-  std::string pullPath_;    // the file the pull in progress writes
+  wxTimer filterTimer_;      // the view follows the typed text once typing pauses
+  bool viewStale_ = false;   // a run changed results the view's order or filter depends on
+  std::string loadingFile_;  // the name of the file a load reads now; empty when none does
+  std::string loadText_;     // the status bar's text while a load goes on
+  std::string logPath_;      // what File > Open Update Log opens
+  std::string pullPath_;     // the file the pull in progress writes
   std::vector<std::string> recentFiles_;
   WaitingRows waiting_{session_.phoneTable};
   RunWatch watch_;
@@ -160,7 +164,7 @@ class CMainDlg : public wxFrame {
   int tableListener_ = 0;
   int openMenus_ = 0;  // menus of the menu bar or popups now open
   bool opened_ = false;
-  bool closeWhenLoadEnds_ = false;            // a close came while pass 2 of a load ran
+  bool closeWhenLoadEnds_ = false;            // a close came while a load ran
   bool closeWhenRunEnds_ = false;             // a stop signal came while a run went on
   wxTimer stopSignalTimer_;                   // the stop goes on once a dialog's loop has returned
   std::unique_ptr<StopSignals> stopSignals_;  // SIGTERM and SIGHUP, from Init on

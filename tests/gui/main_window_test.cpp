@@ -263,6 +263,29 @@ TEST_F(MainWindowTest, CloseDuringPass2WaitsForTheLoadsEnd) {
                                 "CSV file syntax check error!\nPlease check update log file!"});
 }
 
+// The window reads the file on the load's thread: pass 1's box about refused lines waits for
+// this thread, which is free meanwhile, and the status bar tells the load. A close then waits
+// for the load's end as during pass 2.
+TEST_F(MainWindowTest, CloseDuringPass1WaitsForTheLoadsEnd) {
+  script.QueueFile(AssetPath("config/rejected-lines.csv"));
+  SendCommand(*window, cmd::kOpen);
+  ASSERT_TRUE(WaitFor([&] { return window->Host().WaitingBoxes() == 1; }));
+  EXPECT_EQ(window->GetStatusBar()->GetStatusText(0).utf8_string().rfind(
+                "Loading rejected-lines.csv: ", 0),
+            0u);
+  wxMenuBar* bar = window->GetMenuBar();
+  for (int c : {cmd::kOpen, cmd::kUpdateSetting, cmd::kUpdateFirmware})
+    EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
+  window->Close(true);
+  EXPECT_TRUE(window->State().bPass2Running);
+  EXPECT_FALSE(window->IsBeingDeleted());
+
+  ASSERT_TRUE(WaitUntilDestroyed(window, 30000));
+  window = nullptr;
+  ASSERT_FALSE(script.Texts().empty());
+  EXPECT_EQ(script.Texts()[0].rfind("Phone config file(rejected-lines.csv) error! ", 0), 0u);
+}
+
 // Esc in an open menu closes the menu, never the window with its loaded table.
 TEST_F(MainWindowTest, EscInAnOpenMenuLeavesTheWindowOpen) {
   Load(AssetPath("gui/fleet-of-three.csv"));
