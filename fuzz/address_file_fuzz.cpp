@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.strLogFileName = log.filename().string();
   config.strLogFilePath = log.string();
   PushState push;
-  AnsweringUiHost ui(file.string());
+  AnsweringUiHost ui;
   UpdateSettingOptions options(ui, push, config);
-  options.OnOpenAddressFile();
+  options.LoadAddressFile(file.string());
   return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   ConfigState config;
   config.strStartDir = ScratchFolder().string() + "/";
-  AnsweringUiHost ui(file.string());
+  AnsweringUiHost ui;
   {
     ConfigLoad load(config);
     load.Open(ui, file.string());

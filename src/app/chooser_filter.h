@@ -1,5 +1,5 @@
-// File-chooser filters: the "label|pattern|...||" form that the core passes to
-// UiHost::ChooseOpenFile, turned into the wildcard a GTK file dialog takes.
+// File-chooser filters: the "label|pattern|...||" form the core's filters are written in, turned
+// into the wildcard a GTK file dialog takes.
 #pragma once
 #include <string>
 

@@ -48,14 +48,12 @@ std::unique_ptr<RunBase> StartRunCommand(Session& session, RunCommand command,
 }
 
 std::unique_ptr<RunBase> StartRestoreCommand(Session& session, UiHost& host,
-                                             std::function<void()> wake,
+                                             const std::string& folder, std::function<void()> wake,
                                              RestoreRun::Confirm confirm) {
   if (!session.Idle()) return nullptr;
-  const std::optional<std::string> folder = host.ChooseFolder(session.strStartDir);
-  if (!folder) return nullptr;
   auto run = std::make_unique<RestoreRun>(session, host);
   run->Events().SetWake(std::move(wake));
   run->SetConfirm(std::move(confirm));
-  if (!run->Start(*folder)) return nullptr;
+  if (!run->Start(folder)) return nullptr;
   return run;
 }

@@ -35,10 +35,11 @@ std::unique_ptr<RunBase> StartRunCommand(Session& session, RunCommand command,
                                          const FirmwareDialog& firmwareDialog = {},
                                          std::vector<int>* workList = nullptr);
 
-// File > Restore from Backup...: asks for the backup folder, starting in the start directory,
-// and starts the restore of its phones. The started run, or nullptr when none started (a run
-// is busy, the chooser was cancelled, the folder is no backup folder: the user has been told).
+// File > Restore from Backup...: starts the restore of the phones of the backup folder the
+// front end chose (its chooser starts in the start directory). The started run, or nullptr
+// when none started (a run is busy, the folder is no backup folder: the user has been told).
 // confirm, when given, is asked before the restore starts (RestoreRun::SetConfirm).
 std::unique_ptr<RunBase> StartRestoreCommand(Session& session, UiHost& host,
+                                             const std::string& folder,
                                              std::function<void()> wake = {},
                                              RestoreRun::Confirm confirm = {});

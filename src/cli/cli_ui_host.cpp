@@ -48,8 +48,3 @@ void CliUiHost::DrawStatusLine() {
   std::fputs(("\r" + statusLine_).c_str(), stderr);
   std::fflush(stderr);
 }
-
-std::optional<std::string> CliUiHost::ChooseOpenFile(const std::string&, const std::string&,
-                                                     const std::string&) {
-  return std::nullopt;
-}

@@ -7,7 +7,6 @@
 // their boxes from their worker threads).
 #pragma once
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,6 @@ class CliUiHost : public UiHost {
   // as nothing waits). A phone's box starts with the phone: "00:1f:c6:00:01:05 at
   // 192.168.1.105: tcp connection failed".
   PendingAnswer Ask(Question question) override;
-  // Nothing (cancel): a command line names its files.
-  std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
-                                            const std::string& filter,
-                                            const std::string& defaultExtension) override;
 
   // Writes text (UTF-8) to stdout at once.
   void PrintOut(const std::string& text);

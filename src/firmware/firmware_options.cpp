@@ -28,10 +28,12 @@ std::optional<int> IntegerFieldValue(const std::string& text) {
   return static_cast<int>(value);
 }
 
-void FirmwareOptions::OnOpenFirmware() {
+std::string FirmwareOptions::ProposedFirmwareFile() {
+  return Profile::GetString("ProgramUpdate", "SrcName", kFirmwareDefaultName);
+}
+
+void FirmwareOptions::OnFirmwareChosen(const std::optional<std::string>& chosen) {
   okEnabled_ = false;
-  const std::string initial = Profile::GetString("ProgramUpdate", "SrcName", kFirmwareDefaultName);
-  const auto chosen = ui_.ChooseOpenFile(initial, kFirmwareChooserFilter, "*.bin");
   if (!chosen) {
     firmwarePath_.clear();
     return;

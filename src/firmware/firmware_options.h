@@ -35,9 +35,11 @@ class FirmwareOptions {
   const std::string& FirmwarePath() const { return firmwarePath_; }  // control 1017
   bool IsOkEnabled() const { return okEnabled_; }
 
-  // Button 1016: the chooser starts at profile value ProgramUpdate/SrcName; a confirmed file
-  // is remembered there and enables OK; a cancelled chooser empties the path and leaves OK off.
-  void OnOpenFirmware();
+  // Button 1016: the file its chooser starts with, profile value ProgramUpdate/SrcName.
+  static std::string ProposedFirmwareFile();
+  // The chooser's answer: a confirmed file is remembered there and enables OK; nothing (the
+  // chooser was cancelled) empties the path and leaves OK off.
+  void OnFirmwareChosen(const std::optional<std::string>& chosen);
   // The image named without a chooser (a command line): remembered and enabling OK as a
   // confirmed choice does; a relative path is made absolute from the current folder.
   void TakeFirmwarePath(const std::string& path);

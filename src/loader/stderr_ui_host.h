@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/ui_host.h"
 
-class StderrUiHost : public MessageOnlyUiHost {
+class StderrUiHost : public UiHost {
  public:
   PendingAnswer Ask(Question question) override;
 };

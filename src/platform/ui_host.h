@@ -1,13 +1,13 @@
 // UiHost: what the headless core needs of the main window. The wx window implements it,
 // telvira-cli implements it on the terminal, tests implement it with a script of answers.
 #pragma once
-#include <optional>
 #include <string>
 
 #include "platform/question.h"
 
 // What the core may run is said by states (a load's LoadOutcome, the session's bBusy): each
-// front end shows them in its own way (the window's menus), never through its host.
+// front end shows them in its own way (the window's menus), never through its host. Files and
+// folders are chosen by the front end, which hands the core their paths.
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -31,28 +31,5 @@ class UiHost {
   MessageAnswer ShowPhoneMessage(const std::string& text, const std::string& phone,
                                  bool severalAtOnce, MessageStyle style) {
     return Ask({text, phone, severalAtOnce, style}).Wait();
-  }
-
-  // The open-file chooser: filter as "CSVfile|*.csv||", default extension "*.csv", starting
-  // with initialPath; the chosen file and its folder must exist. UI thread only.
-  // Returns the chosen full path, or nothing when the user cancelled.
-  virtual std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
-                                                    const std::string& filter,
-                                                    const std::string& defaultExtension) = 0;
-
-  // The folder chooser, starting in initialFolder; the chosen folder must exist. UI thread
-  // only. Nothing when the user cancelled (or the host has no chooser).
-  virtual std::optional<std::string> ChooseFolder(const std::string& /*initialFolder*/) {
-    return std::nullopt;
-  }
-};
-
-// A host that has message boxes only: no file to choose (a program without a main window of
-// its own, such as the loader).
-class MessageOnlyUiHost : public UiHost {
- public:
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
   }
 };

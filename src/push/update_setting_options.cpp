@@ -47,11 +47,12 @@ void UpdateSettingOptions::SetPhonesAtOnce(int phones) {
   Profile::WriteInt("UpdateSetting", "PhonesAtOnce", phonesAtOnce_);
 }
 
-void UpdateSettingOptions::OnOpenAddressFile() {
-  const std::string initial = Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");
-  const auto chosen = ui_.ChooseOpenFile(initial, kSheetFileFilter, "*.csv");
-  if (!chosen) return;
-  LoadAddressFile(*chosen);
+std::string UpdateSettingOptions::ProposedAddressFile() {
+  return Profile::GetString("AddressFile", "SrcName", "TemplateAddress.csv");
+}
+
+void UpdateSettingOptions::OnAddressFileChosen(const std::optional<std::string>& chosen) {
+  if (chosen) LoadAddressFile(*chosen);
 }
 
 void UpdateSettingOptions::LoadAddressFile(const std::string& fullPath) {

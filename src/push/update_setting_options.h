@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "push/push_state.h"
@@ -58,8 +59,11 @@ class UpdateSettingOptions {
   bool IsFdbEnabled() const { return fdbEnabled_; }                // check box 1008
   const std::string& AddressPath() const { return addressPath_; }  // edit box 1014
 
-  // Button 1015: asks for the file, starting with the one chosen last, then loads it.
-  void OnOpenAddressFile();
+  // Button 1015: the file its chooser starts with, the one chosen last.
+  static std::string ProposedAddressFile();
+  // The chooser's answer: a chosen file is loaded (LoadAddressFile); nothing (cancelled)
+  // changes nothing.
+  void OnAddressFileChosen(const std::optional<std::string>& chosen);
   // Everything after the file choice: remembers the path, checks the file against the update
   // log file's report, and on success fills both buffers and the phone-book count.
   void LoadAddressFile(const std::string& fullPath);

@@ -7,11 +7,12 @@
 
 #include "firmware/firmware_options.h"
 #include "ui/display_text.h"
+#include "ui/wx_ui_host.h"
 
 namespace ids = firmware_option_dlg;
 
-CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options)
-    : wxDialog(parent, ids::kDialogId, "Update Firmware Option"), m_options(options) {
+CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options, WxUiHost& host)
+    : wxDialog(parent, ids::kDialogId, "Update Firmware Option"), m_options(options), host_(host) {
   // The template's places, in dialog units of this dialog's font.
   auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
   auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
@@ -48,7 +49,8 @@ void CFirmwareOptionDlg::ShowOptionStates() {
 }
 
 void CFirmwareOptionDlg::OnOpenFirmware(wxCommandEvent&) {
-  m_options.OnOpenFirmware();
+  m_options.OnFirmwareChosen(host_.ChooseOpenFile(FirmwareOptions::ProposedFirmwareFile(),
+                                                  kFirmwareChooserFilter, "*.bin"));
   ShowOptionStates();
 }
 

@@ -5,12 +5,14 @@
 #include <wx/dialog.h>
 
 class FirmwareOptions;
+class WxUiHost;
 class wxButton;
 class wxTextCtrl;
 
 class CFirmwareOptionDlg : public wxDialog {
  public:
-  CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options);
+  // host shows the image's chooser.
+  CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options, WxUiHost& host);
 
  private:
   void OnOpenFirmware(wxCommandEvent& event);
@@ -18,6 +20,7 @@ class CFirmwareOptionDlg : public wxDialog {
   void ShowOptionStates();
 
   FirmwareOptions& m_options;
+  WxUiHost& host_;
   wxTextCtrl* m_pFirmwarePath;
   wxTextCtrl* m_pUpdateThreads;
   wxButton* m_pOk;

@@ -672,7 +672,7 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
   const SettingDialogKind kind =
       run->kind == RunKind::kCompare ? SettingDialogKind::kCompare : SettingDialogKind::kUpdate;
   auto dialog = [this, kind](UpdateSettingOptions& options) {
-    CUpdateSettingDlg window(this, options, kind);
+    CUpdateSettingDlg window(this, options, *host_, kind);
     host_->SetOwner(&window);
     const int result = window.ShowModal();
     host_->SetOwner(nullptr);
@@ -681,7 +681,7 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
     return true;
   };
   auto firmwareDialog = [this](FirmwareOptions& options) {
-    CFirmwareOptionDlg window(this, options);
+    CFirmwareOptionDlg window(this, options, *host_);
     host_->SetOwner(&window);
     const int result = window.ShowModal();
     host_->SetOwner(nullptr);
@@ -699,6 +699,10 @@ void CMainDlg::OnRunCommand(wxCommandEvent& event) {
 }
 
 void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
+  if (!session_.Idle()) return;
+  // The backup folders are made in the start directory: the chooser starts there.
+  const std::optional<std::string> folder = host_->ChooseFolder(session_.strStartDir);
+  if (!folder) return;
   auto confirm = [this](const std::vector<std::pair<std::string, std::string>>& phones,
                         const std::filesystem::path& folder) {
     std::vector<ConfirmPhone> named;
@@ -715,7 +719,7 @@ void CMainDlg::OnRestoreFromBackup(wxCommandEvent&) {
     return true;
   };
   std::unique_ptr<RunBase> started = StartRestoreCommand(
-      session_, *host_, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
+      session_, *host_, *folder, [this] { CallAfter(&CMainDlg::DrainRunEvents); }, confirm);
   if (!started) return;
   run_ = std::move(started);
   OnRunStarted(static_cast<int>(run_->Phones()));

@@ -9,16 +9,19 @@
 #include <wx/textctrl.h>
 
 #include "push/update_setting_options.h"
+#include "sheets/sheet_source.h"
 #include "ui/display_text.h"
+#include "ui/wx_ui_host.h"
 
 namespace ids = update_setting_dlg;
 
 CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options,
-                                     SettingDialogKind kind)
+                                     WxUiHost& host, SettingDialogKind kind)
     : wxDialog(
           parent, ids::kDialogId,
           kind == SettingDialogKind::kCompare ? "Compare with Phones" : "Update Setting Option"),
-      m_options(options) {
+      m_options(options),
+      host_(host) {
   const bool compare = kind == SettingDialogKind::kCompare;
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this);
   wxStaticBox* box = group->GetStaticBox();
@@ -94,7 +97,9 @@ void CUpdateSettingDlg::ShowOptionStates() {
 }
 
 void CUpdateSettingDlg::OnOpenAddressFile(wxCommandEvent&) {
-  m_options.OnOpenAddressFile();
+  // The chooser starts with the file chosen last.
+  m_options.OnAddressFileChosen(
+      host_.ChooseOpenFile(UpdateSettingOptions::ProposedAddressFile(), kSheetFileFilter, "*.csv"));
   ShowOptionStates();
 }
 

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 class UpdateSettingOptions;
+class WxUiHost;
 class wxCheckBox;
 class wxSpinCtrl;
 class wxTextCtrl;
@@ -21,7 +22,8 @@ enum class SettingDialogKind { kUpdate, kCompare };
 
 class CUpdateSettingDlg : public wxDialog {
  public:
-  CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options,
+  // host shows the address file's chooser.
+  CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options, WxUiHost& host,
                     SettingDialogKind kind = SettingDialogKind::kUpdate);
 
  private:
@@ -31,6 +33,7 @@ class CUpdateSettingDlg : public wxDialog {
   void ShowOptionStates();
 
   UpdateSettingOptions& m_options;
+  WxUiHost& host_;
   wxCheckBox* m_pUpdateConfig;
   wxCheckBox* m_pUpdatePhoneBook;
   wxCheckBox* m_pUpdateFdb;

@@ -120,10 +120,15 @@ class WxUiHost : public UiHost {
   void SetLogOffer(std::string path, std::function<void(const std::string&)> open) {
     dialogs_.SetLogOffer(std::move(path), std::move(open));
   }
+  // The window's open-file chooser: filter as "CSVfile|*.csv||", default extension "*.csv",
+  // starting with initialPath; the chosen file and its folder must exist. UI thread. The chosen
+  // full path, or nothing when the user cancelled.
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
-                                            const std::string& defaultExtension) override;
-  std::optional<std::string> ChooseFolder(const std::string& initialFolder) override;
+                                            const std::string& defaultExtension);
+  // The window's folder chooser, starting in initialFolder; the chosen folder must exist. UI
+  // thread. Nothing when the user cancelled.
+  std::optional<std::string> ChooseFolder(const std::string& initialFolder);
 
  private:
   static std::string BoxText(const Question& question);

@@ -30,11 +30,12 @@ class ScriptedUiHost : public UiHost {
   // Answers on the asking thread: records the box (a phone's as DefaultBoxText shows it), runs
   // the OnMessage action, waits while held, then gives the scripted answer.
   PendingAnswer Ask(Question question) override;
+  // The window's choosers, as the window tests' answerer serves them (the core has none).
   std::optional<std::string> ChooseOpenFile(const std::string& initialPath,
                                             const std::string& filter,
-                                            const std::string& defaultExtension) override;
+                                            const std::string& defaultExtension);
   // Served from the same queue as the file chooser; recorded with the filter "folder".
-  std::optional<std::string> ChooseFolder(const std::string& initialFolder) override;
+  std::optional<std::string> ChooseFolder(const std::string& initialFolder);
 
   // The script.
   // The answer to the next box; with none queued a question gets Yes and any other box OK.

@@ -17,7 +17,7 @@ inline constexpr int kDialogId = 102;
 
 // Message boxes of the loader (caption "Loadmule"), owned by no window: the main dialog is
 // never shown.
-class LoaderMessageHost : public MessageOnlyUiHost {
+class LoaderMessageHost : public UiHost {
  public:
   // Shows the box at once, on the asking (UI) thread.
   PendingAnswer Ask(Question question) override;

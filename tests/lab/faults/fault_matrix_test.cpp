@@ -358,12 +358,11 @@ class FirmwareFaults : public testing::TestWithParam<std::size_t> {
 
     ScriptedUiHost& ui = lab->ui;
     ui.Clear();
-    ui.QueueFile(image);
     FirmwareRun run(lab->session, ui, TELVIRA_LOADMULE_EXE);
     std::optional<RunPlan> plan = AskFirmwarePlan(
         lab->session, ui,
-        [](FirmwareOptions& options) {
-          options.OnOpenFirmware();
+        [&](FirmwareOptions& options) {
+          options.OnFirmwareChosen(image);
           return options.OnButtonOk("20");
         },
         rows);

@@ -22,10 +22,9 @@ class FirmwareOptionsTest : public testing::Test {
 };
 
 TEST_F(FirmwareOptionsTest, EveryOpeningShowsFiveAndNoPathWithOkOff) {
-  host.QueueFile("/images/a.bin");
   {
     FirmwareOptions first(host);
-    first.OnOpenFirmware();
+    first.OnFirmwareChosen("/images/a.bin");
     ASSERT_TRUE(first.OnButtonOk("7"));
   }
   FirmwareOptions again(host);
@@ -36,23 +35,17 @@ TEST_F(FirmwareOptionsTest, EveryOpeningShowsFiveAndNoPathWithOkOff) {
 }
 
 TEST_F(FirmwareOptionsTest, ChooserStartsAtTheLastImageAndCancelEmptiesThePath) {
-  host.QueueFile("/images/phone fw ä.bin");
-  host.QueueFile(std::nullopt);
   FirmwareOptions options(host);
-  options.OnOpenFirmware();
+  EXPECT_EQ(FirmwareOptions::ProposedFirmwareFile(), "1Mflash.bin");
+  options.OnFirmwareChosen("/images/phone fw ä.bin");
   EXPECT_EQ(options.FirmwarePath(), "/images/phone fw ä.bin");
   EXPECT_TRUE(options.IsOkEnabled());
   EXPECT_EQ(Profile::GetString("ProgramUpdate", "SrcName", ""), "/images/phone fw ä.bin");
-  options.OnOpenFirmware();
+  EXPECT_EQ(FirmwareOptions::ProposedFirmwareFile(), "/images/phone fw ä.bin");
+  options.OnFirmwareChosen(std::nullopt);
   EXPECT_EQ(options.FirmwarePath(), "");
   EXPECT_FALSE(options.IsOkEnabled());
-
-  const auto calls = host.ChooserCalls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].initialPath, "1Mflash.bin");
-  EXPECT_EQ(calls[0].filter, "Binary files (*.bin)|*.bin|All files (*.*)|*.*||");
-  EXPECT_EQ(calls[0].defaultExtension, "*.bin");
-  EXPECT_EQ(calls[1].initialPath, "/images/phone fw ä.bin");
+  EXPECT_STREQ(kFirmwareChooserFilter, "Binary files (*.bin)|*.bin|All files (*.*)|*.*||");
 }
 
 // A command line names the image: no chooser opens, a relative name is taken from the current
@@ -65,7 +58,6 @@ TEST_F(FirmwareOptionsTest, ANamedImageIsTakenWithoutTheChooser) {
   EXPECT_TRUE(options.IsOkEnabled());
   EXPECT_TRUE(options.OnButtonOk("3"));
   EXPECT_EQ(Profile::GetString("ProgramUpdate", "SrcName", ""), absolute);
-  EXPECT_TRUE(host.ChooserCalls().empty());
 }
 
 TEST_F(FirmwareOptionsTest, OkTakesOnlyAnIntegerFromOneToTwenty) {
@@ -90,9 +82,8 @@ TEST_F(FirmwareOptionsTest, OkTakesOnlyAnIntegerFromOneToTwenty) {
   };
   for (const Case& c : cases) {
     host.Clear();
-    host.QueueFile("/images/b.bin");
     FirmwareOptions options(host);
-    options.OnOpenFirmware();
+    options.OnFirmwareChosen("/images/b.bin");
     EXPECT_EQ(options.OnButtonOk(c.text), c.closes) << c.text;
     if (c.closes) {
       EXPECT_EQ(options.nUpdateThreads, c.threads) << c.text;

@@ -99,11 +99,10 @@ class FirmwareRunTest : public SessionTest {
   const RunResult& RunAll(FirmwareRun& run, int loaders) {
     std::vector<int> rows;
     for (int r = 0; r < session_.phoneTable.RowCount(); ++r) rows.push_back(r);
-    host.QueueFile(image);
     std::optional<RunPlan> plan = AskFirmwarePlan(
         session_, host,
         [&](FirmwareOptions& options) {
-          options.OnOpenFirmware();
+          options.OnFirmwareChosen(image);
           return options.OnButtonOk(std::to_string(loaders));
         },
         rows);
@@ -316,10 +315,9 @@ TEST_F(FirmwareRunTest, ALoaderThatCannotBeStarted) {
 TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
   AddPhones(4);
   FirmwareRun run(session_, host, loader);
-  host.QueueFile(image);
   std::optional<RunPlan> plan = AskFirmwarePlan(session_, host,
-                                                [](FirmwareOptions& options) {
-                                                  options.OnOpenFirmware();
+                                                [&](FirmwareOptions& options) {
+                                                  options.OnFirmwareChosen(image);
                                                   return options.OnButtonOk("1");
                                                 },
                                                 {0, 1, 2, 3});

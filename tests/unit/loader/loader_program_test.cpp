@@ -22,7 +22,7 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-class RecordingHost : public MessageOnlyUiHost {
+class RecordingHost : public UiHost {
  public:
   PendingAnswer Ask(Question question) override {
     boxes.push_back({question.text, question.style});

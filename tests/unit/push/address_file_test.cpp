@@ -231,19 +231,15 @@ TEST_F(AddressFileTest, FileLargerThanTheLimitIsNotRead) {
 
 TEST_F(AddressFileTest, OpenAskStartsWithTheLastFileAndCancelChangesNothing) {
   UpdateSettingOptions options = MakeOptions();
-  ui_.QueueFile(std::nullopt);
-  options.OnOpenAddressFile();
-  ASSERT_EQ(ui_.ChooserCalls().size(), 1u);
-  EXPECT_EQ(ui_.ChooserCalls().back().initialPath, "TemplateAddress.csv");
+  EXPECT_EQ(UpdateSettingOptions::ProposedAddressFile(), "TemplateAddress.csv");
+  options.OnAddressFileChosen(std::nullopt);
   EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_FALSE(options.IsFdbEnabled());
 
-  ui_.QueueFile(Asset("template-three-entries.csv"));
-  options.OnOpenAddressFile();
+  options.OnAddressFileChosen(Asset("template-three-entries.csv"));
   EXPECT_TRUE(options.IsFdbEnabled());
-  ui_.QueueFile(std::nullopt);
-  options.OnOpenAddressFile();
-  ASSERT_EQ(ui_.ChooserCalls().size(), 3u);
-  EXPECT_EQ(ui_.ChooserCalls().back().initialPath, Asset("template-three-entries.csv"));
+  options.OnAddressFileChosen(std::nullopt);
+  EXPECT_EQ(UpdateSettingOptions::ProposedAddressFile(), Asset("template-three-entries.csv"));
   EXPECT_TRUE(options.IsFdbEnabled());
 }
 
