@@ -12,28 +12,28 @@
 namespace ids = firmware_option_dlg;
 
 CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& options, WxUiHost& host)
-    : wxDialog(parent, ids::kDialogId, "Update Firmware Option"), m_options(options), host_(host) {
+    : wxDialog(parent, ids::kDialogId, "Update Firmware Option"), options_(options), host_(host) {
   // The template's places, in dialog units of this dialog's font.
   auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
   auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
   // Template order, which is also the tab order; the group box comes last so it stays behind.
   auto* open = new wxButton(this, ids::kOpenFirmware, "Open &Firmware", at(159, 12), size(57, 13));
-  m_pUpdateThreads =
-      new wxTextCtrl(this, ids::kUpdateThreads, std::to_string(m_options.nUpdateThreads),
+  updateThreads_ =
+      new wxTextCtrl(this, ids::kUpdateThreads, std::to_string(options_.nUpdateThreads),
                      at(159, 51), size(57, 14));
   new wxButton(this, wxID_CANCEL, "&Cancel", at(121, 77), size(50, 14));
-  m_pOk = new wxButton(this, wxID_OK, "&OK", at(56, 77), size(50, 14));
+  ok_ = new wxButton(this, wxID_OK, "&OK", at(56, 77), size(50, 14));
   new wxStaticText(this, wxID_ANY, "Firmware path:", at(11, 15), size(96, 10));
-  m_pFirmwarePath = new wxTextCtrl(this, ids::kFirmwarePath, wxEmptyString, at(11, 31),
-                                   size(205, 13), wxTE_READONLY);
+  firmwarePath_ = new wxTextCtrl(this, ids::kFirmwarePath, wxEmptyString, at(11, 31), size(205, 13),
+                                 wxTE_READONLY);
   new wxStaticText(this, wxID_ANY, "The &number of update threads[1~20]:", at(11, 53),
                    size(141, 8));
   auto* group = new wxStaticBox(this, wxID_ANY, wxEmptyString, at(7, 2), size(214, 69));
   group->Lower();
   SetClientSize(size(227, 98));
 
-  m_pOk->SetDefault();
+  ok_->SetDefault();
   ShowOptionStates();
   open->SetFocus();
 
@@ -43,22 +43,22 @@ CFirmwareOptionDlg::CFirmwareOptionDlg(wxWindow* parent, FirmwareOptions& option
 }
 
 void CFirmwareOptionDlg::ShowOptionStates() {
-  m_pFirmwarePath->ChangeValue(PathText(m_options.FirmwarePath()));
-  m_pFirmwarePath->SetInsertionPointEnd();
-  m_pOk->Enable(m_options.IsOkEnabled());
+  firmwarePath_->ChangeValue(PathText(options_.FirmwarePath()));
+  firmwarePath_->SetInsertionPointEnd();
+  ok_->Enable(options_.IsOkEnabled());
 }
 
 void CFirmwareOptionDlg::OnOpenFirmware(wxCommandEvent&) {
-  m_options.OnFirmwareChosen(host_.ChooseOpenFile(FirmwareOptions::ProposedFirmwareFile(),
-                                                  kFirmwareChooserFilter, "*.bin"));
+  options_.OnFirmwareChosen(host_.ChooseOpenFile(FirmwareOptions::ProposedFirmwareFile(),
+                                                 kFirmwareChooserFilter, "*.bin"));
   ShowOptionStates();
 }
 
 void CFirmwareOptionDlg::OnButtonOk(wxCommandEvent&) {
-  if (m_options.OnButtonOk(m_pUpdateThreads->GetValue().ToStdString())) {
+  if (options_.OnButtonOk(updateThreads_->GetValue().ToStdString())) {
     EndModal(wxID_OK);
     return;
   }
-  m_pUpdateThreads->SetFocus();
-  m_pUpdateThreads->SelectAll();
+  updateThreads_->SetFocus();
+  updateThreads_->SelectAll();
 }

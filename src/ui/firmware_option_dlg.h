@@ -19,9 +19,9 @@ class CFirmwareOptionDlg : public wxDialog {
   void OnButtonOk(wxCommandEvent& event);
   void ShowOptionStates();
 
-  FirmwareOptions& m_options;
+  FirmwareOptions& options_;
   WxUiHost& host_;
-  wxTextCtrl* m_pFirmwarePath;
-  wxTextCtrl* m_pUpdateThreads;
-  wxButton* m_pOk;
+  wxTextCtrl* firmwarePath_;
+  wxTextCtrl* updateThreads_;
+  wxButton* ok_;
 };

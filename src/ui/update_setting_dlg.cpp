@@ -20,33 +20,33 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
     : wxDialog(
           parent, ids::kDialogId,
           kind == SettingDialogKind::kCompare ? "Compare with Phones" : "Update Setting Option"),
-      m_options(options),
+      options_(options),
       host_(host) {
   const bool compare = kind == SettingDialogKind::kCompare;
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this);
   wxStaticBox* box = group->GetStaticBox();
   const int gap = ConvertDialogToPixels(wxSize(4, 4)).x;
 
-  m_pUpdateConfig = new wxCheckBox(box, ids::kUpdateConfig, "Update PhoneConfig");
-  m_pUpdatePhoneBook = new wxCheckBox(box, ids::kUpdatePhoneBook, "Update Address PhoneBook");
-  m_pUpdateFdb = new wxCheckBox(box, ids::kUpdateFdb, "Update FDB");
-  m_pAddressPath = new wxTextCtrl(box, ids::kAddressPath, wxEmptyString, wxDefaultPosition,
-                                  ConvertDialogToPixels(wxSize(160, -1)), wxTE_READONLY);
+  updateConfig_ = new wxCheckBox(box, ids::kUpdateConfig, "Update PhoneConfig");
+  updatePhoneBook_ = new wxCheckBox(box, ids::kUpdatePhoneBook, "Update Address PhoneBook");
+  updateFdb_ = new wxCheckBox(box, ids::kUpdateFdb, "Update FDB");
+  addressPath_ = new wxTextCtrl(box, ids::kAddressPath, wxEmptyString, wxDefaultPosition,
+                                ConvertDialogToPixels(wxSize(160, -1)), wxTE_READONLY);
   auto* open = new wxButton(box, ids::kOpenAddressFile, "Open Address CSV File");
 
-  group->Add(m_pUpdateConfig, 0, wxALL, gap);
-  group->Add(m_pUpdatePhoneBook, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
-  group->Add(m_pUpdateFdb, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  group->Add(updateConfig_, 0, wxALL, gap);
+  group->Add(updatePhoneBook_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  group->Add(updateFdb_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-  fileRow->Add(m_pAddressPath, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+  fileRow->Add(addressPath_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   fileRow->Add(open, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(fileRow, 0, wxEXPAND | wxALL, gap);
 
   auto* atOnceRow = new wxBoxSizer(wxHORIZONTAL);
-  m_pPhonesAtOnce =
+  phonesAtOnce_ =
       new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
-                     UpdateSettingOptions::kMaxPhonesAtOnce, m_options.PhonesAtOnce());
+                     UpdateSettingOptions::kMaxPhonesAtOnce, options_.PhonesAtOnce());
   // The range the field takes, in the bracket the firmware dialog uses for its own.
   const wxString range =
       wxString::Format(" at once [%d~%d]:", UpdateSettingOptions::kMinPhonesAtOnce,
@@ -54,19 +54,19 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
   atOnceRow->Add(
       new wxStaticText(box, wxID_ANY, (compare ? "Phones read" : "Phones updated") + range), 0,
       wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-  atOnceRow->Add(m_pPhonesAtOnce, 0, wxALIGN_CENTER_VERTICAL);
+  atOnceRow->Add(phonesAtOnce_, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   if (!compare) {
-    m_pSkipUnchanged = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
-    m_pSkipUnchanged->SetValue(m_options.nSkipUnchanged != 0);
-    group->Add(m_pSkipUnchanged, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    skipUnchanged_ = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
+    skipUnchanged_->SetValue(options_.nSkipUnchanged != 0);
+    group->Add(skipUnchanged_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   }
-  m_pStopAtPhoneBox = new wxCheckBox(box, ids::kStopAtPhoneBox, "S&top at each phone's error box");
-  m_pStopAtPhoneBox->SetValue(m_options.nStopAtPhoneBox != 0);
-  m_pStopAtPhoneBox->SetToolTip(
+  stopAtPhoneBox_ = new wxCheckBox(box, ids::kStopAtPhoneBox, "S&top at each phone's error box");
+  stopAtPhoneBox_->SetValue(options_.nStopAtPhoneBox != 0);
+  stopAtPhoneBox_->SetToolTip(
       "Off: a phone's error goes into the problems list under the phones, naming the phone, "
       "and the run goes on");
-  group->Add(m_pStopAtPhoneBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+  group->Add(stopAtPhoneBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
@@ -90,32 +90,32 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
 }
 
 void CUpdateSettingDlg::ShowOptionStates() {
-  m_pUpdatePhoneBook->Enable(m_options.IsPhoneBookEnabled());
-  m_pUpdateFdb->Enable(m_options.IsFdbEnabled());
-  m_pAddressPath->ChangeValue(PathText(m_options.AddressPath()));
-  m_pAddressPath->SetInsertionPointEnd();
+  updatePhoneBook_->Enable(options_.IsPhoneBookEnabled());
+  updateFdb_->Enable(options_.IsFdbEnabled());
+  addressPath_->ChangeValue(PathText(options_.AddressPath()));
+  addressPath_->SetInsertionPointEnd();
 }
 
 void CUpdateSettingDlg::OnOpenAddressFile(wxCommandEvent&) {
   // The chooser starts with the file chosen last.
-  m_options.OnAddressFileChosen(
+  options_.OnAddressFileChosen(
       host_.ChooseOpenFile(UpdateSettingOptions::ProposedAddressFile(), kSheetFileFilter, "*.csv"));
   ShowOptionStates();
 }
 
 void CUpdateSettingDlg::OnButtonOk(wxCommandEvent&) {
   // A box that a later load disabled keeps its tick, and its value counts.
-  m_options.nUpdateConfig = m_pUpdateConfig->GetValue() ? 1 : 0;
-  m_options.nUpdateFdb = m_pUpdateFdb->GetValue() ? 1 : 0;
-  m_options.nUpdatePhoneBook = m_pUpdatePhoneBook->GetValue() ? 1 : 0;
-  if (!m_options.OnButtonOk()) return;
-  m_options.SetPhonesAtOnce(m_pPhonesAtOnce->GetValue());
-  if (m_pSkipUnchanged != nullptr) {
-    m_options.nSkipUnchanged = m_pSkipUnchanged->GetValue() ? 1 : 0;
-    m_options.RememberSkipUnchanged();
+  options_.nUpdateConfig = updateConfig_->GetValue() ? 1 : 0;
+  options_.nUpdateFdb = updateFdb_->GetValue() ? 1 : 0;
+  options_.nUpdatePhoneBook = updatePhoneBook_->GetValue() ? 1 : 0;
+  if (!options_.OnButtonOk()) return;
+  options_.SetPhonesAtOnce(phonesAtOnce_->GetValue());
+  if (skipUnchanged_ != nullptr) {
+    options_.nSkipUnchanged = skipUnchanged_->GetValue() ? 1 : 0;
+    options_.RememberSkipUnchanged();
   }
-  m_options.nStopAtPhoneBox = m_pStopAtPhoneBox->GetValue() ? 1 : 0;
-  m_options.RememberStopAtPhoneBox();
+  options_.nStopAtPhoneBox = stopAtPhoneBox_->GetValue() ? 1 : 0;
+  options_.RememberStopAtPhoneBox();
   EndModal(wxID_OK);
 }
 

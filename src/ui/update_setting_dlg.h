@@ -32,13 +32,13 @@ class CUpdateSettingDlg : public wxDialog {
   void OnCharHook(wxKeyEvent& event);
   void ShowOptionStates();
 
-  UpdateSettingOptions& m_options;
+  UpdateSettingOptions& options_;
   WxUiHost& host_;
-  wxCheckBox* m_pUpdateConfig;
-  wxCheckBox* m_pUpdatePhoneBook;
-  wxCheckBox* m_pUpdateFdb;
-  wxTextCtrl* m_pAddressPath;
-  wxSpinCtrl* m_pPhonesAtOnce;
-  wxCheckBox* m_pSkipUnchanged = nullptr;  // a compare writes nothing: none
-  wxCheckBox* m_pStopAtPhoneBox;
+  wxCheckBox* updateConfig_;
+  wxCheckBox* updatePhoneBook_;
+  wxCheckBox* updateFdb_;
+  wxTextCtrl* addressPath_;
+  wxSpinCtrl* phonesAtOnce_;
+  wxCheckBox* skipUnchanged_ = nullptr;  // a compare writes nothing: none
+  wxCheckBox* stopAtPhoneBox_;
 };
