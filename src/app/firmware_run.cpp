@@ -128,7 +128,8 @@ void FirmwareRun::FirmwareProc() {
   }
 
   FirmwareJob job{&session_.phoneTable,           rows,        plan_.firmware.nLoaderMax,
-                  plan_.firmware.strFirmwarePath, loaderPath_, stateLogKey_};
+                  plan_.firmware.strFirmwarePath, loaderPath_, stateLogKey_,
+                  plan_.firmware.phoneTimeoutMs};
   FirmwareObserver observer{
       [this](int position, int row) { OnPhoneStarted(position, row); },
       [this](int position, int row, const std::string& status, const std::string& time) {

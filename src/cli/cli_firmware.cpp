@@ -35,7 +35,7 @@ constexpr const char* kCommand = "firmware";
 constexpr const char* kUsage =
     "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force]\n"
     "                            [--retry RESULTS.csv] [--output-dir DIR]\n"
-    "                            [--encoding auto|cp932|utf-8] FILE\n"
+    "                            [--encoding auto|cp932|utf-8] [--phone-timeout SECONDS] FILE\n"
     "\n"
     "Loads FILE as `telvira-cli check` does (update log file in the current directory), then\n"
     "sends the firmware IMAGE to its phones as Tools > Update FirmWare does: one Loadmule per\n"
@@ -51,6 +51,10 @@ constexpr const char* kUsage =
     "  --encoding E         how a CSV FILE (and ADDRFILE, RESULTS.csv) is read: auto (the\n"
     "                       default: UTF-8 when marked or valid as such, else CP932; a file\n"
     "                       that reads both ways is refused), cp932 or utf-8\n"
+    "  --phone-timeout S    end a phone's loader (and all it started) after S seconds, 1 to\n"
+    "                       3600; also the longest wait for a phone another run is updating.\n"
+    "                       Default: 30 s plus 20 ms per 128-byte block of IMAGE (194 s for\n"
+    "                       1 MiB)\n"
     "Prints one line per phone as it ends (address, MAC, result, and why a phone failed) and\n"
     "one per rejected line of FILE, then one line of counts with the update log file, and the\n"
     "results table. Message boxes go to stderr and are answered at once. On a terminal,\n"
@@ -75,6 +79,7 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
                                     kRetryOption,
                                     kOutputDirOption,
                                     kEncodingOption,
+                                    kPhoneTimeoutOption,
                                     kHelpOption,
                                     kEndOfOptions};
   const int status = ParseRunArgs(
@@ -108,6 +113,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   const int rejected = chosen.rejected;
   if (!CheckFirmwareLoader(host)) return 1;
 
+  session.State().phoneTimeoutMs = args.phoneTimeoutMs;
   // The Update Firmware Option dialog as a user who names the image and types N fills it.
   FirmwareRun run(session.State(), host);
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the loaders that run"));

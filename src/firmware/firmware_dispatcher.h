@@ -1,6 +1,7 @@
 // FirmwareDispatcher: the body of a firmware run's thread. It hands each work-list row to a
 // worker thread of its own, keeping at most the loader count running, starts 50 ms apart; each
-// worker starts one Loadmule for its phone, waits for it and reads the phone's text back from
+// worker takes the phone's lock (waiting for another run that holds it), starts one Loadmule
+// for its phone, waits for it at most the phone's bound and reads the phone's text back from
 // the run's state log key. Rows whose "Update firmware" item is "no" (any case) are skipped.
 // Every phone-table cell it writes is the row's own; observer calls come from the dispatcher's
 // thread (skipped rows) and from the workers.
@@ -25,6 +26,9 @@ struct FirmwareJob {
   std::string firmwarePath;
   std::filesystem::path loaderPath;  // the Loadmule to start (tests give a fake one)
   std::string stateLogKey;           // the run's own key; it exists before Run
+  // How long one phone's loader may run, and how long a worker waits for a phone another run
+  // holds; 0: FirmwarePhoneBoundMs of the image's size.
+  int phoneBoundMs = 0;
 };
 
 struct FirmwareObserver {
@@ -44,18 +48,22 @@ class FirmwareDispatcher {
   // every worker is joined. The number of positions handled (started or skipped): less than the
   // row count only after RequestStop.
   int Run();
-  // Any thread: no further position is handled; loaders that run go on to their end.
+  // The bound each phone of the run has (see FirmwareJob::phoneBoundMs).
+  int PhoneBoundMs() const { return phoneBoundMs_; }
+  // Any thread: no further position is handled; loaders that run go on to their end, and a
+  // worker that waits for a phone another run holds gives it up.
   void RequestStop();
 
  private:
   void UpdateOnePhone(int position, int row);
   std::string RunLoader(int row, const std::string& address, int slot);
 
-  const FirmwareJob m_job;
-  const LoaderEnvironment& m_environment;
-  FirmwareObserver m_observer;
-  LoaderSlots m_slots;
-  std::atomic<bool> m_stop{false};
+  const FirmwareJob job_;
+  const int phoneBoundMs_;  // job_.phoneBoundMs, or the image's
+  const LoaderEnvironment& environment_;
+  FirmwareObserver observer_;
+  LoaderSlots slots_;
+  std::atomic<bool> stop_{false};
 };
 
 // The text of a state log value as the row shows it: up to the first NUL; nothing when the

@@ -1,6 +1,7 @@
 #include "firmware/firmware_report.h"
 
 #include "firmware/firmware_texts.h"
+#include "platform/phone_lock.h"
 
 bool IsFirmwareSuccess(const std::string& status) {
   return status.find("finished") != std::string::npos;
@@ -40,8 +41,15 @@ std::string FirmwareFailureReason(const std::string& status) {
       {"Invalid update method", "the phone refused the firmware update"},
       {"Tcp connection failed", "the phone stopped acknowledging the image's blocks"},
       {"Can not open update firmware file", "the loader could not read the firmware image"},
+      {kPhoneBusyText, kPhoneBusyReason},
+      {kPhoneLockFailedText,
+       "the phone's lock could not be taken: its lock folder cannot be written"},
   };
   for (const Reason& r : kReasons)
     if (status == r.status) return r.reason;
+  const std::string overran = kLoaderOverranPrefix;
+  if (status.rfind(overran, 0) == 0)
+    return "the loader ran longer than the phone's bound of " + status.substr(overran.size()) +
+           " and was ended";
   return status;
 }

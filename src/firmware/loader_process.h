@@ -1,6 +1,8 @@
 // Starting one Loadmule process and waiting for it: posix_spawn of the program at a fixed path
 // (the folder of the running executable, never the current folder), the whole six-field line as
-// ONE argument, and an environment that names the run's own state log key. Any thread.
+// ONE argument, and an environment that names the run's own state log key. Each loader leads a
+// process group of its own, so that a loader that overran its bound is ended with everything it
+// started. Any thread.
 #pragma once
 #include <sys/types.h>
 
@@ -21,10 +23,13 @@ class LoaderEnvironment {
   std::vector<char*> m_pointers;
 };
 
-// Starts loaderPath with argv {loaderPath, commandLine}. The process id, or -1 when it could not
-// be started (no such file, not executable, out of processes).
+// Starts loaderPath with argv {loaderPath, commandLine} as the leader of a new process group.
+// The process id, or -1 when it could not be started (no such file, not executable, out of
+// processes).
 pid_t SpawnLoader(const std::filesystem::path& loaderPath, const std::string& commandLine,
                   const LoaderEnvironment& environment);
 
-// Waits without a time limit for the process to end (interrupted waits are resumed).
-void WaitForLoader(pid_t pid);
+// Waits up to boundMs for the loader to end (interrupted waits are resumed) and reaps it. True
+// when it ended by itself; false when it was still running after boundMs: its whole process
+// group was then killed (SIGKILL) and the loader reaped.
+bool WaitForLoader(pid_t pid, int boundMs);

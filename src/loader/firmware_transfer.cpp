@@ -64,35 +64,35 @@ std::size_t PaddedImageSize(std::size_t length) {
 
 FirmwareTransfer::FirmwareTransfer(const LoaderCommandLine& job, TransferProgress& progress,
                                    TransferTiming timing)
-    : m_job(job), m_progress(progress), m_timing(std::move(timing)) {}
+    : job_(job), progress_(progress), timing_(std::move(timing)) {}
 
 FirmwareTransfer::~FirmwareTransfer() { Hangup(); }
 
 TransferOutcome FirmwareTransfer::Run() {
   if (!LoadImage()) return TransferOutcome::kCannotOpenFile;
   // A loop that cannot be made leaves no link to open: the connect fails as for a dead phone.
-  if (!m_loop) m_loop = std::make_unique<EventLoop>(EventLoop::Driven::kByCaller);
+  if (!loop_) loop_ = std::make_unique<EventLoop>(EventLoop::Driven::kByCaller);
   TransferOutcome outcome = TransferOutcome::kFinished;
   if (SendImage(&outcome)) outcome = Probe();
-  m_image.clear();
-  m_image.shrink_to_fit();
+  image_.clear();
+  image_.shrink_to_fit();
   return outcome;
 }
 
 bool FirmwareTransfer::LoadImage() {
   for (int tries = 0;; ++tries) {
-    if (auto bytes = ReadImageFile(m_job.firmwarePath)) {
-      m_image = std::move(*bytes);
-      m_image.resize(PaddedImageSize(m_image.size()), kFirmwarePadding);
+    if (auto bytes = ReadImageFile(job_.firmwarePath)) {
+      image_ = std::move(*bytes);
+      image_.resize(PaddedImageSize(image_.size()), kFirmwarePadding);
       return true;
     }
-    if (tries >= m_timing.openRetries) return false;
-    Pause(m_timing.openRetryPauseMs);
+    if (tries >= timing_.openRetries) return false;
+    Pause(timing_.openRetryPauseMs);
   }
 }
 
 bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
-  if (!Connect(m_timing.connectMs)) {
+  if (!Connect(timing_.connectMs)) {
     *failure = TransferOutcome::kCannotConnect;
     Hangup();
     return false;
@@ -100,11 +100,11 @@ bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
 
   // Without its window the transfer goes on all the same.
   NoTransferProgress noWindow;
-  TransferProgress& progress = m_progress.Create() ? m_progress : noWindow;
-  progress.SetTitle("Wait[" + m_job.addressText + "]...");
-  progress.Place(m_job.loaderCount, m_job.slot);
+  TransferProgress& progress = progress_.Create() ? progress_ : noWindow;
+  progress.SetTitle("Wait[" + job_.addressText + "]...");
+  progress.Place(job_.loaderCount, job_.slot);
   progress.SetStep(static_cast<int>(kFirmwareBlockSize));
-  progress.SetRange(0, static_cast<int>(m_image.size()));
+  progress.SetRange(0, static_cast<int>(image_.size()));
   if (!SendBlocks(progress)) {
     *failure = TransferOutcome::kConnectionFailed;
     progress.Destroy();
@@ -113,8 +113,8 @@ bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
   }
   progress.Destroy();
 
-  m_pLinkThread->Command(kFirmwareEndCommand);
-  if (!WaitReply(m_timing.ackMs)) {
+  linkThread_->Command(kFirmwareEndCommand);
+  if (!WaitReply(timing_.ackMs)) {
     *failure = TransferOutcome::kConnectionFailed;
     Hangup();
     return false;
@@ -125,10 +125,10 @@ bool FirmwareTransfer::SendImage(TransferOutcome* failure) {
 
 // One block in flight: each waits for its acknowledgement, and stays untouched until then.
 bool FirmwareTransfer::SendBlocks(TransferProgress& progress) {
-  for (std::size_t offset = 0; offset < m_image.size(); offset += kFirmwareBlockSize) {
+  for (std::size_t offset = 0; offset < image_.size(); offset += kFirmwareBlockSize) {
     progress.SetText("Loading data " + std::to_string(offset));
-    m_pLinkThread->Send(m_image.data() + offset, kFirmwareBlockSize);
-    if (!WaitReply(m_timing.ackMs)) return false;
+    linkThread_->Send(image_.data() + offset, kFirmwareBlockSize);
+    if (!WaitReply(timing_.ackMs)) return false;
     progress.Step();
   }
   return true;
@@ -138,37 +138,37 @@ bool FirmwareTransfer::SendBlocks(TransferProgress& progress) {
 // accepts the probe did not take the image as a firmware update. Nothing is sent on it. A
 // refusal ends the probe at once: that is the restart it waits for.
 TransferOutcome FirmwareTransfer::Probe() {
-  Pause(m_timing.probePauseMs);
-  const bool accepted = Connect(m_timing.probeMs);
+  Pause(timing_.probePauseMs);
+  const bool accepted = Connect(timing_.probeMs);
   Hangup();
   return accepted ? TransferOutcome::kInvalidUpdateMethod : TransferOutcome::kFinished;
 }
 
 bool FirmwareTransfer::Connect(int timeoutMs) {
-  m_pLinkThread = OpenLoaderLink(*m_loop, m_job.address, m_linkEvents);
-  return m_pLinkThread != nullptr && WaitReply(timeoutMs) &&
-         m_linkEvents.connectError == ConnectError::kNone;
+  linkThread_ = OpenLoaderLink(*loop_, job_.address, linkEvents_);
+  return linkThread_ != nullptr && WaitReply(timeoutMs) &&
+         linkEvents_.connectError == ConnectError::kNone;
 }
 
 // The link is freed on the loop once it has closed its connection, and then signals its
 // closed event: the wait needs no limit.
 void FirmwareTransfer::Hangup() {
-  if (m_pLinkThread == nullptr) return;
-  m_pLinkThread->Hangup();
-  m_loop->RunUntil([this] { return m_linkEvents.closed.IsSet(); }, Event::kInfinite);
-  m_linkEvents.closed.Reset();
-  m_pLinkThread = nullptr;
+  if (linkThread_ == nullptr) return;
+  linkThread_->Hangup();
+  loop_->RunUntil([this] { return linkEvents_.closed.IsSet(); }, Event::kInfinite);
+  linkEvents_.closed.Reset();
+  linkThread_ = nullptr;
 }
 
 // Serves the loop until the reply comes or the time is up; the reply is then consumed.
 bool FirmwareTransfer::WaitReply(int timeoutMs) {
-  return m_loop->RunUntil([this] { return m_linkEvents.reply.IsSet(); }, timeoutMs) &&
-         m_linkEvents.reply.Wait(0);
+  return loop_->RunUntil([this] { return linkEvents_.reply.IsSet(); }, timeoutMs) &&
+         linkEvents_.reply.Wait(0);
 }
 
 void FirmwareTransfer::Pause(int ms) {
-  if (m_timing.pause)
-    m_timing.pause(ms);
+  if (timing_.pause)
+    timing_.pause(ms);
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -76,11 +76,11 @@ class FirmwareTransfer {
   bool WaitReply(int timeoutMs);
   void Pause(int ms);
 
-  const LoaderCommandLine m_job;
-  TransferProgress& m_progress;
-  TransferTiming m_timing;
-  std::vector<std::uint8_t> m_image;  // padded to PaddedImageSize
-  std::unique_ptr<EventLoop> m_loop;  // made by Run on its thread, which drives it
-  LinkEvents m_linkEvents;
-  CRj45Thread* m_pLinkThread = nullptr;
+  const LoaderCommandLine job_;
+  TransferProgress& progress_;
+  TransferTiming timing_;
+  std::vector<std::uint8_t> image_;  // padded to PaddedImageSize
+  std::unique_ptr<EventLoop> loop_;  // made by Run on its thread, which drives it
+  LinkEvents linkEvents_;
+  CRj45Thread* linkThread_ = nullptr;
 };

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   // Ctrl-C, a kill) must not leave loaders flashing phones that nobody watches.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() == 1) return 0;  // the starter was gone before the line above
+  // Telvira starts each loader in a process group of its own: a terminal set to stop the
+  // writes of background groups must not stop a loader that says something on stderr.
+  signal(SIGTTOU, SIG_IGN);
 #ifdef LOADMULE_WITH_WINDOWS
   if (DisplayNamed() && RunLoadmuleWindows(argc, argv)) return 0;
 #endif

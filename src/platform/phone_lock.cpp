@@ -43,7 +43,8 @@ std::string PhoneLockFolder() {
   return candidates.back().string();
 }
 
-bool PhoneLock::Acquire(const std::string& address, int waitMs) {
+bool PhoneLock::Acquire(const std::string& address, int waitMs,
+                        const std::function<bool()>& giveUp) {
   Release();
   // An address text goes into a file name: only the characters of a dotted quad.
   std::string name;
@@ -65,7 +66,7 @@ bool PhoneLock::Acquire(const std::string& address, int waitMs) {
       return true;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp())) {
       errno = EWOULDBLOCK;
       break;
     }

@@ -4,6 +4,7 @@
 // the user's runtime folder ($XDG_RUNTIME_DIR, else the settings tree), taken with flock: the
 // kernel drops it when the process ends, however it ends. Any thread; one object per holder.
 #pragma once
+#include <functional>
 #include <string>
 
 class PhoneLock {
@@ -14,8 +15,10 @@ class PhoneLock {
   PhoneLock& operator=(const PhoneLock&) = delete;
 
   // Takes the lock of address, waiting up to waitMs while another holder has it. False when it
-  // is still held after that (errno EWOULDBLOCK), or the lock file cannot be made (errno set).
-  bool Acquire(const std::string& address, int waitMs);
+  // is still held after that or once giveUp (when given) returns true (errno EWOULDBLOCK), or
+  // when the lock file cannot be made (errno set).
+  bool Acquire(const std::string& address, int waitMs,
+               const std::function<bool()>& giveUp = nullptr);
   void Release();
   bool Held() const { return fd_ >= 0; }
 

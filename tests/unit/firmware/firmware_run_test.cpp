@@ -7,6 +7,7 @@
 #include "app/firmware_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -23,16 +24,19 @@
 #include "app/firmware_loader_check.h"
 #include "app/work_list_builder.h"
 #include "config/item_table.h"
+#include "firmware/firmware_bound.h"
 #include "firmware/firmware_dispatcher.h"
 #include "firmware/firmware_options.h"
 #include "firmware/firmware_report.h"
 #include "loader/state_log.h"
+#include "platform/phone_lock.h"
 #include "platform/registry.h"
 #include "push/results_table.h"
 #include "support/loopback_addresses.h"
 #include "support/scripted_ui_host.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -48,9 +52,16 @@ value="$TELVIRA_HKCU/$TELVIRA_STATE_LOG_KEY/item$item"
 [ -e "$value" ] && echo "stale $item" >> "$dir/log"
 mkdir "$dir/slot$slot" 2>/dev/null || echo "clash $slot" >> "$dir/log"
 echo "start $item $slot $count $TELVIRA_STATE_LOG_KEY $token $image" >> "$dir/log"
+# The phone's lock is held while its loader runs.
+flock -n "$FAKE_LOCK_DIR/$addr.lock" true && echo "unlocked $item" >> "$dir/log"
 sleep "${FAKE_LOADER_SECONDS:-0}"
 answer="Transfer firmware finished!"
 [ -f "$dir/answer-$addr" ] && answer=$(cat "$dir/answer-$addr")
+if [ "$answer" = "hang" ]; then
+  sleep 1000 &
+  echo $! > "$dir/child-$addr"
+  sleep 1000
+fi
 echo "end $item $slot" >> "$dir/log"
 rmdir "$dir/slot$slot"
 [ "$answer" = "none" ] || printf '%s' "$answer" > "$value"
@@ -71,6 +82,7 @@ class FirmwareRunTest : public SessionTest {
     setenv("TELVIRA_HKCU", (dir.path() / "hive").c_str(), 1);
     setenv("FAKE_LOADER_DIR", dir.path().c_str(), 1);
     setenv("FAKE_LOADER_SECONDS", "0", 1);
+    setenv("FAKE_LOCK_DIR", PhoneLockFolder().c_str(), 1);
     session_.strStartDir = dir.path().string() + "/";
     session_.strLogFileName = "Log26-12-22-10-00-00.txt";
     session_.strLogFilePath = session_.strStartDir + session_.strLogFileName;
@@ -341,6 +353,103 @@ TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
       "phones; 3 phones not updated.\r\n\r\n";
   EXPECT_EQ(log.substr(log.size() - std::min(log.size(), entry.size())), entry);
   EXPECT_FALSE(session_.bBusy);
+}
+
+// A loader that never ends (here it also started a process of its own) is ended with its whole
+// process group at the phone's bound; the phone gets its own text and reason, the others go on.
+TEST_F(FirmwareRunTest, AStuckLoaderIsEndedWithItsGroupAtThePhonesBound) {
+  AddPhones(3);
+  std::ofstream(dir.File("answer-10.0.0.2")) << "hang";
+  session_.phoneTimeoutMs = 1000;
+  FirmwareRun run(session_, host, loader);
+  const RunResult& result = RunAll(run, 3);
+
+  ASSERT_EQ(result.phones.size(), 3u);
+  EXPECT_EQ(result.phones[0].status, "Transfer firmware finished!");
+  EXPECT_EQ(result.phones[1].status, "Firmware update took longer than 1 s");
+  EXPECT_EQ(result.phones[1].reason,
+            "the loader ran longer than the phone's bound of 1 s and was ended");
+  EXPECT_EQ(result.phones[2].status, "Transfer firmware finished!");
+  EXPECT_EQ(session_.phoneTable.Cell(1, 0), "Firmware update took longer than 1 s");
+  const pid_t child = std::stoi(ReadFile(dir.File("child-10.0.0.2")));
+  const auto gone = [child] {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  };
+  EXPECT_TRUE(WaitFor(gone)) << "the loader's own child still runs";
+  if (!gone()) kill(child, SIGKILL);  // it would hold the test's output open
+  EXPECT_FALSE(session_.bBusy);
+}
+
+// One phone, one run: while another run (here the test) holds a phone, the run waits for it up
+// to the phone's bound, and gives up at once when it is stopped; every loader runs holding its
+// phone's lock.
+TEST_F(FirmwareRunTest, APhoneAnotherRunHoldsIsWaitedForThenLeftForARetry) {
+  AddPhones(2);
+  struct Case {
+    const char* what;
+    int boundMs;
+    enum { kKeep, kReleaseOnStart, kStopOnStart } then;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"held past the bound", 1000, Case::kKeep, "Not updated: another run is updating this phone"},
+      {"released while the run waits", 60000, Case::kReleaseOnStart, "Transfer firmware finished!"},
+      {"run stopped while it waits", 60000, Case::kStopOnStart,
+       "Not updated: another run is updating this phone"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.File("log"));
+    PhoneLock other;
+    ASSERT_TRUE(other.Acquire("10.0.0.1", 0)) << c.what;
+    session_.phoneTimeoutMs = c.boundMs;
+    FirmwareRun run(session_, host, loader);
+    host.QueueFile(image);
+    std::optional<RunPlan> plan = AskFirmwarePlan(session_, host,
+                                                  [](FirmwareOptions& options) {
+                                                    options.OnOpenFirmware();
+                                                    return options.OnButtonOk("1");
+                                                  },
+                                                  {0, 1});
+    ASSERT_TRUE(plan && run.Start(std::move(*plan))) << c.what;
+    const auto start = std::chrono::steady_clock::now();
+    run.FollowToEnd([&](const RunEvent& event) {
+      if (event.kind != RunEvent::Kind::kPhoneStarted || event.index != 0) return;
+      if (c.then == Case::kReleaseOnStart) other.Release();
+      if (c.then == Case::kStopOnStart) run.RequestStop();
+    });
+    const RunResult& result = run.Result();
+    ASSERT_EQ(result.phones.size(), 2u) << c.what;
+    EXPECT_EQ(result.phones[0].status, c.status) << c.what;
+    if (c.status != "Transfer firmware finished!") {
+      EXPECT_EQ(result.phones[0].reason, "another run is updating this phone") << c.what;
+    }
+    if (c.then == Case::kStopOnStart) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+    } else {
+      EXPECT_EQ(result.phones[1].status, "Transfer firmware finished!") << c.what;
+    }
+    int started = 0;
+    for (const LoaderLine& line : LoaderLog()) {
+      EXPECT_NE(line.what, "unlocked") << c.what << ": row " << line.item;
+      started += line.what == "start" && line.item == 0;
+    }
+    EXPECT_EQ(started, c.then == Case::kReleaseOnStart ? 1 : 0) << c.what;
+    // The run keeps no phone once it has ended.
+    PhoneLock after;
+    EXPECT_TRUE(after.Acquire("10.0.0.2", 0)) << c.what;
+  }
+}
+
+TEST(FirmwareBound, FollowsTheImagesBlocks) {
+  EXPECT_EQ(FirmwarePhoneBoundMs(0), 30000);
+  EXPECT_EQ(FirmwarePhoneBoundMs(1), 31000);  // one padded unit: two blocks
+  EXPECT_EQ(FirmwarePhoneBoundMs(1 << 20), 194000);
+  EXPECT_EQ(FirmwarePhoneBoundMs(std::uintmax_t{64} << 20), 10516000);
+  EXPECT_EQ(FirmwarePhoneBoundMs(std::uintmax_t{1} << 40), 10516000);  // never more than 64 MiB's
+  EXPECT_EQ(FirmwareBoundText(194000), "194 s");
+  EXPECT_EQ(FirmwareBoundText(1500), "2 s");
 }
 
 TEST(StateLogTexts, WhatARowShowsOfAValue) {
