@@ -49,6 +49,12 @@ std::optional<RunPlan> AskFirmwarePlan(Session& session, UiHost& host,
   return PlanFor(session, std::move(rows));
 }
 
+void NameLeftFirmwareJournals(UiHost& host, const std::string& logPath) {
+  if (logPath.empty()) return;
+  for (const std::filesystem::path& left : LeftFirmwareJournals(logPath))
+    host.ShowMessage(LeftJournalNote(left), MessageStyle::kError);
+}
+
 FirmwareRun::FirmwareRun(Session& session, UiHost& host, std::filesystem::path loaderPath)
     : RunBase(session, host),
       loaderPath_(std::move(loaderPath)),

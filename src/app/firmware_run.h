@@ -30,6 +30,11 @@ using FirmwareDialog = std::function<bool(FirmwareOptions&)>;
 std::optional<RunPlan> AskFirmwarePlan(Session& session, UiHost& host,
                                        const FirmwareDialog& runDialog, std::vector<int> rows);
 
+// After a load: each journal that a killed firmware run left beside the update log at logPath
+// (the phones it finished and never reported) is named to the user in an error box, as the next
+// firmware run names it; the log itself is left as the load wrote it. Nothing without a log.
+void NameLeftFirmwareJournals(UiHost& host, const std::string& logPath);
+
 // The state log key of one run: "Brenmark/Mulestate/Log/<pid>-<ms since the epoch>-<n>", no
 // other run's, in this process or another.
 std::string NewRunStateLogKey();

@@ -103,7 +103,8 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
 
 int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
              CliSession& session) {
-  const LoadOutcome& load = session.Load(args.file);
+  // The run names a killed run's journal, in its log and on stderr.
+  const LoadOutcome& load = session.Load(args.file, false);
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
       {kCommand, args.file, args.lines, args.force, false,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/firmware_run.h"
 #include "app/main_window_life.h"
 #include "app/program_life.h"
 #include "app/settings_warning.h"
@@ -108,11 +109,12 @@ CliSession::~CliSession() {
   if (started_) StopTelvira();
 }
 
-const LoadOutcome& CliSession::Load(const std::string& path) {
+const LoadOutcome& CliSession::Load(const std::string& path, bool nameLeftJournals) {
   // The path is remembered as the window's chooser would give it: whole.
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   load_.Open(host_, ec ? path : absolute.string());
   load_.Wait();
+  if (nameLeftJournals) NameLeftFirmwareJournals(host_, load_.Outcome().logPath);
   return load_.Outcome();
 }

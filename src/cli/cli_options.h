@@ -53,8 +53,10 @@ class CliSession {
   CliSession& operator=(const CliSession&) = delete;
   bool Started() const { return started_; }
 
-  // Loads path as File > Open does with it chosen; both passes have ended on return.
-  const LoadOutcome& Load(const std::string& path);
+  // Loads path as File > Open does with it chosen; both passes have ended on return. Then, as
+  // the window does, names the journals killed firmware runs left beside the new update log
+  // (on stderr), unless nameLeftJournals is false (a firmware run that names them itself).
+  const LoadOutcome& Load(const std::string& path, bool nameLeftJournals = true);
 
   Session& State() { return state_; }
 

@@ -17,6 +17,7 @@
 
 #include "app/chooser_filter.h"
 #include "app/compare_run.h"
+#include "app/firmware_run.h"
 #include "app/main_window_life.h"
 #include "app/main_window_rules.h"
 #include "app/pull_commands.h"
@@ -297,6 +298,7 @@ void CMainDlg::OnLoadEnded() {
     return;
   }
   if (outcome.result == LoadOutcome::kTooLarge) return;
+  NameLeftFirmwareJournals(*host_, outcome.logPath);
   recentFiles_ = RememberRecentFile(outcome.path);
   ShowRecentFiles();
   ShowTitle(outcome.result == LoadOutcome::kLoaded && session_.phoneTable.RowCount() > 0

@@ -27,6 +27,7 @@
 #include "config/item_table.h"
 #include "firmware/firmware_report.h"
 #include "phonesim/session_record.h"
+#include "platform/phone_lock.h"
 #include "platform/registry.h"
 #include "support/lab_fixture.h"
 #include "support/temp_dir.h"
@@ -379,7 +380,9 @@ TEST_F(FirmwareLab, AKilledRunLeavesItsJournalAndTheNextRunNamesIt) {
   EXPECT_EQ(again.status, 0) << again.out;
   const std::string note = "A firmware run was killed before its report: " + journals[0].string() +
                            " holds the phones it finished.";
-  EXPECT_NE(ReadWholeFile(dir / "stderr").find(note + "\n"), std::string::npos);
+  const std::string err = ReadWholeFile(dir / "stderr");
+  EXPECT_NE(err.find(note + "\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find(note), err.rfind(note)) << "named once, by the run, not again by its load";
   std::string againLog;
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().extension() == ".txt" && entry.path() != logs[0] &&
@@ -387,6 +390,51 @@ TEST_F(FirmwareLab, AKilledRunLeavesItsJournalAndTheNextRunNamesIt) {
       againLog = ReadWholeFile(entry.path());
   EXPECT_NE(againLog.find(note + "\r\n"), std::string::npos) << againLog;
   EXPECT_TRUE(fs::exists(journals[0]));  // the user's to read and remove
+}
+
+// One phone, one run: a firmware run that reaches a phone while a push is at it waits for the
+// push to end (the push holds the phone's lock), so no block of the image ever comes between
+// the push's read and write.
+TEST_F(FirmwareLab, APushAndAFirmwareRunNeverHitOnePhoneAtOnce) {
+  const std::string phone = "192.168.1.129";  // answers each reply 20 ms late: a push takes 2.6 s
+  const fs::path dir = scratch.path() / "one-phone";
+  fs::create_directories(dir);
+  const std::string file = WriteFleetFile(dir / "fleet.csv", {{phone, "YES", ""}});
+  FILE* push = popen(("cd '" + dir.string() + "' && '" TELVIRA_CLI_EXE "' push '" + file + "' 2>'" +
+                      (dir / "push-stderr").string() + "'")
+                         .c_str(),
+                     "r");
+  ASSERT_NE(push, nullptr);
+  // The push has the phone: its lock cannot be taken.
+  ASSERT_TRUE(WaitFor([&] {
+    PhoneLock probe;
+    return !probe.Acquire(phone, 0);
+  }));
+  CliRun firmware = StartCli(dir, "--image '" + imagePath.string() + "' '" + file + "'");
+  std::string pushOut;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, push)) > 0;)
+    pushOut.append(buffer, n);
+  const int pushStatus = pclose(push);
+  EndCli(firmware);
+  EXPECT_TRUE(WIFEXITED(pushStatus) && WEXITSTATUS(pushStatus) == 0) << pushOut;
+  EXPECT_EQ(firmware.status, 0) << firmware.out;
+  EXPECT_NE(firmware.out.find(phone + "  " + Mac(0) + "  Transfer firmware finished!\n"),
+            std::string::npos)
+      << firmware.out;
+
+  const auto sessions = phonesim::WaitForSessions(LabStateDir(), phone, 3);
+  long long firmwareStart = -1;
+  for (const phonesim::SessionRecord& r : sessions)
+    if (r.kind == "firmware") firmwareStart = r.startMs;
+  ASSERT_GE(firmwareStart, 0);
+  int pushSessions = 0;
+  for (const phonesim::SessionRecord& r : sessions) {
+    if (r.kind != "read" && r.kind != "write") continue;
+    ++pushSessions;
+    EXPECT_LE(r.endMs, firmwareStart) << r.kind << " session of the push";
+  }
+  EXPECT_EQ(pushSessions, 2);
 }
 
 }  // namespace

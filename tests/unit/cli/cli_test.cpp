@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,35 @@ TEST_F(CliTest, RemembersTheAbsolutePathAndLogsInTheCurrentDirectory) {
   std::string log = NormaliseTimes(ReadBytes(cwd_.path() / names[0]));
   std::string golden = ReadBytes(ConfigAsset("duplicates.log"));
   // The banner names the file as chosen here.
+  for (std::size_t at; (at = golden.find("duplicates.csv")) != std::string::npos;)
+    golden.replace(at, 14, "fleet.csv");
+  EXPECT_EQ(log, golden);
+}
+
+// A load names each journal a killed firmware run left beside its log, as the next firmware run
+// would; a journal a live run holds is not named, and the load's log and status stay as they are.
+TEST_F(CliTest, ALoadNamesTheJournalAKilledFirmwareRunLeft) {
+  fs::copy_file(ConfigAsset("duplicates.csv"), cwd_.path() / "fleet.csv");
+  const fs::path left = cwd_.path() / "Log26-12-20-09-00-00.txt.4242-0.firmware-journal";
+  const fs::path live = cwd_.path() / "Log26-12-20-09-00-00.txt.4243-0.firmware-journal";
+  std::ofstream(left, std::ios::binary) << "26.12.20 09:00:10\r\nPhone(00:1f:c6:00:00:01) done\r\n";
+  std::ofstream(live, std::ios::binary) << "";
+  const int liveFd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(liveFd, LOCK_EX | LOCK_NB), 0);
+
+  CliRun run = Cli({"check", "fleet.csv"});
+  close(liveFd);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(NormaliseTimes("A firmware run was killed before its report: " +
+                                        left.string() + " holds the phones it finished.\n")),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find(".4243-0."), std::string::npos) << run.err;
+  std::string log;
+  for (const std::string& name : CwdNames())
+    if (name.rfind("Log", 0) == 0 && name.size() == std::string("Log26-12-20-09-00-00.txt").size())
+      log = NormaliseTimes(ReadBytes(cwd_.path() / name));
+  std::string golden = ReadBytes(ConfigAsset("duplicates.log"));
   for (std::size_t at; (at = golden.find("duplicates.csv")) != std::string::npos;)
     golden.replace(at, 14, "fleet.csv");
   EXPECT_EQ(log, golden);
