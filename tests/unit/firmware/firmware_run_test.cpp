@@ -405,10 +405,9 @@ TEST_F(FirmwareRunTest, APhoneAnotherRunHoldsIsWaitedForThenLeftForARetry) {
     ASSERT_TRUE(other.Acquire("10.0.0.1", 0)) << c.what;
     session_.phoneTimeoutMs = c.boundMs;
     FirmwareRun run(session_, host, loader);
-    host.QueueFile(image);
     std::optional<RunPlan> plan = AskFirmwarePlan(session_, host,
-                                                  [](FirmwareOptions& options) {
-                                                    options.OnOpenFirmware();
+                                                  [&](FirmwareOptions& options) {
+                                                    options.OnFirmwareChosen(image);
                                                     return options.OnButtonOk("1");
                                                   },
                                                   {0, 1});
