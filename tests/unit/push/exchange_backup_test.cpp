@@ -200,4 +200,33 @@ TEST_F(ExchangeBackupTest, RestoreWritesOnlyPhonesThatHoldWhatTheRunWrote) {
   EXPECT_EQ(writes(kHealthy2), writesBefore);
 }
 
+// A folder of the format before (files named by phone-table row) is still restored, and the
+// restore keeps what it overwrites the same way, so that its own folder reads alike.
+TEST_F(ExchangeBackupTest, AFolderOfTheFormatBeforeIsStillRestored) {
+  const Block before = ReadBlock(kHealthy);
+  BlockBackup backup(dir_, "26-12-22-11-20-58", BackupKey::kRow);
+  {
+    PhoneExchange exchange(kShortWaits);
+    exchange.SetBackup(&backup);
+    ASSERT_EQ(Update(exchange, AddRow(kHealthy), kHealthy), kExchangeSuccess);
+  }
+  const Block pushed = Stored(kHealthy);
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(backup.Folder()) / "row-3.bin"));
+  RestoreRun run(session_, ui_);
+  ASSERT_TRUE(run.Start(backup.Folder()));
+  run.FollowToEnd();
+  ASSERT_EQ(run.Result().phones.size(), 1u);
+  EXPECT_EQ(run.Result().phones[0].status, kRestoreSuccess);
+  EXPECT_EQ(Stored(kHealthy), before);
+  const auto undo = Index(run.Result().backupPath);
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->key, BackupKey::kRow);
+  ASSERT_EQ(undo->entries.size(), 1u);
+  EXPECT_EQ(undo->entries[0].file, "row-3.bin");
+  Block kept;
+  std::string reason;
+  ASSERT_TRUE(LoadStoredBlock(run.Result().backupPath, undo->entries[0], kept, reason)) << reason;
+  EXPECT_EQ(kept, pushed);
+}
+
 }  // namespace
