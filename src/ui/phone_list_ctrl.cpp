@@ -152,10 +152,13 @@ void CPhoneListCtrl::NoteColumnsInView() {
 }
 
 void CPhoneListCtrl::RebuildView() {
-  const std::vector<int> selected = GetItemCount() > 0 ? SelectedRows() : std::vector<int>();
-  const int focused = GetItemCount() > 0 ? FocusedRow() : -1;
-  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
-       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+  // Finding the selected lines walks every line: a list of a million phones with none selected
+  // (as after a load) skips it.
+  const bool anySelected = GetItemCount() > 0 && GetSelectedItemCount() > 0;
+  const std::vector<int> selected = anySelected ? SelectedRows() : std::vector<int>();
+  const int focused = anySelected ? FocusedRow() : -1;
+  for (long item = anySelected ? GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
+       item != -1; item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   // The view sorts and filters by what the list shows, before it is decoded.
   m_view.Rebuild(table_.RowCount(), [this](int row, int column) {
@@ -281,8 +284,10 @@ wxItemAttr* CPhoneListCtrl::OnGetItemAttr(long item) const {
 }
 
 void CPhoneListCtrl::SelectOnly(const std::vector<int>& rows) {
-  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
-       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+  for (long item = GetSelectedItemCount() > 0
+                       ? GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)
+                       : -1;
+       item != -1; item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(item, 0, wxLIST_STATE_SELECTED);
   for (int row : rows)
     if (const int place = m_view.ViewIndex(row); place >= 0 && place < GetItemCount())

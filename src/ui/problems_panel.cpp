@@ -9,11 +9,46 @@
 #include "ui/display_text.h"
 #include "window/load_problems.h"
 
+namespace {
+
+// The list asks for the texts of the lines it paints: a load with thousands of problems is
+// shown at once, not inserted line by line.
+class ProblemsListCtrl : public wxListCtrl {
+ public:
+  explicit ProblemsListCtrl(wxWindow* parent)
+      : wxListCtrl(parent, kProblemsListId, wxDefaultPosition, wxDefaultSize,
+                   wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {}
+  void Show(const ProblemList& problems) {
+    problems_ = &problems;
+    SetItemCount(static_cast<long>(problems.Entries().size()));
+    Refresh();
+  }
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override {
+    if (problems_ == nullptr || item < 0 || item >= static_cast<long>(problems_->Entries().size()))
+      return {};
+    const ProblemEntry& entry = problems_->Entries()[static_cast<std::size_t>(item)];
+    switch (column) {
+      case 0:
+        return wxString::FromUTF8(entry.line);
+      case 1:
+        return wxString::FromUTF8(entry.item);
+      default:
+        return MessageText(entry.message);
+    }
+  }
+
+ private:
+  const ProblemList* problems_ = nullptr;
+};
+
+}  // namespace
+
 CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   m_pTitle = new wxStaticText(this, wxID_ANY, "Problems");
   m_pTitle->SetFont(m_pTitle->GetFont().Bold());
-  m_pList = new wxListCtrl(this, kProblemsListId, wxDefaultPosition, wxDefaultSize,
-                           wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+  m_pList = new ProblemsListCtrl(this);
   const int character = GetCharWidth();
   m_pList->InsertColumn(0, "Line", wxLIST_FORMAT_RIGHT, character * 7);
   m_pList->InsertColumn(1, "Item", wxLIST_FORMAT_LEFT, character * 22);
@@ -34,15 +69,7 @@ CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
 
 void CProblemsPanel::ShowProblems(const ProblemList& problems) {
   m_pProblems = &problems;
-  m_pList->Freeze();
-  m_pList->DeleteAllItems();
-  long index = 0;
-  for (const ProblemEntry& entry : problems.Entries()) {
-    const long item = m_pList->InsertItem(index++, wxString::FromUTF8(entry.line));
-    m_pList->SetItem(item, 1, wxString::FromUTF8(entry.item));
-    m_pList->SetItem(item, 2, MessageText(entry.message));
-  }
-  m_pList->Thaw();
+  static_cast<ProblemsListCtrl*>(m_pList)->Show(problems);
   m_pTitle->SetLabel(wxString::FromUTF8(problems.CountText() +
                                         " \xE2\x80\x94 double-click one to select its phone"));
   Layout();

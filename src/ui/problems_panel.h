@@ -18,7 +18,8 @@ class CProblemsPanel : public wxPanel {
  public:
   explicit CProblemsPanel(wxWindow* parent);
 
-  // Shows the list's entries as they are now.
+  // Shows the list's entries: the list reads them as it paints, so problems must live until
+  // the next call.
   void ShowProblems(const ProblemList& problems);
   wxListCtrl& List() { return *m_pList; }
   const ProblemList* Problems() const { return m_pProblems; }

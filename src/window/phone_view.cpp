@@ -80,7 +80,14 @@ void PhoneView::Rebuild(int rows, const CellText& cell) {
   shown_.clear();
   std::string needle = filter_;
   for (char& c : needle) c = Lower(c);
-  for (int row = 0; row < rows; ++row) {
+  // Every row shows when nothing is chosen: no cell is read, so a fleet of a million phones
+  // appears at once.
+  const bool everyRow = choice_ == StatusChoice::kAll && needle.empty();
+  if (everyRow) {
+    shown_.resize(static_cast<std::size_t>(std::max(rows, 0)));
+    std::iota(shown_.begin(), shown_.end(), 0);
+  }
+  for (int row = 0; row < rows && !everyRow; ++row) {
     if (!ShownUnder(choice_, ClassOfResult(cell(row, 0)))) continue;
     if (!needle.empty()) {
       bool found = false;
