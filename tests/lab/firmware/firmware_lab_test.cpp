@@ -274,8 +274,9 @@ TEST_F(FirmwareLab, TwoProcessesAtOnceNeverMixTheirPhones) {
   EXPECT_EQ(runKeys(), 0);
 }
 
-// Ctrl-C at a terminal reaches the whole foreground process group, the running loaders among
-// them: the run stops, and the loader in flight still finishes its phone.
+// Ctrl-C at a terminal reaches the whole foreground process group (each loader leads a group of
+// its own, and blocks the interrupt besides): the run stops, and the loader in flight still
+// finishes its phone.
 TEST_F(FirmwareLab, CtrlCLetsTheLoaderInFlightFinish) {
   std::vector<Phone> fleet;
   for (int n : {101, 102, 103}) fleet.push_back({"192.168.1." + std::to_string(n), "YES", ""});
