@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <thread>
 #include <tuple>
 
 #include "app/session.h"
@@ -281,6 +283,33 @@ TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
   EXPECT_TRUE(load_.Outcome().checksFailed);
   EXPECT_TRUE(FirmwareRunMayStart(load_.Outcome(), session_.phoneTable.RowCount()));
   EXPECT_FALSE(SettingRunMayStart(load_.Outcome(), session_.phoneTable.RowCount()));
+}
+
+// A load on its worker: Open returns at once, pass 1's box comes from the load's thread while
+// the session is not idle, and the progress goes through the steps in order, each told only
+// when its percentage grew.
+TEST_F(LoadTest, ALoadOnItsWorkerRunsBothPassesThere) {
+  std::vector<std::pair<LoadStep, int>> steps;
+  load_.SetProgress([&steps](LoadStep step, int percent) { steps.emplace_back(step, percent); });
+  host_.Hold();
+  load_.OpenOnWorker(host_, ConfigAsset("rejected-and-duplicate.csv").string());
+  EXPECT_TRUE(session_.bPass2Running);
+  ASSERT_TRUE(host_.WaitForMessages(1));
+  EXPECT_NE(host_.Messages()[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(NormaliseTimes(host_.Messages()[0].text),
+            RejectedMessage("rejected-and-duplicate.csv"));
+  EXPECT_TRUE(session_.bPass2Running);
+  // Nothing else starts meanwhile.
+  load_.OpenOnWorker(host_, ConfigAsset("duplicates.csv").string());
+  host_.Release();
+  load_.Wait();
+  EXPECT_FALSE(session_.bPass2Running);
+  EXPECT_EQ(session_.phoneTable.RowCount(), 2);
+  EXPECT_EQ(LogText(), ReadBytes(ConfigAsset("rejected-and-duplicate.log")));
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), std::make_pair(LoadStep::kReadingFile, 0));
+  EXPECT_EQ(steps.back(), std::make_pair(LoadStep::kChecking, 100));
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 }
 
 TEST_F(LoadTest, ANewLoadReplacesThePrevious) {
