@@ -20,6 +20,7 @@
 namespace {
 constexpr auto kStartSpacing = std::chrono::milliseconds(50);
 constexpr std::size_t kStateLogBufferSize = 100;
+
 // The bound for the image at path as it is now (the run checked it before it started); a file
 // that has gone since gets the bound of an empty image, and its loaders say they cannot open it.
 int ImageBoundMs(const std::string& path) {
@@ -27,7 +28,6 @@ int ImageBoundMs(const std::string& path) {
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   return FirmwarePhoneBoundMs(error ? 0 : size);
 }
-
 }  // namespace
 
 std::string StateLogText(const std::optional<std::string>& value) {
