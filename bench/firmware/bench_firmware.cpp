@@ -1,9 +1,10 @@
 // bench-firmware: a firmware run of a 1 MiB image over 100 healthy simulated phones through
 // `telvira-cli firmware --loaders 20`, against the ideal schedule measured in the same run:
-// ceil(100 / 20) times one wave, a run of the same tool over 20 other phones with 20 loaders
-// (load, loader starts, 20 transfers at once and the loaders' reboot probes included). Goal: at
-// most 1.15 times the ideal, which is what the run's own scheduling may add: how fast a loader
-// is replaced, how starts are spaced, the report.
+// the run's fixed part once (a run of the same tool over 20 rows it skips: load, dispatch,
+// results table, report) plus ceil(100 / 20) times what one wave adds to it (a run over 20 other
+// phones with 20 loaders: loader starts, 20 transfers at once, the loaders' reboot probes).
+// Goal: at most 1.15 times the ideal, which is what the run's own scheduling may add: how fast a
+// loader is replaced, how starts are spaced.
 //
 // The wave and not one phone alone: a phone that refuses the probe at once is no longer a wait
 // but 8,192 round trips, and every lab phone is served by the one thread of one phonesim, which
@@ -38,7 +39,7 @@ constexpr std::size_t kImageSize = 1 << 20;
 
 std::string Address(int i) { return "192.168.1." + std::to_string(kFirstHost + i); }
 
-std::string FleetFile(int first, int count) {
+std::string FleetFile(int first, int count, const char* updateFirmware = "YES") {
   std::string text = std::string(NumberLineText()) + "\r\n" + HeadingLineText() + "\r\n";
   for (int i = first; i < first + count; ++i) {
     char mac[32];
@@ -46,8 +47,8 @@ std::string FleetFile(int first, int count) {
     text += std::string("-,-,") + mac + "," + Address(i) + "," + std::to_string(4000 + i) + ",ext" +
             std::to_string(4000 + i) + ",pw" + std::to_string(i) +
             ",255.255.255.0,192.168.1.1,192.168.1.2,NULL,ENABLE,192.168.1.5,voip.office.lan,"
-            "RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.9,61,NO,"
-            "YES\r\n";
+            "RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.9,61,NO," +
+            updateFirmware + "\r\n";
   }
   return text;
 }
@@ -90,23 +91,26 @@ int RunInLab() {
   std::ofstream(dir / "fleet.csv", std::ios::binary) << FleetFile(0, kPhones);
   std::ofstream(dir / "alone.csv", std::ios::binary) << FleetFile(kPhones, 1);
   std::ofstream(dir / "wave.csv", std::ios::binary) << FleetFile(kPhones + 1, kLoaders);
+  std::ofstream(dir / "skipped.csv", std::ios::binary) << FleetFile(kPhones + 1, kLoaders, "NO");
   std::string image(kImageSize, '\0');
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 31 + 7);
   std::ofstream(dir / "image.bin", std::ios::binary) << image;
 
   // A phone reboots after its image, so each phone takes one image in this run.
+  const double fixed = CliRun(dir / "skipped", "../skipped.csv");
   const double alone = CliRun(dir / "alone", "../alone.csv");
   const double wave = CliRun(dir / "wave", "../wave.csv");
   const double fleet = CliRun(dir / "fleet", "../fleet.csv");
-  if (alone < 0 || wave < 0 || fleet < 0) return kBenchFailed;
+  if (fixed < 0 || alone < 0 || wave < 0 || fleet < 0) return kBenchFailed;
   const int waves = (kPhones + kLoaders - 1) / kLoaders;
-  const double ideal = waves * wave;
+  const double ideal = fixed + waves * (wave - fixed);
   std::printf("bench-firmware: %d phones, %zu-byte image, %d loaders\n", kPhones, kImageSize,
               kLoaders);
   std::printf("  one phone alone           %8.3f s (%d x: %.3f s, ratio %.2f)\n", alone, waves,
               waves * alone, fleet / (waves * alone));
+  std::printf("  fixed part (%d rows skipped) %6.3f s\n", kLoaders, fixed);
   std::printf("  one wave (%d phones)      %8.3f s\n", kLoaders, wave);
-  std::printf("  ideal (%d x one wave)      %8.3f s\n", waves, ideal);
+  std::printf("  ideal (fixed + %d x (wave - fixed)) %.3f s\n", waves, ideal);
   std::printf("  telvira-cli firmware      %8.3f s\n", fleet);
   BenchGoals goals;
   goals.AtMost("ratio (run / ideal)", fleet / ideal, 1.15);
