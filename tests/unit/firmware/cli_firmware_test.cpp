@@ -3,9 +3,11 @@
 // from images of awkward sizes (empty, 300 bytes, exactly 1 MiB) and an address that is not a
 // dotted quad.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "support/phonesim_runner.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -160,6 +163,66 @@ TEST_F(CliFirmwareTest, ImagesOfAwkwardSizesReachThePhonesPadded) {
     EXPECT_TRUE(last.firmwareEndCommand) << c.name;
     ++round;
   }
+}
+
+// A run that ends at once (killed outright) takes its loaders with it: each loader leads a
+// process group of its own, so nothing but its starter's end can reach it, and it must not go
+// on flashing a phone that nobody watches.
+TEST_F(CliFirmwareTest, ARunKilledOutrightTakesItsLoaderWithIt) {
+  PhonesimOptions options;
+  options.exe = PHONESIM_EXE;
+  options.phones = Addr(1);
+  options.faults = {Addr(1) + "=silent"};  // takes the connection and never acknowledges
+  options.logFile = dir.File("phonesim.log");
+  PhonesimRunner sim(options);
+  ASSERT_TRUE(sim.Ready());
+  std::ofstream(dir.File("image.bin")) << "image";
+  const pid_t cli = fork();
+  if (cli == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    setenv("TELVIRA_HKCU", dir.File("hive").c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", "image.bin", "--lines", "3",
+          "fleet.csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(cli, 0);
+  // The loader: the child of telvira-cli, with its connection to the phone open (so well past
+  // its start), waiting for the phone's first acknowledgement.
+  pid_t loader = -1;
+  const auto hasSocket = [](const fs::path& process) {
+    std::error_code error;
+    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end;
+         it.increment(error))
+      if (fs::read_symlink(it->path(), error).string().rfind("socket:", 0) == 0) return true;
+    return false;
+  };
+  const auto loaderRuns = [&] {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, name, state;
+      long long parent = 0;
+      if (stat >> pid >> name >> state >> parent && parent == cli && name == "(Loadmule)" &&
+          hasSocket(entry.path())) {
+        loader = std::stoi(pid);
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool started = WaitFor(loaderRuns);
+  kill(cli, SIGKILL);
+  waitpid(cli, nullptr, 0);
+  ASSERT_TRUE(started);
+  const auto gone = [loader] {
+    std::ifstream stat("/proc/" + std::to_string(loader) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  };
+  EXPECT_TRUE(WaitFor(gone)) << "the loader outlived the run";
+  if (!gone()) kill(loader, SIGKILL);
 }
 
 }  // namespace
