@@ -6,7 +6,7 @@
 #include "platform/registry.h"
 
 namespace {
-constexpr const char* kSection = "Help";
+constexpr const char* kHelpSection = "Help";
 constexpr const char* kEntry = "Language";
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
@@ -30,7 +30,7 @@ HelpLanguage HelpLanguageForLocale(const char* language, const char* lcAll, cons
 }
 
 HelpLanguage ChosenHelpLanguage() {
-  const std::string remembered = Profile::GetString(kSection, kEntry, "");
+  const std::string remembered = Profile::GetString(kHelpSection, kEntry, "");
   if (remembered == "ja") return HelpLanguage::kJapanese;
   if (remembered == "en") return HelpLanguage::kEnglish;
   return HelpLanguageForLocale(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
@@ -38,5 +38,5 @@ HelpLanguage ChosenHelpLanguage() {
 }
 
 void RememberHelpLanguage(HelpLanguage language) {
-  Profile::WriteString(kSection, kEntry, language == HelpLanguage::kJapanese ? "ja" : "en");
+  Profile::WriteString(kHelpSection, kEntry, language == HelpLanguage::kJapanese ? "ja" : "en");
 }

@@ -7,7 +7,7 @@
 #include "platform/registry.h"
 
 namespace {
-constexpr const char* kSection = "Window";
+constexpr const char* kWindowSection = "Window";
 // A column narrower than this cannot be grabbed again; wider than this is a broken value.
 constexpr int kLeastColumn = 8;
 constexpr int kMostColumn = 4000;
@@ -43,10 +43,10 @@ WindowRect FitIntoWorkArea(WindowRect rect, const WindowRect& workArea, int leas
 
 std::optional<WindowRect> RememberedWindowRect() {
   constexpr long long kMissing = -1000000;
-  const long long x = Profile::GetInt(kSection, "X", kMissing);
-  const long long y = Profile::GetInt(kSection, "Y", kMissing);
-  const long long width = Profile::GetInt(kSection, "Width", 0);
-  const long long height = Profile::GetInt(kSection, "Height", 0);
+  const long long x = Profile::GetInt(kWindowSection, "X", kMissing);
+  const long long y = Profile::GetInt(kWindowSection, "Y", kMissing);
+  const long long width = Profile::GetInt(kWindowSection, "Width", 0);
+  const long long height = Profile::GetInt(kWindowSection, "Height", 0);
   if (x == kMissing || y == kMissing || width <= 0 || height <= 0 || width > 100000 ||
       height > 100000 || x < -100000 || x > 100000 || y < -100000 || y > 100000)
     return std::nullopt;
@@ -55,20 +55,20 @@ std::optional<WindowRect> RememberedWindowRect() {
 }
 
 void RememberWindowRect(const WindowRect& rect) {
-  Profile::WriteInt(kSection, "X", rect.x);
-  Profile::WriteInt(kSection, "Y", rect.y);
-  Profile::WriteInt(kSection, "Width", rect.width);
-  Profile::WriteInt(kSection, "Height", rect.height);
+  Profile::WriteInt(kWindowSection, "X", rect.x);
+  Profile::WriteInt(kWindowSection, "Y", rect.y);
+  Profile::WriteInt(kWindowSection, "Width", rect.width);
+  Profile::WriteInt(kWindowSection, "Height", rect.height);
 }
 
-bool RememberedWindowMaximized() { return Profile::GetInt(kSection, "Maximized", 0) == 1; }
+bool RememberedWindowMaximized() { return Profile::GetInt(kWindowSection, "Maximized", 0) == 1; }
 
 void RememberWindowMaximized(bool maximized) {
-  Profile::WriteInt(kSection, "Maximized", maximized ? 1 : 0);
+  Profile::WriteInt(kWindowSection, "Maximized", maximized ? 1 : 0);
 }
 
 std::optional<std::vector<int>> RememberedColumnWidths(int count) {
-  const std::string text = Profile::GetString(kSection, "ColumnWidths", "");
+  const std::string text = Profile::GetString(kWindowSection, "ColumnWidths", "");
   std::vector<int> widths;
   for (std::string_view item : SplitCommaList(text)) {
     const std::optional<int> width = Number(item);
@@ -85,7 +85,7 @@ void RememberColumnWidths(const std::vector<int>& widths) {
     if (!text.empty()) text += ',';
     text += std::to_string(std::clamp(width, kLeastColumn, kMostColumn));
   }
-  Profile::WriteString(kSection, "ColumnWidths", text);
+  Profile::WriteString(kWindowSection, "ColumnWidths", text);
 }
 
 std::vector<int> FitColumnWidths(int columns, int rows,

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "check";
-constexpr const char* kUsage =
+constexpr const char* kCheckCommand = "check";
+constexpr const char* kCheckUsage =
     "usage: telvira-cli check [--print-table] [--output-dir DIR]\n"
     "                          [--encoding auto|cp932|utf-8] FILE\n"
     "\n"
@@ -70,19 +70,19 @@ int RunCheckCommand(int argc, char** argv) {
         break;
       case 'o':
         if (const std::string problem = OutputDirProblem(optarg); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
+          return UsageError(kCheckCommand, problem, kCheckUsage);
         outputDir = optarg;
         break;
       case 'e':
         if (const std::string problem = TakeEncodingOption(optarg, encoding); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
+          return UsageError(kCheckCommand, problem, kCheckUsage);
         break;
       default:  // --help, a missing value, an unknown option
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
+        return HelpOrOptionError(c, argv, kCheckCommand, kCheckUsage);
     }
   }
   std::string file;
-  if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, file); status >= 0)
+  if (const int status = TakeTheOneFile(argc, argv, kCheckCommand, kCheckUsage, file); status >= 0)
     return status;
   if (const std::string problem = ChosenFileProblem(file); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "convert";
-constexpr const char* kUsage =
+constexpr const char* kConvertCommand = "convert";
+constexpr const char* kConvertUsage =
     "usage: telvira-cli convert [--encoding auto|cp932|utf-8]\n"
     "                           [--output-encoding cp932|utf-8|utf-8-bom] IN OUT\n"
     "\n"
@@ -67,25 +67,25 @@ int RunConvertCommand(int argc, char** argv) {
     switch (c) {
       case 'e':
         if (const std::string problem = TakeEncodingOption(optarg, encoding); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
+          return UsageError(kConvertCommand, problem, kConvertUsage);
         break;
       case 'w':
         outputEncoding = ParseOutputEncoding(optarg);
         if (!outputEncoding)
           return UsageError(
-              kCommand,
+              kConvertCommand,
               std::string("bad --output-encoding '") + optarg + "' (cp932, utf-8 or utf-8-bom)",
-              kUsage);
+              kConvertUsage);
         break;
       default:
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
+        return HelpOrOptionError(c, argv, kConvertCommand, kConvertUsage);
     }
   }
-  if (argc - optind != 2) return UsageError(kCommand, "needs IN and OUT", kUsage);
+  if (argc - optind != 2) return UsageError(kConvertCommand, "needs IN and OUT", kConvertUsage);
   const std::string in = argv[optind];
   const std::string out = argv[optind + 1];
   if (const std::string problem = ChosenFileProblem(in); !problem.empty())
-    return Fail(kCommand, 2, problem);
+    return Fail(kConvertCommand, 2, problem);
 
   SheetSource source;
   std::string problem;
@@ -93,13 +93,13 @@ int RunConvertCommand(int argc, char** argv) {
     case SheetOpen::kRead:
       break;
     case SheetOpen::kCannotOpen:
-      return Fail(kCommand, 2, "cannot read '" + in + "'");
+      return Fail(kConvertCommand, 2, "cannot read '" + in + "'");
     case SheetOpen::kTooLarge:
-      return Fail(kCommand, 2, "'" + in + "' is larger than any fleet's file");
+      return Fail(kConvertCommand, 2, "'" + in + "' is larger than any fleet's file");
     case SheetOpen::kNotReadable:
-      return Fail(kCommand, 2, NotReadableMessage(in, problem));
+      return Fail(kConvertCommand, 2, NotReadableMessage(in, problem));
     case SheetOpen::kAmbiguous:
-      return Fail(kCommand, 2, problem);
+      return Fail(kConvertCommand, 2, problem);
   }
 
   SheetRows rows;
@@ -107,13 +107,13 @@ int RunConvertCommand(int argc, char** argv) {
   SheetRecord record;
   while (source.Next(record)) {
     if (!record.problem.empty())
-      return Fail(kCommand, 1, "line " + std::to_string(record.line) + ": " + record.problem);
+      return Fail(kConvertCommand, 1, "line " + std::to_string(record.line) + ": " + record.problem);
     for (std::size_t c = 0; c < record.cells.size(); ++c) {
       const CellKind kind = record.Kind(c);
       const std::string what =
           "line " + std::to_string(record.line) + ", item " + std::to_string(c + 1);
       if (kind == CellKind::kDateTime || kind == CellKind::kError)
-        return Fail(kCommand, 1, RefusedCellMessage(kind, what));
+        return Fail(kConvertCommand, 1, RefusedCellMessage(kind, what));
       if (kind == CellKind::kNumber) numberCells.Note(static_cast<int>(c), record.line);
     }
     // Rows without a cell are not in a workbook's list; they are empty lines here.
@@ -131,6 +131,6 @@ int RunConvertCommand(int argc, char** argv) {
   const bool lists = ConfigHeaderRows(rows) > 0;
   std::string error;
   if (!WriteFleetFile(out, rows, headerRows, lists, csvEncoding, PlaceFile::kKeepExisting, error))
-    return Fail(kCommand, 2, error);
+    return Fail(kConvertCommand, 2, error);
   return 0;
 }

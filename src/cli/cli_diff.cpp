@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "diff";
-constexpr const char* kUsage =
+constexpr const char* kDiffCommand = "diff";
+constexpr const char* kDiffUsage =
     "usage: telvira-cli diff [--parts LIST] [--address ADDRFILE] [--lines N,N,...]\n"
     "                        [--parallel N] [--phone-timeout SECONDS] [--output-dir DIR]\n"
     "                        [--encoding auto|cp932|utf-8] FILE\n"
@@ -50,7 +50,7 @@ int ParseArgs(int argc, char** argv, RunArgs& args) {
   static const option kOptions[] = {kPartsOption,        kAddressOption,   kLinesOption,
                                     kParallelOption,     kOutputDirOption, kEncodingOption,
                                     kPhoneTimeoutOption, kHelpOption,      kEndOfOptions};
-  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
+  return ParseRunArgs(argc, argv, kOptions, kDiffCommand, kDiffUsage, args);
 }
 
 void PrintCompares(const CompareRun& run) {
@@ -71,7 +71,7 @@ int DiffLoaded(const RunArgs& args, CliUiHost& host, Session& session, const Loa
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   // Reading changes nothing, so a file whose checks found errors is compared all the same.
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, true, false, "", "no phone to compare", nullptr, ""},
+      {kDiffCommand, args.file, args.lines, true, false, "", "no phone to compare", nullptr, ""},
       session, load);
   if (chosen.status >= 0) return chosen.status == 1 && chosen.rejected > 0 ? 2 : chosen.status;
 
@@ -80,11 +80,11 @@ int DiffLoaded(const RunArgs& args, CliUiHost& host, Session& session, const Loa
   std::optional<RunPlan> plan = AskSettingPlan(
       session, host,
       [&](UpdateSettingOptions& o) {
-        return FillSettingOptions(kCommand, args.parts, o, dialogStatus);
+        return FillSettingOptions(kDiffCommand, args.parts, o, dialogStatus);
       },
       chosen.rows, args.parallel);
   if (!plan || !run.Start(std::move(*plan)))
-    return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 2, "the compare did not start");
+    return dialogStatus != 0 ? dialogStatus : Fail(kDiffCommand, 2, "the compare did not start");
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   // The phones' lines as they end; their changes follow, in work-list order, once all are read.
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
@@ -105,7 +105,7 @@ int RunDiffCommand(int argc, char** argv) {
   RunArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
   RetryTable noRetry;  // diff takes no --retry
-  if (const int status = CheckRunFile(args, kCommand, kUsage, noRetry); status >= 0) return status;
+  if (const int status = CheckRunFile(args, kDiffCommand, kDiffUsage, noRetry); status >= 0) return status;
 
   CliUiHost host;
   CliSession session(host, args);

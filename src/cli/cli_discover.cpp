@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "discover";
-constexpr const char* kUsage =
+constexpr const char* kDiscoverCommand = "discover";
+constexpr const char* kDiscoverUsage =
     "usage: telvira-cli discover [--wait SECONDS] [--interface NAME|ADDRESS]\n"
     "                            [--config-template FILE] [--address-template FILE]\n"
     "                            [--report FILE]\n"
@@ -64,8 +64,8 @@ int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
     switch (c) {
       case 'w':
         if (!ParseSeconds(optarg, args.waitSeconds))
-          return UsageError(kCommand, std::string("bad --wait '") + optarg + "' (0 to 3600)",
-                            kUsage);
+          return UsageError(kDiscoverCommand, std::string("bad --wait '") + optarg + "' (0 to 3600)",
+                            kDiscoverUsage);
         break;
       case 'i':
         args.interfaceName = optarg;
@@ -74,7 +74,7 @@ int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
       case 'a':
       case 'r': {
         if (*optarg == '\0')
-          return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a FILE", kUsage);
+          return UsageError(kDiscoverCommand, std::string(argv[optind - 1]) + " needs a FILE", kDiscoverUsage);
         std::string& target = c == 'c'   ? args.configTemplate
                               : c == 'a' ? args.addressTemplate
                                          : args.report;
@@ -82,11 +82,11 @@ int ParseArgs(int argc, char** argv, DiscoverArgs& args) {
         break;
       }
       default:  // --help, a missing value, an unknown option
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
+        return HelpOrOptionError(c, argv, kDiscoverCommand, kDiscoverUsage);
     }
   }
   if (optind < argc)
-    return UsageError(kCommand, std::string("unexpected argument '") + argv[optind] + "'", kUsage);
+    return UsageError(kDiscoverCommand, std::string("unexpected argument '") + argv[optind] + "'", kDiscoverUsage);
   return -1;
 }
 
@@ -149,7 +149,7 @@ int RunDiscoverCommand(int argc, char** argv) {
   if (!args.interfaceName.empty()) {
     std::string problem;
     local = InterfaceAddress(args.interfaceName, problem);
-    if (!local) return UsageError(kCommand, problem, kUsage);
+    if (!local) return UsageError(kDiscoverCommand, problem, kDiscoverUsage);
   }
 
   CliUiHost host;
@@ -158,7 +158,7 @@ int RunDiscoverCommand(int argc, char** argv) {
 
   const std::optional<std::vector<PhoneRow>> rows =
       ProbeForPhones(local, args.waitSeconds, PrintRow);
-  if (!rows) return Fail(kCommand, 2, "discovery could not be started");
+  if (!rows) return Fail(kDiscoverCommand, 2, "discovery could not be started");
   if (!WriteFiles(args, *rows)) return 2;
   return rows->empty() ? 1 : 0;
 }

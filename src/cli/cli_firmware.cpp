@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "firmware";
-constexpr const char* kUsage =
+constexpr const char* kFirmwareCommand = "firmware";
+constexpr const char* kFirmwareUsage =
     "usage: telvira-cli firmware --image IMAGE [--loaders N] [--lines N,N,...] [--force]\n"
     "                            [--retry RESULTS.csv] [--output-dir DIR]\n"
     "                            [--encoding auto|cp932|utf-8] [--phone-timeout SECONDS] FILE\n"
@@ -83,21 +83,21 @@ int ParseArgs(int argc, char** argv, FirmwareArgs& args) {
                                     kHelpOption,
                                     kEndOfOptions};
   const int status = ParseRunArgs(
-      argc, argv, kOptions, kCommand, kUsage, args, [&args](int option, const char* value) {
+      argc, argv, kOptions, kFirmwareCommand, kFirmwareUsage, args, [&args](int option, const char* value) {
         if (option == 'i') {
-          if (*value == '\0') return UsageError(kCommand, "--image needs an IMAGE", kUsage);
+          if (*value == '\0') return UsageError(kFirmwareCommand, "--image needs an IMAGE", kFirmwareUsage);
           args.image = value;
           return -1;
         }
         const std::optional<int> n = IntegerFieldValue(value);  // --loaders
         if (!n || *n < 1 || *n > 20)
-          return UsageError(kCommand, std::string("bad --loaders '") + value + "' (1 to 20)",
-                            kUsage);
+          return UsageError(kFirmwareCommand, std::string("bad --loaders '") + value + "' (1 to 20)",
+                            kFirmwareUsage);
         args.loaders = *n;
         return -1;
       });
   if (status >= 0) return status;
-  if (args.image.empty()) return UsageError(kCommand, "--image IMAGE is missing", kUsage);
+  if (args.image.empty()) return UsageError(kFirmwareCommand, "--image IMAGE is missing", kFirmwareUsage);
   return -1;
 }
 
@@ -107,7 +107,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
   const LoadOutcome& load = session.Load(args.file, false);
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, args.force, false,
+      {kFirmwareCommand, args.file, args.lines, args.force, false,
        "no firmware was sent (--force sends anyway)", "no phone to update", retry, args.retryTable},
       session.State(), load);
   if (chosen.status >= 0) return chosen.status;
@@ -126,7 +126,7 @@ int Firmware(const FirmwareArgs& args, const RetryTable* retry, CliUiHost& host,
       },
       chosen.rows);
   if (!plan || !run.Start(std::move(*plan)))
-    return Fail(kCommand, 1, "the firmware run did not start");
+    return Fail(kFirmwareCommand, 1, "the firmware run did not start");
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
   const RunResult& result = run.Result();
@@ -156,7 +156,7 @@ int RunFirmwareCommand(int argc, char** argv) {
   FirmwareArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
   RetryTable retry;
-  if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
+  if (const int status = CheckRunFile(args, kFirmwareCommand, kFirmwareUsage, retry); status >= 0) return status;
   if (const std::string problem = FirmwareImageProblem(args.image); !problem.empty()) {
     std::fprintf(stderr, "telvira-cli: %s\n", problem.c_str());
     return 2;

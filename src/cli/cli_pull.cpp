@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "pull";
-constexpr const char* kUsage =
+constexpr const char* kPullCommand = "pull";
+constexpr const char* kPullUsage =
     "usage: telvira-cli pull --output OUT --discover [--wait SECONDS] [--interface NAME|ADDRESS]\n"
     "                        [--address-output ADDRFILE] [--parallel N]\n"
     "                        [--phone-timeout SECONDS]\n"
@@ -108,7 +108,7 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
       case 'o':
       case 'a':
         if (*optarg == '\0')
-          return UsageError(kCommand, std::string(argv[optind - 1]) + " needs a file", kUsage);
+          return UsageError(kPullCommand, std::string(argv[optind - 1]) + " needs a file", kPullUsage);
         (c == 'o' ? args.output : args.addressOutput) = optarg;
         break;
       case 'd':
@@ -116,8 +116,8 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
         break;
       case 'w':
         if (!ParseSeconds(optarg, args.waitSeconds))
-          return UsageError(kCommand, std::string("bad --wait '") + optarg + "' (0 to 3600)",
-                            kUsage);
+          return UsageError(kPullCommand, std::string("bad --wait '") + optarg + "' (0 to 3600)",
+                            kPullUsage);
         args.waitOrInterface = true;
         break;
       case 'i':
@@ -126,50 +126,50 @@ int ParseArgs(int argc, char** argv, PullArgs& args) {
         break;
       case 'l':
         if (!ParseLineNumbers(optarg, args.lines, error))
-          return UsageError(kCommand, error, kUsage);
+          return UsageError(kPullCommand, error, kPullUsage);
         break;
       case 'T':
         if (const std::string problem = TakePhoneTimeoutOption(optarg, args.phoneTimeoutMs);
             !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
+          return UsageError(kPullCommand, problem, kPullUsage);
         break;
       case 'j': {
         const std::optional<int> n = IntegerFieldValue(optarg);
         if (!n || *n < UpdateSettingOptions::kMinPhonesAtOnce ||
             *n > UpdateSettingOptions::kMaxPhonesAtOnce)
-          return UsageError(kCommand, std::string("bad --parallel '") + optarg + "' (1 to 100)",
-                            kUsage);
+          return UsageError(kPullCommand, std::string("bad --parallel '") + optarg + "' (1 to 100)",
+                            kPullUsage);
         args.parallel = *n;
         break;
       }
       case 'e':
         if (const std::string problem = TakeEncodingOption(optarg, args.encoding); !problem.empty())
-          return UsageError(kCommand, problem, kUsage);
+          return UsageError(kPullCommand, problem, kPullUsage);
         args.encodingGiven = true;
         break;
       default:  // --help, a missing value, an unknown option
-        return HelpOrOptionError(c, argv, kCommand, kUsage);
+        return HelpOrOptionError(c, argv, kPullCommand, kPullUsage);
     }
   }
   if (args.discover) {
-    if (optind < argc) return UsageError(kCommand, "--discover takes no FILE", kUsage);
-    if (!args.lines.empty()) return UsageError(kCommand, "--lines needs a FILE", kUsage);
-    if (args.encodingGiven) return UsageError(kCommand, "--encoding needs a FILE", kUsage);
+    if (optind < argc) return UsageError(kPullCommand, "--discover takes no FILE", kPullUsage);
+    if (!args.lines.empty()) return UsageError(kPullCommand, "--lines needs a FILE", kPullUsage);
+    if (args.encodingGiven) return UsageError(kPullCommand, "--encoding needs a FILE", kPullUsage);
   } else {
-    if (const int status = TakeTheOneFile(argc, argv, kCommand, kUsage, args.file); status >= 0)
+    if (const int status = TakeTheOneFile(argc, argv, kPullCommand, kPullUsage, args.file); status >= 0)
       return status;
     if (args.waitOrInterface)
-      return UsageError(kCommand, "--wait and --interface go with --discover", kUsage);
+      return UsageError(kPullCommand, "--wait and --interface go with --discover", kPullUsage);
   }
-  if (args.output.empty()) return UsageError(kCommand, "--output OUT is missing", kUsage);
+  if (args.output.empty()) return UsageError(kPullCommand, "--output OUT is missing", kPullUsage);
   for (const std::string* path : {&args.output, &args.addressOutput}) {
     if (path->empty()) continue;
     if (const std::string problem = OutputProblem(*path); !problem.empty())
-      return UsageError(kCommand, problem, kUsage);
+      return UsageError(kPullCommand, problem, kPullUsage);
   }
   if (!args.addressOutput.empty() && std::filesystem::path(args.addressOutput).lexically_normal() ==
                                          std::filesystem::path(args.output).lexically_normal())
-    return UsageError(kCommand, "OUT and ADDRFILE are the same file", kUsage);
+    return UsageError(kPullCommand, "OUT and ADDRFILE are the same file", kPullUsage);
   return -1;
 }
 
@@ -180,17 +180,17 @@ std::optional<std::vector<PullRow>> DiscoveredRows(const PullArgs& args, int& st
     std::string problem;
     local = InterfaceAddress(args.interfaceName, problem);
     if (!local) {
-      status = UsageError(kCommand, problem, kUsage);
+      status = UsageError(kPullCommand, problem, kPullUsage);
       return std::nullopt;
     }
   }
   const std::optional<std::vector<PhoneRow>> found = ProbeForPhones(local, args.waitSeconds, {});
   if (!found) {
-    status = Fail(kCommand, 2, "discovery could not be started");
+    status = Fail(kPullCommand, 2, "discovery could not be started");
     return std::nullopt;
   }
   if (found->empty()) {
-    status = Fail(kCommand, 2, "no phone answered the discovery probe; nothing was written");
+    status = Fail(kPullCommand, 2, "no phone answered the discovery probe; nothing was written");
     return std::nullopt;
   }
   std::vector<PullRow> rows;
@@ -208,10 +208,10 @@ std::optional<std::vector<PullRow>> FileRows(const PullArgs& args, const Session
   }
   // Reading changes nothing, so a file whose checks found errors is read all the same.
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, true, false, "", "no phone to read", nullptr, ""}, session,
+      {kPullCommand, args.file, args.lines, true, false, "", "no phone to read", nullptr, ""}, session,
       load);
   if (chosen.status >= 0) {
-    status = Fail(kCommand, 2, "nothing was written");
+    status = Fail(kPullCommand, 2, "nothing was written");
     return std::nullopt;
   }
   const std::set<int> read(chosen.rows.begin(), chosen.rows.end());
@@ -231,7 +231,7 @@ int Pull(const PullArgs& args, CliUiHost& host, Session& session, std::vector<Pu
   for (const PullRow& row : plan.rows) phones += row.read ? 1 : 0;
 
   PullRun run(session, host);
-  if (!run.Start(std::move(plan))) return Fail(kCommand, 2, "the pull did not start");
+  if (!run.Start(std::move(plan))) return Fail(kPullCommand, 2, "the pull did not start");
   StopOnInterrupt interrupt(AnnounceAndStop(run, host, "the phones in flight"));
   FollowRun(run, host, static_cast<int>(phones));
 
@@ -268,10 +268,10 @@ int RunPullCommand(int argc, char** argv) {
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
   if (!args.discover) {
     if (const std::string problem = ChosenFileProblem(args.file); !problem.empty())
-      return Fail(kCommand, 2, problem);
+      return Fail(kPullCommand, 2, problem);
     if (const std::string missing = LinesWithoutPhone(args.file, args.lines, args.encoding);
         !missing.empty())
-      return UsageError(kCommand, "no phone of " + args.file + " is on line " + missing, kUsage);
+      return UsageError(kPullCommand, "no phone of " + args.file + " is on line " + missing, kPullUsage);
   }
 
   CliUiHost host;

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "push";
-constexpr const char* kUsage =
+constexpr const char* kPushCommand = "push";
+constexpr const char* kPushUsage =
     "usage: telvira-cli push [--parts LIST] [--address ADDRFILE] [--lines N,N,...] [--force]\n"
     "                        [--parallel N] [--retry RESULTS.csv] [--output-dir DIR]\n"
     "                        [--encoding auto|cp932|utf-8]\n"
@@ -75,7 +75,7 @@ int ParseArgs(int argc, char** argv, PushArgs& args) {
       kPhoneTimeoutOption, kOutputDirOption,
       kEncodingOption,     {"skip-unchanged", no_argument, nullptr, 's'},
       kHelpOption,         kEndOfOptions};
-  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args, [&args](int, const char*) {
+  return ParseRunArgs(argc, argv, kOptions, kPushCommand, kPushUsage, args, [&args](int, const char*) {
     args.skipUnchanged = true;  // the one option of push's own
     return -1;
   });
@@ -87,7 +87,7 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host, S
                const LoadOutcome& load, bool& ran) {
   if (load.result != LoadOutcome::kLoaded || !load.logProblem.empty()) return 2;
   const RunRows chosen = ChooseRunRows(
-      {kCommand, args.file, args.lines, args.force, true,
+      {kPushCommand, args.file, args.lines, args.force, true,
        "nothing was pushed (--force pushes anyway)", "no phone to push", retry, args.retryTable},
       session, load);
   if (chosen.status >= 0) return chosen.status;
@@ -102,17 +102,17 @@ int PushLoaded(const PushArgs& args, const RetryTable* retry, CliUiHost& host, S
       [&](UpdateSettingOptions& o) {
         // For this run only: the window's remembered choice never steers a script.
         o.nSkipUnchanged = args.skipUnchanged ? 1 : 0;
-        return FillSettingOptions(kCommand, args.parts, o, dialogStatus);
+        return FillSettingOptions(kPushCommand, args.parts, o, dialogStatus);
       },
       chosen.rows, args.parallel);
   if (!plan || !run.Start(std::move(*plan)))
-    return dialogStatus != 0 ? dialogStatus : Fail(kCommand, 1, "the setting run did not start");
+    return dialogStatus != 0 ? dialogStatus : Fail(kPushCommand, 1, "the setting run did not start");
   FollowRun(run, host, static_cast<int>(chosen.rows.size()));
 
   const RunResult& result = run.Result();
   // A run that could not open the update log file contacted no phone and wrote no table.
   if (!result.reachedPhones)
-    return Fail(kCommand, result.fileProblems.empty() ? 1 : 2,
+    return Fail(kPushCommand, result.fileProblems.empty() ? 1 : 2,
                 "the setting run stopped before the first phone");
   ran = true;
   // The run's summary box has gone to stderr word for word; stdout gets the counts once, with
@@ -144,7 +144,7 @@ int RunPushCommand(int argc, char** argv) {
   PushArgs args;
   if (const int status = ParseArgs(argc, argv, args); status >= 0) return status;
   RetryTable retry;
-  if (const int status = CheckRunFile(args, kCommand, kUsage, retry); status >= 0) return status;
+  if (const int status = CheckRunFile(args, kPushCommand, kPushUsage, retry); status >= 0) return status;
 
   CliUiHost host;
   CliSession session(host, args);

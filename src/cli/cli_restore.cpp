@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kCommand = "restore";
-constexpr const char* kUsage =
+constexpr const char* kRestoreCommand = "restore";
+constexpr const char* kRestoreUsage =
     "usage: telvira-cli restore [--lines N,N,...] [--parallel N] [--force] [--output-dir DIR]\n"
     "                           [--phone-timeout SECONDS] BACKUPDIR\n"
     "\n"
@@ -45,7 +45,7 @@ int ParseArgs(int argc, char** argv, RunArgs& args) {
   static const option kOptions[] = {kLinesOption,        kParallelOption,  kForceOption,
                                     kPhoneTimeoutOption, kOutputDirOption, kHelpOption,
                                     kEndOfOptions};
-  return ParseRunArgs(argc, argv, kOptions, kCommand, kUsage, args);
+  return ParseRunArgs(argc, argv, kOptions, kRestoreCommand, kRestoreUsage, args);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ int RunRestoreCommand(int argc, char** argv) {
   FollowRun(run, host, static_cast<int>(run.Phones()));
 
   const RunResult& result = run.Result();
-  if (!result.reachedPhones) return Fail(kCommand, 2, "the restore stopped before the first phone");
+  if (!result.reachedPhones) return Fail(kRestoreCommand, 2, "the restore stopped before the first phone");
   std::printf("%d phones: %d restored, %d failed (update log: %s)\n",
               static_cast<int>(result.phones.size()), result.successes, result.failures,
               result.logPath.c_str());

@@ -17,13 +17,8 @@ using Decoder = std::string (*)(const std::uint8_t* block, int column);
 
 std::string Number(long value) { return std::to_string(value); }
 
-std::string QuadText(const std::array<int, 4>& n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d.%d.%d.%d", n[0], n[1], n[2], n[3]);
-  return text;
-}
 std::string Quad(const std::uint8_t* b, int column) {
-  return QuadText(BlockQuad(b, *ItemBlockField(column)));
+  return BlockQuadText(b, *ItemBlockField(column));
 }
 // Four zero bytes are the file's "NULL": no such server.
 std::string ServerQuad(const std::uint8_t* b, int column) {

@@ -1,5 +1,7 @@
 #include "push/block_values.h"
 
+#include <cstdio>
+
 #include "config/item_table.h"
 
 const BlockField* ItemBlockField(int column) {
@@ -63,6 +65,13 @@ const BlockField* ItemBlockField(int column) {
 std::array<int, 4> BlockQuad(const std::uint8_t* block, const BlockField& field) {
   const std::uint8_t* f = block + field.offset;
   return {f[0], f[1], f[2], f[3]};
+}
+
+std::string BlockQuadText(const std::uint8_t* block, const BlockField& field) {
+  const std::array<int, 4> n = BlockQuad(block, field);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d", n[0], n[1], n[2], n[3]);
+  return text;
 }
 
 bool BlockQuadIsZero(const std::uint8_t* block, const BlockField& field) {

@@ -16,6 +16,8 @@ const BlockField* ItemBlockField(int column);
 
 // The four numbers of an address field, first number first.
 std::array<int, 4> BlockQuad(const std::uint8_t* block, const BlockField& field);
+// An address field as dotted text ("192.168.1.1").
+std::string BlockQuadText(const std::uint8_t* block, const BlockField& field);
 // Four zero bytes: no such server.
 bool BlockQuadIsZero(const std::uint8_t* block, const BlockField& field);
 // A text field's bytes up to its first zero byte (all of them when it has none).

@@ -40,12 +40,6 @@ std::string Word(const FileKeyword (&words)[N], long code) {
   return std::to_string(code);
 }
 
-std::string QuadText(const std::array<int, 4>& n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d.%d.%d.%d", n[0], n[1], n[2], n[3]);
-  return text;
-}
-
 std::string ItemText(const std::uint8_t* block, int column) {
   const BlockField& field = *ItemBlockField(column);
   const long number = BlockItemNumber(block, column);
@@ -53,11 +47,11 @@ std::string ItemText(const std::uint8_t* block, int column) {
     case col::kIpAddress:
     case col::kSubnetMask:
     case col::kDefaultGateway:
-      return QuadText(BlockQuad(block, field));
+      return BlockQuadText(block, field);
     case col::kPrimaryDns:
     case col::kSecondaryDns:
     case col::kNtpServer:
-      return BlockQuadIsZero(block, field) ? "NULL" : QuadText(BlockQuad(block, field));
+      return BlockQuadIsZero(block, field) ? "NULL" : BlockQuadText(block, field);
     case col::kSipDomainName: {
       const std::string text = BlockText(block, field);
       return text.empty() ? "null" : text;

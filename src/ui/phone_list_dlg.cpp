@@ -16,7 +16,7 @@
 #include "link/local_address.h"
 #include "ui/display_text.h"
 
-namespace ids = phone_list_dlg;
+namespace list_ids = phone_list_dlg;
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr int kDialogWidth = kChooserX + kChooserWidth + 7, kDialogHeight = 215;
 }  // namespace
 
 CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
-    : wxDialog(parent, ids::kDialogId, "Phone List"),
+    : wxDialog(parent, list_ids::kDialogId, "Phone List"),
       m_rules(
           ui, session.configFileEncoding,
           [this](const std::string& name, const std::string& extension, const std::string& filter) {
@@ -51,7 +51,7 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
   auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
   SetClientSize(size(kDialogWidth, kDialogHeight));
 
-  m_pList = new wxListCtrl(this, ids::kPhoneList, at(7, 7), size(330, 178),
+  m_pList = new wxListCtrl(this, list_ids::kPhoneList, at(7, 7), size(330, 178),
                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
   // The widths were made for a font of 6 pixels' average character width; a larger font gets
   // them scaled, so that no text is cut.
@@ -62,31 +62,31 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
                           static_cast<int>(kColumns[c].width * scale + 0.5));
 
   new wxStaticText(this, wxID_ANY, "Interface:", at(kChooserX, 7), size(kChooserWidth, 9));
-  m_pInterface = new wxChoice(this, ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
+  m_pInterface = new wxChoice(this, list_ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
   // Says when the list is full: a flood of replies must not pass for the whole network.
   m_pNote =
       new wxStaticText(this, wxID_ANY, wxEmptyString, at(kChooserX, 40), size(kChooserWidth, 60));
-  new wxButton(this, ids::kCreateTemplateConfig, "Create &TemplateConfig", at(7, 194),
+  new wxButton(this, list_ids::kCreateTemplateConfig, "Create &TemplateConfig", at(7, 194),
                size(80, 14));
-  new wxButton(this, ids::kCreateTemplateAddress, "Create Template&Address", at(97, 194),
+  new wxButton(this, list_ids::kCreateTemplateAddress, "Create Template&Address", at(97, 194),
                size(80, 14));
-  new wxButton(this, ids::kSaveAllInfo, "Save All Info", at(187, 194), size(57, 14));
-  new wxButton(this, ids::kRefresh, "&Refresh", at(254, 194), size(37, 14));
-  new wxButton(this, ids::kReadSettings, "Read &Settings...", at(kChooserX, 194),
+  new wxButton(this, list_ids::kSaveAllInfo, "Save All Info", at(187, 194), size(57, 14));
+  new wxButton(this, list_ids::kRefresh, "&Refresh", at(254, 194), size(37, 14));
+  new wxButton(this, list_ids::kReadSettings, "Read &Settings...", at(kChooserX, 194),
                size(kChooserWidth, 14));
   // Control 2 is the dialog's Cancel: Close, Esc and the close box end the window.
   new wxButton(this, wxID_CANCEL, "&Close", at(300, 194), size(37, 14));
   SetDefaultItem(nullptr);  // Enter must not end the window
 
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateConfig, this, ids::kCreateTemplateConfig);
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this, ids::kCreateTemplateAddress);
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnSaveAllInfo, this, ids::kSaveAllInfo);
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnRefresh, this, ids::kRefresh);
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnReadSettings, this, ids::kReadSettings);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateConfig, this, list_ids::kCreateTemplateConfig);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this, list_ids::kCreateTemplateAddress);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnSaveAllInfo, this, list_ids::kSaveAllInfo);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnRefresh, this, list_ids::kRefresh);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnReadSettings, this, list_ids::kReadSettings);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, &CPhoneListDlg::OnCloseWindow, this);
   openDocument = [](const std::string& path) { wxLaunchDefaultApplication(PathText(path)); };
-  Bind(wxEVT_CHOICE, &CPhoneListDlg::OnInterfaceChosen, this, ids::kInterface);
+  Bind(wxEVT_CHOICE, &CPhoneListDlg::OnInterfaceChosen, this, list_ids::kInterface);
   Bind(wxEVT_CHAR_HOOK, &CPhoneListDlg::OnCharHook, this);
 
   discovery_.SetWake([this] { CallAfter(&CPhoneListDlg::DrainDiscoveryEvents); });
@@ -180,7 +180,7 @@ void CPhoneListDlg::OnReadSettings(wxCommandEvent&) {
   if (!started) return;
   m_strPullPath = *chosen;
   m_pPull = std::move(started);
-  FindWindow(ids::kReadSettings)->Disable();
+  FindWindow(list_ids::kReadSettings)->Disable();
 }
 
 void CPhoneListDlg::DrainPullEvents() {
@@ -188,7 +188,7 @@ void CPhoneListDlg::DrainPullEvents() {
   for (const RunEvent& event : m_pPull->Events().TakeAll()) {
     if (event.kind != RunEvent::Kind::kRunEnded) continue;
     m_pPull->Finish();
-    FindWindow(ids::kReadSettings)->Enable();
+    FindWindow(list_ids::kReadSettings)->Enable();
     TellPullEnded(m_ui, *m_pPull, m_strPullPath, openDocument);
   }
 }

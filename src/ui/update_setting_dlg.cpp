@@ -13,12 +13,12 @@
 #include "ui/display_text.h"
 #include "ui/wx_ui_host.h"
 
-namespace ids = update_setting_dlg;
+namespace setting_ids = update_setting_dlg;
 
 CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& options,
                                      WxUiHost& host, SettingDialogKind kind)
     : wxDialog(
-          parent, ids::kDialogId,
+          parent, setting_ids::kDialogId,
           kind == SettingDialogKind::kCompare ? "Compare with Phones" : "Update Setting Option"),
       options_(options),
       host_(host) {
@@ -27,12 +27,12 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
   wxStaticBox* box = group->GetStaticBox();
   const int gap = ConvertDialogToPixels(wxSize(4, 4)).x;
 
-  updateConfig_ = new wxCheckBox(box, ids::kUpdateConfig, "Update PhoneConfig");
-  updatePhoneBook_ = new wxCheckBox(box, ids::kUpdatePhoneBook, "Update Address PhoneBook");
-  updateFdb_ = new wxCheckBox(box, ids::kUpdateFdb, "Update FDB");
-  addressPath_ = new wxTextCtrl(box, ids::kAddressPath, wxEmptyString, wxDefaultPosition,
+  updateConfig_ = new wxCheckBox(box, setting_ids::kUpdateConfig, "Update PhoneConfig");
+  updatePhoneBook_ = new wxCheckBox(box, setting_ids::kUpdatePhoneBook, "Update Address PhoneBook");
+  updateFdb_ = new wxCheckBox(box, setting_ids::kUpdateFdb, "Update FDB");
+  addressPath_ = new wxTextCtrl(box, setting_ids::kAddressPath, wxEmptyString, wxDefaultPosition,
                                 ConvertDialogToPixels(wxSize(160, -1)), wxTE_READONLY);
-  auto* open = new wxButton(box, ids::kOpenAddressFile, "Open Address CSV File");
+  auto* open = new wxButton(box, setting_ids::kOpenAddressFile, "Open Address CSV File");
 
   group->Add(updateConfig_, 0, wxALL, gap);
   group->Add(updatePhoneBook_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -44,7 +44,7 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
 
   auto* atOnceRow = new wxBoxSizer(wxHORIZONTAL);
   phonesAtOnce_ =
-      new wxSpinCtrl(box, ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+      new wxSpinCtrl(box, setting_ids::kPhonesAtOnce, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxSP_ARROW_KEYS, UpdateSettingOptions::kMinPhonesAtOnce,
                      UpdateSettingOptions::kMaxPhonesAtOnce, options_.PhonesAtOnce());
   // The range the field takes, in the bracket the firmware dialog uses for its own.
@@ -57,11 +57,11 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
   atOnceRow->Add(phonesAtOnce_, 0, wxALIGN_CENTER_VERTICAL);
   group->Add(atOnceRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   if (!compare) {
-    skipUnchanged_ = new wxCheckBox(box, ids::kSkipUnchanged, "S&kip phones already in line");
+    skipUnchanged_ = new wxCheckBox(box, setting_ids::kSkipUnchanged, "S&kip phones already in line");
     skipUnchanged_->SetValue(options_.nSkipUnchanged != 0);
     group->Add(skipUnchanged_, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   }
-  stopAtPhoneBox_ = new wxCheckBox(box, ids::kStopAtPhoneBox, "S&top at each phone's error box");
+  stopAtPhoneBox_ = new wxCheckBox(box, setting_ids::kStopAtPhoneBox, "S&top at each phone's error box");
   stopAtPhoneBox_->SetValue(options_.nStopAtPhoneBox != 0);
   stopAtPhoneBox_->SetToolTip(
       "Off: a phone's error goes into the problems list under the phones, naming the phone, "
@@ -70,7 +70,7 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, ids::kOk, "&OK"), 0, wxRIGHT, gap);
+  buttons->Add(new wxButton(this, setting_ids::kOk, "&OK"), 0, wxRIGHT, gap);
   // Control 2 is the dialog's Cancel, so that Esc ends it the way GTK users expect.
   buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0);
 
@@ -83,8 +83,8 @@ CUpdateSettingDlg::CUpdateSettingDlg(wxWindow* parent, UpdateSettingOptions& opt
   SetDefaultItem(nullptr);
   ShowOptionStates();
 
-  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnOpenAddressFile, this, ids::kOpenAddressFile);
-  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnButtonOk, this, ids::kOk);
+  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnOpenAddressFile, this, setting_ids::kOpenAddressFile);
+  Bind(wxEVT_BUTTON, &CUpdateSettingDlg::OnButtonOk, this, setting_ids::kOk);
   Bind(wxEVT_CHAR_HOOK, &CUpdateSettingDlg::OnCharHook, this);
   CentreOnParent();
 }
