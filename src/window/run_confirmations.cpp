@@ -7,7 +7,7 @@ std::string PhoneCount(std::size_t phones) {
   return std::to_string(phones) + (phones == 1 ? " phone" : " phones");
 }
 
-std::string PhoneLines(const std::vector<ConfirmPhone>& phones) {
+std::string ListedPhones(const std::vector<ConfirmPhone>& phones) {
   std::string lines;
   std::size_t named = 0;
   for (const ConfirmPhone& phone : phones) {
@@ -34,7 +34,7 @@ std::string SizeText(std::uintmax_t bytes) {
 
 std::string RestoreConfirmText(const std::vector<ConfirmPhone>& phones, const std::string& folder) {
   return "Restore from Backup writes the settings stored in\n    " + folder + "\nto " +
-         PhoneCount(phones.size()) + ":\n" + PhoneLines(phones) +
+         PhoneCount(phones.size()) + ":\n" + ListedPhones(phones) +
          "\nCompare first (Tools > Compare with Phones) if you are not sure what the phones "
          "hold now.\n\nWrite these phones now?";
 }
@@ -43,7 +43,7 @@ std::string FirmwareConfirmText(const std::vector<ConfirmPhone>& phones, int ski
                                 const std::string& imageName, std::uintmax_t imageBytes) {
   std::string text = "Update FirmWare sends\n    " + imageName + " (" + SizeText(imageBytes) +
                      ", " + std::to_string(imageBytes) + " bytes)\nto " +
-                     PhoneCount(phones.size()) + ":\n" + PhoneLines(phones);
+                     PhoneCount(phones.size()) + ":\n" + ListedPhones(phones);
   if (skipped > 0)
     text += "\n" + PhoneCount(static_cast<std::size_t>(skipped)) +
             " of the list will be skipped: \"Update firmware\" says no.\n";

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 
 #include "app/session.h"
 #include "main_window_fixture.h"
 #include "phonesim/session_record.h"
 #include "platform/text_file.h"
+#include "support/text_match.h"
 #include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 
@@ -54,13 +54,12 @@ TEST_F(MainWindowTest, CompareSelectsTheRowsThatDifferAndRestorePutsTheBlocksBac
 
   // The file changes under two of the phones.
   std::string text = ReadWholeFile(asset);
-  text = std::regex_replace(text,
-                            std::regex("ext2001,tq4Rw8zN,255.255.255.0,192.168.1.1,"
-                                       "192.168.1.1,NULL,ENABLE,192.168.1.5"),
-                            "ext2001,tq4Rw8zN,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,"
-                            "192.168.1.6");
-  text = std::regex_replace(text, std::regex("184,Tone3,G.711U,20,8"), "184,Tone5,G.711A,20,8",
-                            std::regex_constants::format_first_only);
+  text = ReplaceMatches(text,
+                        "ext2001,tq4Rw8zN,255.255.255.0,192.168.1.1,"
+                        "192.168.1.1,NULL,ENABLE,192.168.1.5",
+                        "ext2001,tq4Rw8zN,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,"
+                        "192.168.1.6");
+  text = ReplaceMatches(text, "184,Tone3,G.711U,20,8", "184,Tone5,G.711A,20,8", true);
   const std::filesystem::path changed = work / "changed.csv";
   WriteBinaryFile(changed, text);
   Load(changed.string());

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "app/run_base.h"
 #include "app/session.h"
 #include "main_window_fixture.h"
+#include "support/text_match.h"
 #include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 #include "ui/run_status_bar.h"
@@ -138,13 +138,12 @@ TEST_F(FleetRunTest, TenAtOnceShowProgressAndEachFailuresReason) {
   // The first ten are through, the run goes on: the bar counts and estimates.
   ASSERT_TRUE(WaitUntil([&] { return DoneSoFar() >= 12 || RunFinished(); }, 60000));
   ASSERT_FALSE(RunFinished()) << "the run ended before it could be watched";
-  const std::regex progress(
-      "([0-9]+) of 31 phones done, [0-9]+ failed, 0:[0-9]{2} elapsed, "
-      "about [0-9]+:[0-9]{2} left");
-  std::smatch match;
   const std::string shown = StatusField(0);
-  ASSERT_TRUE(std::regex_match(shown, match, progress)) << shown;
-  EXPECT_GE(std::stoi(match[1]), 12);
+  const auto match = MatchWhole(shown,
+                                "([0-9]+) of 31 phones done, [0-9]+ failed, 0:[0-9]{2} elapsed, "
+                                "about [0-9]+:[0-9]{2} left");
+  ASSERT_TRUE(match) << shown;
+  EXPECT_GE(std::stoi((*match)[1]), 12);
   const int updating = RowsShowing("setting,updating...");
   EXPECT_GE(updating, 1);
   EXPECT_LE(updating, 10);

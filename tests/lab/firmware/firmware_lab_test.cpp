@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "platform/registry.h"
 #include "support/lab_fixture.h"
 #include "support/temp_dir.h"
+#include "support/text_match.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -145,13 +145,12 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
 
   // One line per phone as it ends, in whatever order they end.
   std::map<std::string, std::string> printed;
-  const std::regex phoneLine(R"((\S+)  (\S+)  (.+))");
-  std::smatch m;
   std::istringstream lines(run.out);
   std::vector<std::string> tail;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_match(line, m, phoneLine) && m[1].str().rfind("192.168.1.", 0) == 0)
-      printed[m[1]] = m[2].str() + "  " + m[3].str();
+    if (const auto m = MatchWhole(line, R"((\S+)  (\S+)  (.+))");
+        m && (*m)[1].rfind("192.168.1.", 0) == 0)
+      printed[(*m)[1]] = (*m)[2] + "  " + (*m)[3];
     else
       tail.push_back(line);
   }
@@ -164,12 +163,10 @@ TEST_F(FirmwareLab, TwentyThreePhonesWithFiveLoaders) {
         << fleet[i].address;
   }
   ASSERT_EQ(tail.size(), 2u) << run.out;
-  EXPECT_TRUE(std::regex_match(
-      tail[0], std::regex("23 phones: 17 updated, 5 failed, 1 skipped \\(update log: " +
-                          dir.string() + "/Log[-0-9]+\\.txt\\)")))
+  EXPECT_TRUE(MatchesWhole(tail[0], "23 phones: 17 updated, 5 failed, 1 skipped \\(update log: " +
+                                        dir.string() + "/Log[-0-9]+\\.txt\\)"))
       << tail[0];
-  EXPECT_TRUE(std::regex_match(
-      tail[1], std::regex("Results table: " + dir.string() + "/Firmware[-0-9]+\\.csv")))
+  EXPECT_TRUE(MatchesWhole(tail[1], "Results table: " + dir.string() + "/Firmware[-0-9]+\\.csv"))
       << tail[1];
   EXPECT_NE(ReadWholeFile(dir / "stderr").find("Update firmware finished!"), std::string::npos);
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "support/scripted_ui_host.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -250,9 +250,9 @@ TEST_F(DiffRestoreLab, SkipUnchangedWritesNothingOnASecondPush) {
     EXPECT_EQ(KindsSinceMark(i), std::vector<std::string>{"read"}) << Address(i);
   }
   EXPECT_EQ(PrintedPath(again.out, "Backup: "), "");  // nothing written, nothing kept
-  std::smatch logPath;
-  ASSERT_TRUE(std::regex_search(again.out, logPath, std::regex("\\(update log: ([^)]*)\\)")));
-  const std::string log = ReadWholeFile(logPath[1].str());
+  const auto logPath = SearchFirst(again.out, "\\(update log: ([^)]*)\\)");
+  ASSERT_TRUE(logPath) << again.out;
+  const std::string log = ReadWholeFile((*logPath)[1]);
   EXPECT_NE(log.find("Phone(00:1f:c6:00:02:00) config already in line, not written!"),
             std::string::npos);
 }
@@ -281,8 +281,8 @@ TEST_F(DiffRestoreLab, DamagedBackupIsRefusedPhoneByPhone) {
   std::filesystem::remove(file(1));
   WriteBinaryFile(file(2), ReadWholeFile(file(2)).substr(0, 8000));
   std::string index = ReadWholeFile(backup / "index.txt");
-  const std::string wrongAddress = std::regex_replace(
-      index, std::regex("(\n6,[^,]*),192\\.168\\.1\\.104,"), "$1,192.168.1.105,");
+  const std::string wrongAddress =
+      ReplaceMatches(index, "(\n6,[^,]*),192\\.168\\.1\\.104,", "$1,192.168.1.105,");
   ASSERT_NE(wrongAddress, index);
   WriteBinaryFile(backup / "index.txt", wrongAddress);
 

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "phonesim/session_record.h"
 #include "support/lab_fixture.h"
 #include "support/temp_dir.h"
+#include "support/text_match.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -158,7 +158,7 @@ TEST_F(SecretLab, DigestPasswordReachesOnlyThePhone) {
   // The push and the firmware run wait 10 s for the silent phone: long after their start-up.
   ASSERT_EQ(coreLimits_.size(), 3u);
   for (const std::string& line : {coreLimits_[1], coreLimits_[2]})
-    EXPECT_TRUE(std::regex_search(line, std::regex(R"(size\s+0\s+0\s)"))) << line;
+    EXPECT_TRUE(ContainsMatch(line, R"(size\s+0\s+0\s)")) << line;
 }
 
 }  // namespace

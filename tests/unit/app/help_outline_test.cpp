@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/text_match.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ std::string ReadHelp(const std::string& language) {
 }
 
 // The first group of every line that matches pattern, in order.
-Lines Matches(const std::string& text, const std::regex& pattern) {
+Lines Matches(const std::string& text, const std::string& pattern) {
   Lines found;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);)
-    if (std::smatch m; std::regex_search(line, m, pattern)) found.push_back(m[1]);
+    if (const auto m = SearchFirst(line, pattern)) found.push_back((*m)[1]);
   return found;
 }
 
@@ -40,9 +41,9 @@ TEST(HelpTexts, EnglishAndJapaneseShareTheOutline) {
   const std::string en = ReadHelp("en"), ja = ReadHelp("ja");
   ASSERT_FALSE(en.empty());
   ASSERT_FALSE(ja.empty());
-  const std::regex part(R"(^([0-9]+)\. )");
-  const std::regex command(R"(^((?:File|Tools) > [A-Za-z ]+)$)");
-  const std::regex label(R"(^  ([A-Za-z][A-Za-z ]*[A-Za-z])(?: / [a-z ]+)?:)");
+  const std::string part(R"(^([0-9]+)\. )");
+  const std::string command(R"(^((?:File|Tools) > [A-Za-z ]+)$)");
+  const std::string label(R"(^  ([A-Za-z][A-Za-z ]*[A-Za-z])(?: / [a-z ]+)?:)");
 
   EXPECT_EQ(Matches(en, part), Matches(ja, part));
   EXPECT_EQ(Matches(en, command), Matches(ja, command));

@@ -5,12 +5,12 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "support/shell_run.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -18,19 +18,18 @@ using Names = std::set<std::string>;
 
 // The options a help text lists: the first long option at the start of each indented line.
 Names HelpOptions(const std::string& help) {
-  static const std::regex entry(R"(^ {2,}(?:-[A-Za-z], )?(--[a-z][a-z0-9-]*))");
+  const std::string entry = R"(^ {2,}(?:-[A-Za-z], )?(--[a-z][a-z0-9-]*))";
   Names names;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, entry)) names.insert(m[1]);
+    if (const auto m = SearchFirst(line, entry)) names.insert((*m)[1]);
   }
   return names;
 }
 
 // The commands telvira-cli --help lists: the first word of each line under "Commands:".
 Names HelpCommands(const std::string& help) {
-  static const std::regex entry(R"(^  ([a-z][a-z0-9-]*)\b)");
+  const std::string entry = R"(^  ([a-z][a-z0-9-]*)\b)";
   Names names;
   std::istringstream lines(help);
   bool inCommands = false;
@@ -39,8 +38,8 @@ Names HelpCommands(const std::string& help) {
       inCommands = true;
     } else if (inCommands && line.empty()) {
       break;
-    } else if (std::smatch m; inCommands && std::regex_search(line, m, entry)) {
-      names.insert(m[1]);
+    } else if (const auto m = inCommands ? SearchFirst(line, entry) : std::nullopt) {
+      names.insert((*m)[1]);
     }
   }
   return names;
@@ -54,9 +53,9 @@ struct Manual {
 };
 
 std::string PlainRoff(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  return std::regex_replace(text, std::regex(R"(\\&)"), "");
+  text = ReplaceMatches(text, R"(\\f[BIRP])", "");
+  text = ReplaceMatches(text, R"(\\-)", "-");
+  return ReplaceMatches(text, R"(\\&)", "");
 }
 
 Manual ReadManual(const std::string& path) {
@@ -64,7 +63,7 @@ Manual ReadManual(const std::string& path) {
   std::ifstream in(path);
   std::string section, where, line;
   bool tag = false;
-  static const std::regex longOption(R"((^|[^a-z0-9-])(--[a-z][a-z0-9-]*))");
+  const std::string longOption = R"((^|[^a-z0-9-])(--[a-z][a-z0-9-]*))";
   while (std::getline(in, line)) {
     if (line.rfind(".SH ", 0) == 0) {
       section = where = PlainRoff(line.substr(4));
@@ -80,8 +79,7 @@ Manual ReadManual(const std::string& path) {
       continue;
     } else if (tag) {
       const std::string text = PlainRoff(line);
-      std::smatch m;
-      if (std::regex_search(text, m, longOption)) manual.options[where].insert(m[2]);
+      if (const auto m = SearchFirst(text, longOption)) manual.options[where].insert((*m)[2]);
     }
     tag = false;
   }

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "support/text_match.h"
 
 inline std::filesystem::path ConfigAsset(const std::string& name) {
   return std::filesystem::path(TELVIRA_ASSETS) / "config" / name;
@@ -19,10 +20,9 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 
 // Report time stamps and update log file names carry the moment of the run.
 inline std::string NormaliseTimes(const std::string& text) {
-  static const std::regex stamp(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)");
-  static const std::regex logName(R"(Log\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\.txt)");
-  return std::regex_replace(std::regex_replace(text, stamp, "YY.MM.DD hh:mm:ss"), logName,
-                            "LogYY-MM-DD-hh-mm-ss.txt");
+  return ReplaceMatches(
+      ReplaceMatches(text, R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)", "YY.MM.DD hh:mm:ss"),
+      R"(Log\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\.txt)", "LogYY-MM-DD-hh-mm-ss.txt");
 }
 
 // The 29 items of a phone that passes every check.

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +35,7 @@
 #include "support/scripted_ui_host.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
+#include "support/text_match.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -252,8 +252,7 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
     EXPECT_EQ(result.phones[i].row, i);
     EXPECT_EQ(result.phones[i].success, i == 0) << i;
     EXPECT_EQ(started.count(i) == 1, c.started) << i;
-    EXPECT_TRUE(std::regex_match(session_.phoneTable.Cell(i, 1),
-                                 std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(MatchesWhole(session_.phoneTable.Cell(i, 1), R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"))
         << i;
   }
   EXPECT_EQ(result.successes, 1);
@@ -270,15 +269,15 @@ TEST_F(FirmwareRunTest, EveryRowGetsItsTextAndTheReportAndTableFollow) {
   report +=
       "T\r\n10 phones on CSVFile together.\r\n1 update success!\r\n9 Failed!\r\n"
       "Please check update firmware Log file!\r\n\r\n";
-  EXPECT_EQ(std::regex_replace(ReadFile(session_.strLogFilePath),
-                               std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T"),
-            report);
+  EXPECT_EQ(
+      ReplaceMatches(ReadFile(session_.strLogFilePath), R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)", "T"),
+      report);
   for (const auto& entry : std::filesystem::directory_iterator(session_.strStartDir))
     EXPECT_NE(entry.path().extension(), ".firmware-journal") << entry.path();
 
   ASSERT_FALSE(result.resultsTablePath.empty());
-  EXPECT_TRUE(std::regex_match(std::filesystem::path(result.resultsTablePath).filename().string(),
-                               std::regex(R"(Firmware\d\d-\d\d-\d\d-\d\d-\d\d-\d\d(-\d+)?\.csv)")));
+  EXPECT_TRUE(MatchesWhole(std::filesystem::path(result.resultsTablePath).filename().string(),
+                           R"(Firmware\d\d-\d\d-\d\d-\d\d-\d\d-\d\d(-\d+)?\.csv)"));
   // The table is the run's outcomes, and those are what the rows show.
   std::vector<ResultsLine> lines;
   for (int r = 0; r < count; ++r)
@@ -346,8 +345,8 @@ TEST_F(FirmwareRunTest, AStopLeavesThePhonesNotYetStarted) {
   }
   EXPECT_TRUE(result.stopped);
   // After the report, the log says where the run stopped.
-  const std::string log = std::regex_replace(ReadFile(session_.strLogFilePath),
-                                             std::regex(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"), "T");
+  const std::string log =
+      ReplaceMatches(ReadFile(session_.strLogFilePath), R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)", "T");
   const std::string entry =
       "Please check update firmware Log file!\r\n\r\nT\r\nRun stopped by the user after 1 of 4 "
       "phones; 3 phones not updated.\r\n\r\n";

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "push_test_env.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -78,8 +77,8 @@ TEST_F(ResultsTableTest, FollowsTheConfigurationFilesEncoding) {
   row[13] = "\xD4\xCF\xC0\xDE";  // ﾔﾏﾀﾞ
   session_.phoneTable.AppendRow(row);
   const std::string cp932 = ResultsTableText(session_.phoneTable, Lines({0}));
-  const std::string utf8 = std::regex_replace(cp932, std::regex("\xD4\xCF\xC0\xDE"),
-                                              "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E");
+  const std::string utf8 =
+      ReplaceMatches(cp932, "\xD4\xCF\xC0\xDE", "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E");
   struct Case {
     TextEncoding encoding;
     std::string file;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "phonesim_fixture.h"
 #include "push/setting_report.h"
 #include "push/update_setting_options.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -102,9 +102,9 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
   EXPECT_EQ(session_.phoneTable.Cell(0, 0), "Success: PhoneBook");
   EXPECT_EQ(session_.phoneTable.Cell(1, 0), "Fail: PhoneBook");
   EXPECT_EQ(session_.phoneTable.Cell(2, 0), "Success: PhoneBook");
-  const std::regex stamp(R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)");
+  const std::string stamp = R"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)";
   for (int row = 0; row < 3; ++row)
-    EXPECT_TRUE(std::regex_match(session_.phoneTable.Cell(row, 1), stamp));
+    EXPECT_TRUE(MatchesWhole(session_.phoneTable.Cell(row, 1), stamp));
   EXPECT_FALSE(session_.bBusy);
   // The profile keeps the last phone's address and the port, as it always has.
   EXPECT_EQ(Profile::GetInt("Peer", "IPAddress", 0), PeerAddressValue(Addr(kHealthy2)));
@@ -158,8 +158,8 @@ TEST_F(SettingRunTest, EachPhoneGetsItsStatusAndTheRunItsReports) {
   const auto tables = ResultsTables();
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(result.resultsTablePath, tables[0].string());
-  EXPECT_TRUE(std::regex_match(tables[0].filename().string(),
-                               std::regex(R"(Update\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\.csv)")));
+  EXPECT_TRUE(
+      MatchesWhole(tables[0].filename().string(), R"(Update\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\.csv)"));
   const std::string table = ReadFile(tables[0]);
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
   EXPECT_NE(table.find("\r\nFail: PhoneBook,"), std::string::npos);
