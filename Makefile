@@ -12,6 +12,9 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 STEP := scripts/step
 export STEP_LOG_DIR := $(BUILD)/logs
+# New build trees are made with Ninja (scripts/install-deps installs it): it starts the next
+# compile sooner than make's recursive makefiles. A tree made earlier keeps its generator.
+export CMAKE_GENERATOR ?= Ninja
 
 .PHONY: all deps configure build test demo package bench clean format fuzz
 
@@ -26,11 +29,10 @@ configure: deps
 build: configure
 	@$(STEP) build cmake --build $(BUILD) -j $(JOBS)
 
+# The plain tree's tests, then the sanitizer trees' and the fuzzers', each tree built while the
+# one before it is tested (scripts/every-test).
 test: build
-	@$(STEP) --show 'tests passed' test \
-		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
-	@JOBS=$(JOBS) scripts/sanitizer-tests $(BUILD)
-	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) FUZZ_SECONDS=10 scripts/fuzz-tests
+	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) FUZZ_SECONDS=10 scripts/every-test $(BUILD)
 
 demo: configure
 	@$(STEP) build-demo cmake --build $(BUILD) -j $(JOBS) --target demo_programs

@@ -23,15 +23,17 @@ function(telvira_use_test_pch target pch_target)
     endif()
     if(NOT uses_gtest)
       set_property(SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC does not keep a header's "#pragma GCC diagnostic" in a precompiled header, so the
-      # warnings libstdc++ turns off around its string copies (known false alarms of GCC 12 on
-      # std::string's operator+) would come back in every source that takes it.
-      set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
-                   -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
   endforeach()
   target_precompile_headers(${target} REUSE_FROM ${pch_target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC does not keep a header's "#pragma GCC diagnostic" in a precompiled header, so the
+    # warnings libstdc++ turns off around its string copies (known false alarms of GCC 12 on
+    # std::string's operator+) would come back in every source that takes it. Set for the whole
+    # target, not per source: a source with options of its own is left out of the unity batches.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread)
+  endif()
 endfunction()
 
 # telvira_unit_test(NAME SOURCES...): a headless GoogleTest executable, one CTest test per case.
@@ -60,5 +62,7 @@ function(telvira_lab_test name lab_args)
            COMMAND ${CMAKE_SOURCE_DIR}/lab/with-lab ${lab_list}
                    --phonesim $<TARGET_FILE:phonesim> -- $<TARGET_FILE:${name}>)
   telvira_scaled_timeout(timeout 900)
-  set_tests_properties(${name} PROPERTIES LABELS lab SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
+  # The lab programs are the longest tests: started first, they do not leave a long tail.
+  set_tests_properties(${name} PROPERTIES LABELS lab SKIP_RETURN_CODE 77 TIMEOUT ${timeout}
+                       COST ${timeout})
 endfunction()

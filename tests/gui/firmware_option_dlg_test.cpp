@@ -12,11 +12,6 @@
 
 namespace {
 
-template <typename T>
-T* Control(wxWindow& dialog, int id) {
-  return dynamic_cast<T*>(dialog.FindWindow(id));
-}
-
 TEST_F(MainWindowTest, UpdateFirmwareOptionDialog) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   const std::string image = (start / "fw image ü.bin").string();

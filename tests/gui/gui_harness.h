@@ -47,6 +47,12 @@ void ClickButton(wxWindow& dialog, int id);
 // the dialog open, it is cancelled so that no test hangs.
 void OnNextModalDialog(std::function<void(wxDialog&)> script);
 
+// The control of window with this id as a T; nullptr when there is none or it is another kind.
+template <typename T>
+T* Control(wxWindow& window, int id) {
+  return dynamic_cast<T*>(window.FindWindow(id));
+}
+
 // Saves a PNG of the window as it is on the screen (menu bar included) under the screenshot
 // folder; returns the file's path, empty on failure.
 std::string SaveScreenshot(wxWindow& window, const std::string& fileName);

@@ -11,11 +11,6 @@
 
 namespace {
 
-template <typename T>
-T* Control(wxWindow& window, int id) {
-  return dynamic_cast<T*>(window.FindWindow(id));
-}
-
 // The text fits its control: nothing is clipped.
 void ExpectFits(wxStaticText& text) {
   EXPECT_LE(text.GetBestSize().x, text.GetSize().x) << text.GetLabel();

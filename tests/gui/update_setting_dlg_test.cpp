@@ -17,11 +17,6 @@
 
 namespace {
 
-template <typename T>
-T* Control(wxWindow& dialog, int id) {
-  return dynamic_cast<T*>(dialog.FindWindow(id));
-}
-
 TEST_F(MainWindowTest, UpdateSettingOptionDialog) {
   Load(AssetPath("gui/fleet-of-three.csv"));
   const std::string address = AssetPath("gui/address-three-entries.csv");

@@ -487,8 +487,6 @@ TEST_F(LoadTest, UpdateLogQuotesCellsInTheFilesEncoding) {
   }
 }
 
-}  // namespace
-
 TEST_F(LoadTest, TheLoadListsItsProblemsAndSaysWhenItHasEnded) {
   struct Case {
     const char* fixture;
@@ -586,3 +584,5 @@ TEST_F(LoadTest, AFleetReadInPiecesReportsAsOneReader) {
             std::string::npos);
   EXPECT_NE(whole.log.find("\r\nline28062: Audio type(item21)"), std::string::npos);
 }
+
+}  // namespace

@@ -416,8 +416,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {0},
                  {{"Carol", "2001"}}}));
 
-}  // namespace
-
 // Calc's default import made numbers of the phone numbers 0312345678 and 0123: they load as
 // their digits and each column is told once, on screen and in the log.
 TEST_F(AddressFileTest, NumberCellsOfAWorkbookAreTold) {
@@ -436,3 +434,5 @@ TEST_F(AddressFileTest, NumberCellsOfAWorkbookAreTold) {
   EXPECT_NE(LogText().find("Phone#(field13) holds 2 number cells"), std::string::npos);
   EXPECT_EQ(TextAt(session_.byFdbBuffer.data(), 16), "312345678");
 }
+
+}  // namespace

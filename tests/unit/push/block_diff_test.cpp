@@ -30,12 +30,6 @@ PhoneTable::Row BaseRow() {
   return row;
 }
 
-Block Encoded(const PhoneTable::Row& row) {
-  Block b = PhoneBlockPattern();
-  EXPECT_TRUE(EncodeConfigRow(b.data(), row));
-  return b;
-}
-
 constexpr UpdateParts kConfig{true, false, false};
 
 TEST(BlockDiff, OneChangedItemIsNamedAndDecodedBothWays) {
@@ -73,11 +67,11 @@ TEST(BlockDiff, OneChangedItemIsNamedAndDecodedBothWays) {
       {col::kUseFdb, "yes", "Use FDB: NO -> YES"},
       {col::kDigestPassword, "other", "Digest Authentication Password: would change"},
   };
-  const Block before = Encoded(BaseRow());
+  const Block before = EncodedPattern(BaseRow());
   for (const Case& c : cases) {
     PhoneTable::Row row = BaseRow();
     row[c.column] = c.cell;
-    const BlockDiff diff = CompareBlocks(before.data(), Encoded(row).data(), kConfig);
+    const BlockDiff diff = CompareBlocks(before.data(), EncodedPattern(row).data(), kConfig);
     EXPECT_EQ(diff.lines, std::vector<std::string>{c.line}) << kItems[c.column].heading;
     EXPECT_EQ(diff.changedSettings, 1);
     EXPECT_EQ(CompareStatusText(diff), "Differs: 1 setting");
@@ -85,11 +79,11 @@ TEST(BlockDiff, OneChangedItemIsNamedAndDecodedBothWays) {
 }
 
 TEST(BlockDiff, NoChangeAndPartsNotChosen) {
-  const Block before = Encoded(BaseRow());
+  const Block before = EncodedPattern(BaseRow());
   PhoneTable::Row row = BaseRow();
   row[col::kIpAddress] = "10.0.0.9";
   row[col::kDigestPassword] = "new-password";
-  const Block after = Encoded(row);
+  const Block after = EncodedPattern(row);
 
   const BlockDiff same = CompareBlocks(before.data(), before.data(), kConfig);
   EXPECT_TRUE(same.Same());
@@ -108,7 +102,7 @@ TEST(BlockDiff, NoChangeAndPartsNotChosen) {
 
 TEST(BlockDiff, BytesOfThePhoneInDecodedFields) {
   // What a phone may hold where the encoder writes only known values.
-  Block before = Encoded(BaseRow()), after = before;
+  Block before = EncodedPattern(BaseRow()), after = before;
   before[block::kVoiceFlags.offset] = 0x85;  // AEC, plus bits the push writes as zero
   after[block::kVoiceFlags.offset] = 0x80;
   before[block::kCodec.offset] = 2;

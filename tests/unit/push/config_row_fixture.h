@@ -1,6 +1,8 @@
 // What the tests of the configuration block share: a row that passes every check, and a block
 // as a phone might hold it, a pattern with no zero runs so that a missing or extra write shows.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "config/phone_table.h"
 #include "config/time_zones.h"
 #include "push/config_block.h"
+#include "push/encode_config_block.h"
 
 inline PhoneTable::Row GoodConfigRow() {
   const char* cells[] = {"-",
@@ -48,5 +51,12 @@ inline PhoneTable::Row GoodConfigRow() {
 inline std::vector<std::uint8_t> PhoneBlockPattern() {
   std::vector<std::uint8_t> b(kConfigBlockSize);
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return b;
+}
+
+// The pattern block with row encoded into it; the encoding must succeed.
+inline std::vector<std::uint8_t> EncodedPattern(const PhoneTable::Row& row) {
+  std::vector<std::uint8_t> b = PhoneBlockPattern();
+  EXPECT_TRUE(EncodeConfigRow(b.data(), row));
   return b;
 }

@@ -21,12 +21,6 @@ namespace {
 
 using Block = std::vector<std::uint8_t>;
 
-Block Encoded(const PhoneTable::Row& row) {
-  Block b = PhoneBlockPattern();
-  EXPECT_TRUE(EncodeConfigRow(b.data(), row));
-  return b;
-}
-
 // The decoded items as the phone table would hold them after a load (the zone as its name).
 PhoneTable::Row AsTableRow(PhoneTable::Row items) {
   const int zone = std::atoi(items[col::kTimeZone].c_str());
@@ -97,13 +91,13 @@ TEST(DecodeConfigBlock, GivesBackTheEncodedRowInTheTemplatesWords) {
   for (int zone = 1; zone <= kTimeZoneCount; ++zone)
     cases.push_back({col::kTimeZone, TimeZoneName(zone), std::to_string(zone)});
 
-  const DecodedSettings base = DecodeConfigBlock(Encoded(GoodConfigRow()).data());
+  const DecodedSettings base = DecodeConfigBlock(EncodedPattern(GoodConfigRow()).data());
   {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kItems[c.column].heading) + " " + c.cell);
       PhoneTable::Row row = GoodConfigRow();
       row[c.column] = c.cell;
-      const Block block = Encoded(row);
+      const Block block = EncodedPattern(row);
       const DecodedSettings decoded = DecodeConfigBlock(block.data());
       EXPECT_EQ(decoded.problem, "");
       PhoneTable::Row expected = base.items;
@@ -191,7 +185,7 @@ TEST(DecodeConfigBlock, NamesWhatNoConfigurationFileCanSay) {
        "a load would reject the row: Digest Authentic Password(item7) include invalid "
        "character like[\\,+,=,%,!,#,@,$]!"},
   };
-  const Block good = Encoded(GoodConfigRow());
+  const Block good = EncodedPattern(GoodConfigRow());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Block block = good;

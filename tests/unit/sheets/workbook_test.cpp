@@ -13,7 +13,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows Cells(const std::vector<SheetRecord>& records) {
+Rows CellsOf(const std::vector<SheetRecord>& records) {
   Rows rows;
   for (const SheetRecord& r : records) {
     rows.resize(static_cast<std::size_t>(r.line) - 1);
@@ -59,7 +59,7 @@ TEST(WorkbookTest, WrittenCellsReadBackAsTheyWere) {
         << error;
     std::vector<SheetRecord> records;
     ASSERT_TRUE(ReadWorkbookSheet(path, format, records, error)) << error;
-    EXPECT_EQ(Cells(records), layout.rows);
+    EXPECT_EQ(CellsOf(records), layout.rows);
     for (const SheetRecord& r : records)
       for (std::size_t c = 0; c < r.cells.size(); ++c) EXPECT_EQ(r.Kind(c), CellKind::kText);
     // A conversion never replaces a file; a template does.
