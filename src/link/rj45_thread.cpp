@@ -57,15 +57,15 @@ CRj45Thread* CRj45Thread::Start(const LinkPeer& peer, LinkEvents& events, LinkBa
 }
 
 CRj45Thread::CRj45Thread(EventLoop& loop, const LinkPeer& peer, LinkEvents& events)
-    : m_loop(loop), m_peer(peer), m_events(events), m_tcpSocket(loop) {}
+    : loop_(loop), peer_(peer), events_(events), tcpSocket_(loop) {}
 
 CRj45Thread::~CRj45Thread() = default;
 
 // The object is only freed by Hangup, which comes after every request its caller gave, so
 // the tasks below always find it.
 bool CRj45Thread::SendDirect(const void* data, std::size_t len) {
-  const int fd = m_callerFd.load(std::memory_order_acquire);
-  if (fd < 0 || m_bCallerQueues || len > m_tcpSocket.BufferSize()) return false;
+  const int fd = callerFd_.load(std::memory_order_acquire);
+  if (fd < 0 || callerQueues_ || len > tcpSocket_.BufferSize()) return false;
   std::size_t sent = 0;
   while (sent < len) {
     const ssize_t n =
@@ -80,10 +80,10 @@ bool CRj45Thread::SendDirect(const void* data, std::size_t len) {
   }
   if (sent == len) return true;
   // The socket is full: the rest, and every later request, goes out from the loop in order.
-  m_bCallerQueues = true;
+  callerQueues_ = true;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  m_loop.Post([this, rest = std::vector<std::uint8_t>(bytes + sent, bytes + len)] {
-    m_tcpSocket.Write(rest.data(), rest.size());
+  loop_.Post([this, rest = std::vector<std::uint8_t>(bytes + sent, bytes + len)] {
+    tcpSocket_.Write(rest.data(), rest.size());
   });
   return true;
 }
@@ -91,30 +91,30 @@ bool CRj45Thread::SendDirect(const void* data, std::size_t len) {
 void CRj45Thread::Send(const void* data, std::size_t len) {
   if (data == nullptr && len != 0) return;
   if (SendDirect(data, len)) return;
-  m_loop.Post([this, data, len] { m_tcpSocket.Write(data, len); });
+  loop_.Post([this, data, len] { tcpSocket_.Write(data, len); });
 }
 
 void CRj45Thread::Command(unsigned command) {
   const auto byte = static_cast<std::uint8_t>(command & 0xFF);
   if (SendDirect(&byte, 1)) return;
-  m_loop.Post([this, byte] { m_tcpSocket.Write(&byte, 1); });
+  loop_.Post([this, byte] { tcpSocket_.Write(&byte, 1); });
 }
 
 void CRj45Thread::Capture(std::uint8_t* buffer, std::size_t size) {
-  m_loop.Post([this, buffer, size] {
-    m_pCaptureBuffer = buffer;
-    m_nCaptureSize = buffer ? size : 0;
-    m_nCaptureOffset = 0;
-    m_bCapture = true;
+  loop_.Post([this, buffer, size] {
+    captureBuffer_ = buffer;
+    captureSize_ = buffer ? size : 0;
+    captureOffset_ = 0;
+    capturing_ = true;
   });
 }
 
 void CRj45Thread::StopCapture() {
-  m_loop.Post([this] { m_bCapture = false; });
+  loop_.Post([this] { capturing_ = false; });
 }
 
 void CRj45Thread::SendEach(std::vector<LinkRequest> requests, int replyMs) {
-  m_loop.Post([this, requests = std::move(requests), replyMs]() mutable {
+  loop_.Post([this, requests = std::move(requests), replyMs]() mutable {
     LinkBatch batch;
     batch.requests = std::move(requests);
     batch.replyMs = replyMs;
@@ -124,32 +124,32 @@ void CRj45Thread::SendEach(std::vector<LinkRequest> requests, int replyMs) {
 }
 
 void CRj45Thread::Hangup() {
-  const int fd = m_callerFd.exchange(-1);
+  const int fd = callerFd_.exchange(-1);
   if (fd >= 0) close(fd);
-  m_loop.Post([this] { Close(); });
+  loop_.Post([this] { Close(); });
 }
 
 void CRj45Thread::Connect() {
   // A connect that fails at once leaves a link with no connection; the caller's wait runs out.
-  m_tcpSocket.Call(htonl(m_peer.hostOrderAddress), this, m_peer.port);
+  tcpSocket_.Call(htonl(peer_.hostOrderAddress), this, peer_.port);
 }
 
 void CRj45Thread::OnSocketConnect(ConnectError error) {
   // A failed connect is told at once, so that a fleet's dead phones do not each cost the
   // whole connect wait (and a rebooting phone ends the loader's probe as it refuses it).
-  m_events.connectError = error;
-  m_events.connected = error == ConnectError::kNone;
-  if (!m_batch.awaitingConnect) {
+  events_.connectError = error;
+  events_.connected = error == ConnectError::kNone;
+  if (!batch_.awaitingConnect) {
     // A caller that drives the link request by request sends on a descriptor of its own, once
     // nothing written before the connection waits to go out first.
-    if (error == ConnectError::kNone && !m_batch.active && !m_tcpSocket.HasQueued())
-      m_callerFd.store(m_tcpSocket.ShareForSending(), std::memory_order_release);
-    m_events.reply.Set();
+    if (error == ConnectError::kNone && !batch_.active && !tcpSocket_.HasQueued())
+      callerFd_.store(tcpSocket_.ShareForSending(), std::memory_order_release);
+    events_.reply.Set();
     return;
   }
-  m_batch.awaitingConnect = false;
-  m_loop.StopTimer(m_batch.timer);
-  m_batch.timer = 0;
+  batch_.awaitingConnect = false;
+  loop_.StopTimer(batch_.timer);
+  batch_.timer = 0;
   if (error != ConnectError::kNone)
     EndBatch();
   else
@@ -157,12 +157,12 @@ void CRj45Thread::OnSocketConnect(ConnectError error) {
 }
 
 void CRj45Thread::OnSocketData(const std::uint8_t* data, std::size_t len) {
-  if (m_bCapture) {
+  if (capturing_) {
     if (len != kCaptureBlockSize) return;
     // A block that would pass the end of the caller's buffer is dropped.
-    if (m_nCaptureSize - m_nCaptureOffset < kCaptureBlockSize) return;
-    std::memcpy(m_pCaptureBuffer + m_nCaptureOffset, data, kCaptureBlockSize);
-    m_nCaptureOffset += kCaptureBlockSize;
+    if (captureSize_ - captureOffset_ < kCaptureBlockSize) return;
+    std::memcpy(captureBuffer_ + captureOffset_, data, kCaptureBlockSize);
+    captureOffset_ += kCaptureBlockSize;
     SignalReply();
   } else if (len == 1 && data[0] == kAckByte) {
     SignalReply();
@@ -170,43 +170,43 @@ void CRj45Thread::OnSocketData(const std::uint8_t* data, std::size_t len) {
 }
 
 void CRj45Thread::SignalReply() {
-  if (m_batch.active)
+  if (batch_.active)
     OnBatchReply();
   else
-    m_events.reply.Set();
+    events_.reply.Set();
 }
 
 void CRj45Thread::StartBatch(LinkBatch batch) {
-  if (m_batch.active) EndBatch();
-  m_batch.active = true;
-  m_batch.hangUpAfter = batch.hangUpAfter;
-  m_batch.requests = std::move(batch.requests);
-  m_batch.replyMs = batch.replyMs;
-  m_batch.answered = 0;
-  m_events.overran = false;
+  if (batch_.active) EndBatch();
+  batch_.active = true;
+  batch_.hangUpAfter = batch.hangUpAfter;
+  batch_.requests = std::move(batch.requests);
+  batch_.replyMs = batch.replyMs;
+  batch_.answered = 0;
+  events_.overran = false;
   if (batch.totalMs > 0) {
-    m_batch.deadline = m_loop.StartTimer(batch.totalMs, [this] {
-      m_batch.deadline = 0;
-      m_events.overran = true;
+    batch_.deadline = loop_.StartTimer(batch.totalMs, [this] {
+      batch_.deadline = 0;
+      events_.overran = true;
       EndBatch();
     });
   }
   if (batch.capture != nullptr) {
-    m_pCaptureBuffer = batch.capture;
-    m_nCaptureSize = batch.captureSize;
-    m_nCaptureOffset = 0;
-    m_bCapture = true;
+    captureBuffer_ = batch.capture;
+    captureSize_ = batch.captureSize;
+    captureOffset_ = 0;
+    capturing_ = true;
   }
-  if (batch.connectMs > 0 && m_tcpSocket.Connecting()) {
-    m_batch.awaitingConnect = true;
-    m_batch.timer = m_loop.StartTimer(batch.connectMs, [this] {
-      m_batch.timer = 0;
+  if (batch.connectMs > 0 && tcpSocket_.Connecting()) {
+    batch_.awaitingConnect = true;
+    batch_.timer = loop_.StartTimer(batch.connectMs, [this] {
+      batch_.timer = 0;
       EndBatch();
     });
     return;
   }
-  const bool pending = m_events.reply.Wait(0);
-  if (m_batch.requests.empty()) {
+  const bool pending = events_.reply.Wait(0);
+  if (batch_.requests.empty()) {
     EndBatch();
     return;
   }
@@ -215,18 +215,18 @@ void CRj45Thread::StartBatch(LinkBatch batch) {
 }
 
 void CRj45Thread::SendBatchRequest() {
-  const LinkRequest& request = m_batch.requests[m_batch.answered];
-  m_tcpSocket.Write(request.data, request.size);  // dropped while there is no connection
-  m_batch.timer = m_loop.StartTimer(m_batch.replyMs, [this] {
-    m_batch.timer = 0;
+  const LinkRequest& request = batch_.requests[batch_.answered];
+  tcpSocket_.Write(request.data, request.size);  // dropped while there is no connection
+  batch_.timer = loop_.StartTimer(batch_.replyMs, [this] {
+    batch_.timer = 0;
     EndBatch();
   });
 }
 
 void CRj45Thread::OnBatchReply() {
-  m_loop.StopTimer(m_batch.timer);
-  m_batch.timer = 0;
-  if (++m_batch.answered == m_batch.requests.size()) {
+  loop_.StopTimer(batch_.timer);
+  batch_.timer = 0;
+  if (++batch_.answered == batch_.requests.size()) {
     EndBatch();
     return;
   }
@@ -234,34 +234,34 @@ void CRj45Thread::OnBatchReply() {
 }
 
 void CRj45Thread::EndBatch() {
-  if (m_batch.timer != 0) m_loop.StopTimer(m_batch.timer);
-  m_batch.timer = 0;
-  if (m_batch.deadline != 0) m_loop.StopTimer(m_batch.deadline);
-  m_batch.deadline = 0;
-  m_batch.active = false;
-  m_batch.awaitingConnect = false;
-  m_batch.requests.clear();
-  m_events.answered = m_batch.answered;
-  if (m_batch.hangUpAfter) {
+  if (batch_.timer != 0) loop_.StopTimer(batch_.timer);
+  batch_.timer = 0;
+  if (batch_.deadline != 0) loop_.StopTimer(batch_.deadline);
+  batch_.deadline = 0;
+  batch_.active = false;
+  batch_.awaitingConnect = false;
+  batch_.requests.clear();
+  events_.answered = batch_.answered;
+  if (batch_.hangUpAfter) {
     // The caller wakes once: the link is gone by the time it sees the batch end. Freed once
     // the socket's callback that may have ended the batch has returned.
-    m_tcpSocket.Hangup();
-    m_loop.Defer([this] {
-      LinkEvents& events = m_events;
+    tcpSocket_.Hangup();
+    loop_.Defer([this] {
+      LinkEvents& events = events_;
       delete this;
       events.closed.Set();
       events.batchDone.Set();
     });
     return;
   }
-  m_events.batchDone.Set();
+  events_.batchDone.Set();
 }
 
 void CRj45Thread::Close() {
-  m_batch.hangUpAfter = false;
-  m_tcpSocket.Hangup();
-  if (m_batch.active) EndBatch();
-  LinkEvents& events = m_events;
+  batch_.hangUpAfter = false;
+  tcpSocket_.Hangup();
+  if (batch_.active) EndBatch();
+  LinkEvents& events = events_;
   delete this;
   events.closed.Set();
 }

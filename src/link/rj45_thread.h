@@ -135,19 +135,19 @@ class CRj45Thread final : private CTcpSocket::Owner {
   // The caller's own descriptor of the connection, so that its requests go out without a trip
   // through the loop: handed over as the connection comes up (before reply), closed by the
   // caller's Hangup. -1: none (requests go through the loop).
-  std::atomic<int> m_callerFd{-1};
-  bool m_bCallerQueues = false;  // caller only: a request waits on the loop, so all go there
+  std::atomic<int> callerFd_{-1};
+  bool callerQueues_ = false;  // caller only: a request waits on the loop, so all go there
 
   // Caller's thread: sends directly when it can; false when the request must go via the loop.
   bool SendDirect(const void* data, std::size_t len);
 
-  EventLoop& m_loop;
-  const LinkPeer m_peer;
-  LinkEvents& m_events;
-  CTcpSocket m_tcpSocket;
-  bool m_bCapture = false;
-  std::uint32_t m_nCaptureOffset = 0;
-  std::uint8_t* m_pCaptureBuffer = nullptr;  // the caller's memory
-  std::size_t m_nCaptureSize = 0;
-  Batch m_batch;
+  EventLoop& loop_;
+  const LinkPeer peer_;
+  LinkEvents& events_;
+  CTcpSocket tcpSocket_;
+  bool capturing_ = false;
+  std::uint32_t captureOffset_ = 0;
+  std::uint8_t* captureBuffer_ = nullptr;  // the caller's memory
+  std::size_t captureSize_ = 0;
+  Batch batch_;
 };

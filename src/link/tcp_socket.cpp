@@ -44,26 +44,26 @@ bool IsAbort(int err) {
 }  // namespace
 
 CTcpSocket::CTcpSocket(EventLoop& loop)
-    : m_loop(loop), m_nBufferSize(LinkDataBufferSize()), m_readBuffer(m_nBufferSize) {}
+    : loop_(loop), bufferSize_(LinkDataBufferSize()), readBuffer_(bufferSize_) {}
 
 CTcpSocket::~CTcpSocket() { Close(); }
 
 bool CTcpSocket::Call(std::uint32_t peerAddress, Owner* owner, std::uint16_t port) {
   Close();
-  m_pOwner = owner;
-  m_nPort = port == 0 ? kPhonePort : port;
+  owner_ = owner;
+  port_ = port == 0 ? kPhonePort : port;
 
-  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-  if (m_fd < 0) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd_ < 0) {
     DebugOut("Could not open a socket in Call\n");
     Close();
     return false;
   }
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(m_nPort);
+  sa.sin_port = htons(port_);
   sa.sin_addr.s_addr = peerAddress;
-  if (connect(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+  if (connect(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
     DebugOut("WSAConnect should have returned SOCKET_ERROR\n");
     Close();
     return false;
@@ -74,64 +74,64 @@ bool CTcpSocket::Call(std::uint32_t peerAddress, Owner* owner, std::uint16_t por
     return false;
   }
   // Writable once the connect is done, whichever way it went.
-  if (!m_loop.Watch(m_fd, EPOLLOUT, [this](std::uint32_t events) { OnReady(events); })) {
+  if (!loop_.Watch(fd_, EPOLLOUT, [this](std::uint32_t events) { OnReady(events); })) {
     DebugOut("WSAAsyncSelect failed\n");
     Close();
     return false;
   }
-  m_bWatchingWritable = true;
-  m_state = State::kConnecting;
-  m_ulPeerAddress = peerAddress;
-  m_strPeer = DottedText(peerAddress);
-  DebugOut("Calling " + m_strPeer + "\n");
+  watchingWritable_ = true;
+  state_ = State::kConnecting;
+  peerAddress_ = peerAddress;
+  peerText_ = DottedText(peerAddress);
+  DebugOut("Calling " + peerText_ + "\n");
   return true;
 }
 
 void CTcpSocket::OnReady(std::uint32_t events) {
-  if (m_state == State::kConnecting) {
+  if (state_ == State::kConnecting) {
     OnConnectDone();
     return;
   }
-  if (m_state != State::kConnected) return;
+  if (state_ != State::kConnected) return;
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
     if (!ReadChunk()) return;
   }
-  if ((events & EPOLLOUT) && m_state == State::kConnected) Flush();
+  if ((events & EPOLLOUT) && state_ == State::kConnected) Flush();
 }
 
 void CTcpSocket::OnConnectDone() {
-  const int err = PendingSocketError(m_fd);
-  Owner* owner = m_pOwner;
+  const int err = PendingSocketError(fd_);
+  Owner* owner = owner_;
   if (err != 0) {
     const ConnectError error =
         err == ECONNREFUSED ? ConnectError::kRefused : ConnectError::kUnreachable;
-    DebugOut(m_strPeer +
+    DebugOut(peerText_ +
              (error == ConnectError::kRefused ? " 处没有应用程序应答\n" : " 没有在网络上\n"));
     Close();
     if (owner) owner->OnSocketConnect(error);
     return;
   }
-  m_state = State::kConnected;
-  m_bWatchingWritable = false;
-  if (!m_loop.Change(m_fd, kReadEvents)) {
+  state_ = State::kConnected;
+  watchingWritable_ = false;
+  if (!loop_.Change(fd_, kReadEvents)) {
     DebugOut("WSAEventSelect failed\n");
     End();
     return;
   }
-  DebugOut(m_strPeer + " joined the meeting\n");
+  DebugOut(peerText_ + " joined the meeting\n");
   if (owner) owner->OnSocketConnect(ConnectError::kNone);
   // Whatever was written while connecting goes out now, before anything written later.
-  if (m_state == State::kConnected && !m_outputQueue.empty()) Flush();
+  if (state_ == State::kConnected && !outputQueue_.empty()) Flush();
 }
 
 // One receive per readiness report: every chunk the owner sees is what one receive returned.
 // Data that came before the peer's close is all delivered before the close, since the end of
 // the stream is only seen once nothing is left to read.
 bool CTcpSocket::ReadChunk() {
-  const ssize_t n = recv(m_fd, m_readBuffer.data(), ReadSize(), 0);
+  const ssize_t n = recv(fd_, readBuffer_.data(), ReadSize(), 0);
   if (n > 0) {
-    if (m_pOwner) m_pOwner->OnSocketData(m_readBuffer.data(), static_cast<std::size_t>(n));
-    return m_state == State::kConnected;
+    if (owner_) owner_->OnSocketData(readBuffer_.data(), static_cast<std::size_t>(n));
+    return state_ == State::kConnected;
   }
   if (n == 0) {
     End();
@@ -150,18 +150,18 @@ bool CTcpSocket::ReadChunk() {
 }
 
 bool CTcpSocket::Write(const void* data, std::size_t len) {
-  if (m_state == State::kIdle) return false;
-  if (len > m_nBufferSize) {
+  if (state_ == State::kIdle) return false;
+  if (len > bufferSize_) {
     DebugOut("Write refused: more bytes than a data buffer holds\n");
     return false;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::size_t sent = 0;
-  if (m_state == State::kConnected && m_outputQueue.empty()) {
+  if (state_ == State::kConnected && outputQueue_.empty()) {
     // Nothing waits: straight from the caller's bytes, and only a rest the socket did not
     // take is queued.
     while (sent < len) {
-      const ssize_t n = send(m_fd, bytes + sent, len - sent, MSG_NOSIGNAL);
+      const ssize_t n = send(fd_, bytes + sent, len - sent, MSG_NOSIGNAL);
       if (n >= 0) {
         sent += static_cast<std::size_t>(n);
         continue;
@@ -175,18 +175,18 @@ bool CTcpSocket::Write(const void* data, std::size_t len) {
     }
     if (sent == len) return true;
   }
-  m_outputQueue.emplace_back(bytes + sent, bytes + len);
-  if (m_state == State::kConnected) WatchWritable(true);
+  outputQueue_.emplace_back(bytes + sent, bytes + len);
+  if (state_ == State::kConnected) WatchWritable(true);
   return true;
 }
 
 // Sends from the head of the queue until it is empty or the socket is full. False when the
 // connection ended.
 bool CTcpSocket::Flush() {
-  while (!m_outputQueue.empty()) {
-    const std::vector<std::uint8_t>& head = m_outputQueue.front();
-    const std::size_t left = head.size() - m_nHeadSent;
-    const ssize_t n = left == 0 ? 0 : send(m_fd, head.data() + m_nHeadSent, left, MSG_NOSIGNAL);
+  while (!outputQueue_.empty()) {
+    const std::vector<std::uint8_t>& head = outputQueue_.front();
+    const std::size_t left = head.size() - headSent_;
+    const ssize_t n = left == 0 ? 0 : send(fd_, head.data() + headSent_, left, MSG_NOSIGNAL);
     if (n < 0) {
       const int err = errno;
       if (WouldBlock(err)) {
@@ -198,54 +198,54 @@ bool CTcpSocket::Flush() {
       End();
       return false;
     }
-    m_nHeadSent += static_cast<std::size_t>(n);
-    if (m_nHeadSent < head.size()) {
+    headSent_ += static_cast<std::size_t>(n);
+    if (headSent_ < head.size()) {
       // The socket took part of it: the rest follows when it can take more, never another
       // request's bytes in between.
       WatchWritable(true);
       return true;
     }
-    m_outputQueue.pop_front();
-    m_nHeadSent = 0;
+    outputQueue_.pop_front();
+    headSent_ = 0;
   }
   WatchWritable(false);
   return true;
 }
 
 void CTcpSocket::WatchWritable(bool writable) {
-  if (m_state != State::kConnected || writable == m_bWatchingWritable) return;
+  if (state_ != State::kConnected || writable == watchingWritable_) return;
   const std::uint32_t events = kReadEvents | (writable ? std::uint32_t{EPOLLOUT} : 0u);
-  if (m_loop.Change(m_fd, events)) m_bWatchingWritable = writable;
+  if (loop_.Change(fd_, events)) watchingWritable_ = writable;
 }
 
 void CTcpSocket::Hangup() {
-  if (m_state == State::kConnected) DebugOut("Hangup by myself\n");
+  if (state_ == State::kConnected) DebugOut("Hangup by myself\n");
   Close();
 }
 
 void CTcpSocket::End() {
-  Owner* owner = m_pOwner;
+  Owner* owner = owner_;
   Close();
   if (owner) owner->OnSocketClose();
 }
 
 int CTcpSocket::ShareForSending() {
-  if (m_state != State::kConnected) return -1;
-  const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd >= 0) m_bShared = true;
+  if (state_ != State::kConnected) return -1;
+  const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) shared_ = true;
   return fd;
 }
 
 void CTcpSocket::Close() {
-  if (m_fd >= 0) {
-    m_loop.Unwatch(m_fd);
-    if (m_bShared) shutdown(m_fd, SHUT_RDWR);
-    close(m_fd);
-    m_fd = -1;
+  if (fd_ >= 0) {
+    loop_.Unwatch(fd_);
+    if (shared_) shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    fd_ = -1;
   }
-  m_bShared = false;
-  m_state = State::kIdle;
-  m_bWatchingWritable = false;
-  m_outputQueue.clear();
-  m_nHeadSent = 0;
+  shared_ = false;
+  state_ = State::kIdle;
+  watchingWritable_ = false;
+  outputQueue_.clear();
+  headSent_ = 0;
 }

@@ -55,14 +55,14 @@ class CTcpSocket {
   // caller closes it. Close then shuts the connection down, so that it ends here all the same.
   // -1 when there is no connection.
   int ShareForSending();
-  bool HasQueued() const { return !m_outputQueue.empty(); }
+  bool HasQueued() const { return !outputQueue_.empty(); }
 
-  bool Connecting() const { return m_state == State::kConnecting; }
-  bool Connected() const { return m_state == State::kConnected; }
-  std::uint32_t PeerAddress() const { return m_ulPeerAddress; }
-  const std::string& PeerText() const { return m_strPeer; }
-  std::size_t BufferSize() const { return m_nBufferSize; }
-  std::size_t ReadSize() const { return m_nBufferSize - 1; }
+  bool Connecting() const { return state_ == State::kConnecting; }
+  bool Connected() const { return state_ == State::kConnected; }
+  std::uint32_t PeerAddress() const { return peerAddress_; }
+  const std::string& PeerText() const { return peerText_; }
+  std::size_t BufferSize() const { return bufferSize_; }
+  std::size_t ReadSize() const { return bufferSize_ - 1; }
 
  private:
   enum class State { kIdle, kConnecting, kConnected };
@@ -76,17 +76,17 @@ class CTcpSocket {
   // The peer or an error ended the connection: close it, then tell the owner.
   void End();
 
-  EventLoop& m_loop;
-  const std::size_t m_nBufferSize;
-  State m_state = State::kIdle;
-  int m_fd = -1;
-  std::uint32_t m_ulPeerAddress = 0;  // network byte order
-  std::string m_strPeer;
-  Owner* m_pOwner = nullptr;
-  std::uint16_t m_nPort = 0;
-  bool m_bWatchingWritable = false;
-  bool m_bShared = false;  // a second descriptor is out
-  std::vector<std::uint8_t> m_readBuffer;
-  std::deque<std::vector<std::uint8_t>> m_outputQueue;
-  std::size_t m_nHeadSent = 0;  // bytes of the queue's head already sent
+  EventLoop& loop_;
+  const std::size_t bufferSize_;
+  State state_ = State::kIdle;
+  int fd_ = -1;
+  std::uint32_t peerAddress_ = 0;  // network byte order
+  std::string peerText_;
+  Owner* owner_ = nullptr;
+  std::uint16_t port_ = 0;
+  bool watchingWritable_ = false;
+  bool shared_ = false;  // a second descriptor is out
+  std::vector<std::uint8_t> readBuffer_;
+  std::deque<std::vector<std::uint8_t>> outputQueue_;
+  std::size_t headSent_ = 0;  // bytes of the queue's head already sent
 };

@@ -47,45 +47,45 @@ CUdpSocket::Mode CUdpSocket::ModeFor(std::uint32_t remoteAddress) {
 
 bool CUdpSocket::Enter(Receiver receiver, std::uint32_t remoteAddress, std::uint16_t port,
                        std::uint32_t receiveSize) {
-  m_pLoop = EventLoop::Shared();
-  if (m_pLoop == nullptr) return false;
-  m_remoteAddress = remoteAddress;
-  m_nPort = port;
-  m_nReceiveSize = receiveSize;
-  m_mode = ModeFor(remoteAddress);
-  if (!m_localAddress) m_localAddress = DiscoveryLocalAddress();
-  m_pLoop->RunAndWait([&] {
-    m_receiver = std::move(receiver);
-    m_bEntered = true;
+  loop_ = EventLoop::Shared();
+  if (loop_ == nullptr) return false;
+  remoteAddress_ = remoteAddress;
+  port_ = port;
+  receiveSize_ = receiveSize;
+  mode_ = ModeFor(remoteAddress);
+  if (!localAddress_) localAddress_ = DiscoveryLocalAddress();
+  loop_->RunAndWait([&] {
+    receiver_ = std::move(receiver);
+    entered_ = true;
     if (!SetUpSocket()) {
       End();
       return;
     }
     DebugOut("UDP IO thread starting\n");
-    m_bRunning = true;
+    running_ = true;
     Flush();  // what was written before Enter
   });
   return true;
 }
 
 bool CUdpSocket::SetUpSocket() {
-  const bool multicast = m_mode == Mode::kMulticast;
-  m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (m_fd < 0) return false;
-  if (!SetIntOption(m_fd, SOL_SOCKET, SO_REUSEADDR, 1)) {
+  const bool multicast = mode_ == Mode::kMulticast;
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd_ < 0) return false;
+  if (!SetIntOption(fd_, SOL_SOCKET, SO_REUSEADDR, 1)) {
     DebugOut("Could not set reuse address option\n");
     return false;
   }
-  if (m_mode == Mode::kBroadcast && !SetIntOption(m_fd, SOL_SOCKET, SO_BROADCAST, 1)) {
+  if (mode_ == Mode::kBroadcast && !SetIntOption(fd_, SOL_SOCKET, SO_BROADCAST, 1)) {
     DebugOut("Could not set broadcast option\n");
     return false;
   }
   // Best effort: the system may give less, and a smaller buffer only loses a burst's tail.
-  SetIntOption(m_fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
+  SetIntOption(fd_, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
 
-  const std::uint32_t local = m_mode == Mode::kBroadcast ? htonl(INADDR_ANY) : LocalAddress();
-  const sockaddr_in bound = SocketAddress(local, m_nPort);
-  if (bind(m_fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
+  const std::uint32_t local = mode_ == Mode::kBroadcast ? htonl(INADDR_ANY) : LocalAddress();
+  const sockaddr_in bound = SocketAddress(local, port_);
+  if (bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
     DebugOut("Could not bind address\n");
     return false;
   }
@@ -94,46 +94,46 @@ bool CUdpSocket::SetUpSocket() {
     // this machine comes back (and is dropped by its sender address).
     in_addr from{};
     from.s_addr = LocalAddress();
-    if (!SetIntOption(m_fd, IPPROTO_IP, IP_MULTICAST_TTL, kMulticastScope) ||
-        setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof from) != 0) {
+    if (!SetIntOption(fd_, IPPROTO_IP, IP_MULTICAST_TTL, kMulticastScope) ||
+        setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof from) != 0) {
       DebugOut("Could not set TTL\n");
       return false;
     }
-    SetIntOption(m_fd, IPPROTO_IP, IP_MULTICAST_LOOP, 1);
+    SetIntOption(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, 1);
   }
-  m_destination = m_mode == Mode::kBroadcast ? htonl(INADDR_BROADCAST) : htonl(m_remoteAddress);
+  destination_ = mode_ == Mode::kBroadcast ? htonl(INADDR_BROADCAST) : htonl(remoteAddress_);
   if (multicast) {
     ip_mreq join{};
-    join.imr_multiaddr.s_addr = htonl(m_remoteAddress);
+    join.imr_multiaddr.s_addr = htonl(remoteAddress_);
     join.imr_interface.s_addr = LocalAddress();
-    if (setsockopt(m_fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+    if (setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
       const int err = errno;
       DebugOut("Could not join multicast session\n");
       DebugOut(JoinErrorText(JoinErrorCode(err)));
       return false;
     }
   }
-  m_readBuffer.assign(m_nReceiveSize, 0);
-  m_bWatchingWritable = false;
-  return m_pLoop->Watch(m_fd, EPOLLIN, [this](std::uint32_t events) { OnReady(events); });
+  readBuffer_.assign(receiveSize_, 0);
+  watchingWritable_ = false;
+  return loop_->Watch(fd_, EPOLLIN, [this](std::uint32_t events) { OnReady(events); });
 }
 
 bool CUdpSocket::Write(std::unique_ptr<char[]> data, std::uint32_t len) {
   if (!data && len != 0) return false;
   auto datagram = std::make_shared<Datagram>(Datagram{std::move(data), len});
-  if (m_pLoop == nullptr) {
+  if (loop_ == nullptr) {
     // Not entered yet: the owner's thread is the only one that knows of the socket.
-    m_outputQueue.push_back(std::move(*datagram));
+    outputQueue_.push_back(std::move(*datagram));
     return true;
   }
   auto send = [this, datagram] {
-    m_outputQueue.push_back(std::move(*datagram));
-    if (m_bRunning && m_outputQueue.size() == 1) Flush();
+    outputQueue_.push_back(std::move(*datagram));
+    if (running_ && outputQueue_.size() == 1) Flush();
   };
-  if (m_pLoop->InLoop())
+  if (loop_->InLoop())
     send();
   else
-    m_pLoop->Post(send);
+    loop_->Post(send);
   return true;
 }
 
@@ -151,13 +151,13 @@ void CUdpSocket::OnReady(std::uint32_t events) {
 bool CUdpSocket::ReadData() {
   for (int i = 0; i < kDatagramsPerRound; ++i) {
     sockaddr_in from{};
-    iovec part{m_readBuffer.data(), m_nReceiveSize};
+    iovec part{readBuffer_.data(), receiveSize_};
     msghdr header{};
     header.msg_name = &from;
     header.msg_namelen = sizeof from;
     header.msg_iov = &part;
     header.msg_iovlen = 1;
-    const ssize_t n = recvmsg(m_fd, &header, 0);
+    const ssize_t n = recvmsg(fd_, &header, 0);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
       // A pending error of an earlier send (an ICMP answer) belongs to no datagram.
@@ -172,7 +172,7 @@ bool CUdpSocket::ReadData() {
     }
     if (n == 0) continue;
     if (from.sin_addr.s_addr == LocalAddress()) continue;  // our own multicast or broadcast
-    if (m_receiver) m_receiver(from.sin_addr.s_addr, m_readBuffer.data(), static_cast<size_t>(n));
+    if (receiver_) receiver_(from.sin_addr.s_addr, readBuffer_.data(), static_cast<size_t>(n));
   }
   return true;
 }
@@ -180,12 +180,12 @@ bool CUdpSocket::ReadData() {
 // Sends from the head of the queue until it is empty or the socket is full. A datagram the
 // system refuses (other than for being full) is dropped; false when the last one tried was.
 bool CUdpSocket::Flush() {
-  if (m_fd < 0) return true;
-  const sockaddr_in to = SocketAddress(m_destination, m_nPort);
+  if (fd_ < 0) return true;
+  const sockaddr_in to = SocketAddress(destination_, port_);
   bool lastFailed = false;
-  while (!m_outputQueue.empty()) {
-    const Datagram& head = m_outputQueue.front();
-    const ssize_t n = sendto(m_fd, head.data.get(), head.len, MSG_NOSIGNAL,
+  while (!outputQueue_.empty()) {
+    const Datagram& head = outputQueue_.front();
+    const ssize_t n = sendto(fd_, head.data.get(), head.len, MSG_NOSIGNAL,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       WatchWritable(true);
@@ -193,40 +193,40 @@ bool CUdpSocket::Flush() {
     }
     if (n < 0 && errno == EINTR) continue;
     lastFailed = n < 0;
-    m_outputQueue.pop_front();
+    outputQueue_.pop_front();
   }
   WatchWritable(false);
   return !lastFailed;
 }
 
 void CUdpSocket::WatchWritable(bool writable) {
-  if (writable == m_bWatchingWritable) return;
-  if (m_pLoop->Change(m_fd, EPOLLIN | (writable ? std::uint32_t{EPOLLOUT} : 0u)))
-    m_bWatchingWritable = writable;
+  if (writable == watchingWritable_) return;
+  if (loop_->Change(fd_, EPOLLIN | (writable ? std::uint32_t{EPOLLOUT} : 0u)))
+    watchingWritable_ = writable;
 }
 
 // The socket is done with: written once per Enter.
 void CUdpSocket::End() {
-  if (!m_bEntered) return;
-  m_bEntered = false;
+  if (!entered_) return;
+  entered_ = false;
   DebugOut("UDP IO thread shutting down\n");
-  m_bRunning = false;
-  if (m_fd >= 0) {
-    m_pLoop->Unwatch(m_fd);
-    close(m_fd);
-    m_fd = -1;
+  running_ = false;
+  if (fd_ >= 0) {
+    loop_->Unwatch(fd_);
+    close(fd_);
+    fd_ = -1;
   }
 }
 
 void CUdpSocket::Leave() {
-  if (m_pLoop == nullptr) {
-    m_outputQueue.clear();
+  if (loop_ == nullptr) {
+    outputQueue_.clear();
     return;
   }
-  m_pLoop->RunAndWait([this] {
-    if (m_bRunning) Flush();
+  loop_->RunAndWait([this] {
+    if (running_) Flush();
     End();
-    m_outputQueue.clear();
-    m_receiver = nullptr;
+    outputQueue_.clear();
+    receiver_ = nullptr;
   });
 }

@@ -34,7 +34,7 @@ class CUdpSocket {
 
   // Before Enter: the local address (network order) to bind and to send multicast from. Without
   // it Enter takes the discovery default (DiscoveryLocalAddress).
-  void SetLocalAddress(std::uint32_t networkOrder) { m_localAddress = networkOrder; }
+  void SetLocalAddress(std::uint32_t networkOrder) { localAddress_ = networkOrder; }
 
   // Sets the socket up (bound, and joined in multicast mode, by the time Enter returns) and
   // starts serving it. receiver none: what arrives is discarded. False when there is no event
@@ -48,9 +48,9 @@ class CUdpSocket {
   void Leave();
 
   // Network order; valid once Enter has returned.
-  std::uint32_t LocalAddress() const { return m_localAddress.value_or(0); }
+  std::uint32_t LocalAddress() const { return localAddress_.value_or(0); }
   // The socket is set up and served ("UDP IO thread starting").
-  bool Running() const { return m_bRunning; }
+  bool Running() const { return running_; }
 
  private:
   struct Datagram {
@@ -66,18 +66,18 @@ class CUdpSocket {
   void WatchWritable(bool writable);
   void End();
 
-  EventLoop* m_pLoop = nullptr;
-  int m_fd = -1;
-  Receiver m_receiver;
-  std::uint32_t m_remoteAddress = 0;            // host order
-  std::optional<std::uint32_t> m_localAddress;  // network order
-  std::uint16_t m_nPort = 0;
-  std::uint32_t m_nReceiveSize = 0;
-  Mode m_mode = Mode::kUnicast;
-  std::uint32_t m_destination = 0;  // network order: where every send goes
-  std::atomic<bool> m_bRunning{false};
-  bool m_bEntered = false;
-  bool m_bWatchingWritable = false;
-  std::vector<std::uint8_t> m_readBuffer;
-  std::deque<Datagram> m_outputQueue;  // on the loop once entered
+  EventLoop* loop_ = nullptr;
+  int fd_ = -1;
+  Receiver receiver_;
+  std::uint32_t remoteAddress_ = 0;            // host order
+  std::optional<std::uint32_t> localAddress_;  // network order
+  std::uint16_t port_ = 0;
+  std::uint32_t receiveSize_ = 0;
+  Mode mode_ = Mode::kUnicast;
+  std::uint32_t destination_ = 0;  // network order: where every send goes
+  std::atomic<bool> running_{false};
+  bool entered_ = false;
+  bool watchingWritable_ = false;
+  std::vector<std::uint8_t> readBuffer_;
+  std::deque<Datagram> outputQueue_;  // on the loop once entered
 };
