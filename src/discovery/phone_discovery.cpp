@@ -14,11 +14,11 @@ PhoneDiscovery::PhoneDiscovery() = default;
 PhoneDiscovery::~PhoneDiscovery() { Stop(); }
 
 bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
-  if (m_pLoop) return false;
-  m_pLoop = EventLoop::Shared();
-  if (!m_pLoop) return false;
+  if (loop_) return false;
+  loop_ = EventLoop::Shared();
+  if (!loop_) return false;
   // The listener is bound and has joined before the probe leaves, so no early reply is lost.
-  m_pLoop->RunAndWait([this, localAddress] {
+  loop_->RunAndWait([this, localAddress] {
     EnterListener(localAddress);
     SendProbe();
   });
@@ -26,51 +26,51 @@ bool PhoneDiscovery::Start(std::optional<std::uint32_t> localAddress) {
 }
 
 void PhoneDiscovery::Refresh(std::optional<std::uint32_t> localAddress) {
-  if (!m_pLoop) return;
-  m_pLoop->RunAndWait([this, localAddress] {
+  if (!loop_) return;
+  loop_->RunAndWait([this, localAddress] {
     {
-      std::lock_guard lock(m_mutex);
-      m_rows.Clear();
+      std::lock_guard lock(mutex_);
+      rows_.Clear();
     }
     Push({DiscoveryEvent::Kind::kListCleared, -1, {}, std::chrono::steady_clock::now()});
-    if (localAddress && *localAddress != m_localAddress) EnterListener(localAddress);
+    if (localAddress && *localAddress != localAddress_) EnterListener(localAddress);
     SendProbe();
   });
 }
 
 void PhoneDiscovery::Stop() {
-  if (!m_pLoop) return;
+  if (!loop_) return;
   // Replies not yet taken off the socket are dropped with it.
-  m_pLoop->RunAndWait([this] {
-    if (m_pListener) m_pListener->Leave();
-    m_pListener.reset();
+  loop_->RunAndWait([this] {
+    if (listener_) listener_->Leave();
+    listener_.reset();
   });
-  m_pLoop = nullptr;
+  loop_ = nullptr;
 }
 
 void PhoneDiscovery::EnterListener(std::optional<std::uint32_t> localAddress) {
-  if (m_pListener) m_pListener->Leave();
-  m_pListener = std::make_unique<CUdpSocket>();
-  if (localAddress) m_pListener->SetLocalAddress(*localAddress);
+  if (listener_) listener_->Leave();
+  listener_ = std::make_unique<CUdpSocket>();
+  if (localAddress) listener_->SetLocalAddress(*localAddress);
   // Enter returns with the listener bound and its buffer sized, so the replies to the probe
   // that follows find it ready however soon they come.
-  m_pListener->Enter([this](std::uint32_t sender, const std::uint8_t* data,
-                            std::size_t len) { OnPhoneReply(sender, data, len); },
-                     kListenerRemote, kReplyPort, kReplyReceiveSize);
-  m_localAddress = m_pListener->LocalAddress();
+  listener_->Enter([this](std::uint32_t sender, const std::uint8_t* data,
+                          std::size_t len) { OnPhoneReply(sender, data, len); },
+                   kListenerRemote, kReplyPort, kReplyReceiveSize);
+  localAddress_ = listener_->LocalAddress();
 }
 
 void PhoneDiscovery::SendProbe() {
   // The probe socket lives for this one probe. Nothing is expected on it, so it has no owner
   // and what reaches it is discarded.
   CUdpSocket probe;
-  probe.SetLocalAddress(m_localAddress);
+  probe.SetLocalAddress(localAddress_);
   probe.Enter(nullptr, kDiscoveryGroup, kProbePort, kReplyReceiveSize);
   auto buffer = std::make_unique<char[]>(kProbeBufferSize);
   std::memcpy(buffer.get(), kDiscoveryProbe.data(), kDiscoveryProbe.size());
   {
-    std::lock_guard lock(m_mutex);
-    m_probeSentAt = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    probeSentAt_ = std::chrono::steady_clock::now();
   }
   probe.Write(std::move(buffer), static_cast<std::uint32_t>(kDiscoveryProbe.size()));
   // On the loop the probe went out as it was written (or waits for the socket to take it,
@@ -86,20 +86,20 @@ void PhoneDiscovery::OnPhoneReply(std::uint32_t sender, const std::uint8_t* data
   int index = -1;
   bool becameFull = false;
   {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mutex_);
     // A reply before any probe went out, or long after the last one, answers no probe of ours:
     // anyone on the LAN may send one.
-    if (m_probeSentAt == std::chrono::steady_clock::time_point{} ||
-        now - m_probeSentAt > m_answerWait) {
-      ++m_lateReplies;
+    if (probeSentAt_ == std::chrono::steady_clock::time_point{} ||
+        now - probeSentAt_ > answerWait_) {
+      ++lateReplies_;
       return;
     }
-    const bool wasFull = m_rows.Full();
-    if (!m_rows.AddPhoneRow(*row)) {
-      becameFull = !wasFull && m_rows.Full();
+    const bool wasFull = rows_.Full();
+    if (!rows_.AddPhoneRow(*row)) {
+      becameFull = !wasFull && rows_.Full();
       if (!becameFull) return;
     } else {
-      index = static_cast<int>(m_rows.Count()) - 1;
+      index = static_cast<int>(rows_.Count()) - 1;
     }
   }
   if (becameFull)
@@ -111,44 +111,44 @@ void PhoneDiscovery::OnPhoneReply(std::uint32_t sender, const std::uint8_t* data
 void PhoneDiscovery::Push(DiscoveryEvent event) {
   bool wasEmpty = false;
   {
-    std::lock_guard lock(m_mutex);
-    wasEmpty = m_events.empty();
-    m_events.push_back(std::move(event));
+    std::lock_guard lock(mutex_);
+    wasEmpty = events_.empty();
+    events_.push_back(std::move(event));
   }
-  m_changed.notify_all();
-  if (wasEmpty && m_wake) m_wake();
+  changed_.notify_all();
+  if (wasEmpty && wake_) wake_();
 }
 
 std::vector<DiscoveryEvent> PhoneDiscovery::TakeEvents() {
-  std::lock_guard lock(m_mutex);
-  std::vector<DiscoveryEvent> taken(std::make_move_iterator(m_events.begin()),
-                                    std::make_move_iterator(m_events.end()));
-  m_events.clear();
+  std::lock_guard lock(mutex_);
+  std::vector<DiscoveryEvent> taken(std::make_move_iterator(events_.begin()),
+                                    std::make_move_iterator(events_.end()));
+  events_.clear();
   return taken;
 }
 
 bool PhoneDiscovery::WaitForEvent(int timeoutMs) {
-  std::unique_lock lock(m_mutex);
-  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [this] { return !m_events.empty(); });
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return !events_.empty(); });
 }
 
 bool PhoneDiscovery::ListFull() const {
-  std::lock_guard lock(m_mutex);
-  return m_rows.Full();
+  std::lock_guard lock(mutex_);
+  return rows_.Full();
 }
 
 std::size_t PhoneDiscovery::LateReplies() const {
-  std::lock_guard lock(m_mutex);
-  return m_lateReplies;
+  std::lock_guard lock(mutex_);
+  return lateReplies_;
 }
 
 std::vector<PhoneRow> PhoneDiscovery::Rows() const {
-  std::lock_guard lock(m_mutex);
-  return m_rows.Rows();
+  std::lock_guard lock(mutex_);
+  return rows_.Rows();
 }
 
 std::chrono::steady_clock::time_point PhoneDiscovery::ProbeSentAt() const {
-  std::lock_guard lock(m_mutex);
-  return m_probeSentAt;
+  std::lock_guard lock(mutex_);
+  return probeSentAt_;
 }

@@ -43,14 +43,14 @@ class PhoneDiscovery {
 
   // Called on the event loop after each event is queued, when the queue was empty
   // before: the window asks its UI thread to drain. Set before Start.
-  void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
   // A phone answers a probe within a second; anyone on the LAN may send a "reply" at any
   // time. Replies count only from a probe until this long after it; later ones are dropped
   // until the next probe. Set before Start.
   static constexpr std::chrono::milliseconds kDefaultAnswerWait{10000};
-  void SetAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
-  std::chrono::milliseconds AnswerWait() const { return m_answerWait; }
+  void SetAnswerWait(std::chrono::milliseconds wait) { answerWait_ = wait; }
+  std::chrono::milliseconds AnswerWait() const { return answerWait_; }
 
   // Enters the listener on localAddress (network order; nothing: the default choice) and sends
   // the first probe. Returns once both are done. False when there is no event loop.
@@ -71,7 +71,7 @@ class PhoneDiscovery {
   // after the answer wait).
   std::size_t LateReplies() const;
   // The address the listener is bound to and the probe leaves from (network order).
-  std::uint32_t LocalAddress() const { return m_localAddress; }
+  std::uint32_t LocalAddress() const { return localAddress_; }
   // When the last probe was handed to its socket.
   std::chrono::steady_clock::time_point ProbeSentAt() const;
 
@@ -82,16 +82,16 @@ class PhoneDiscovery {
   void OnPhoneReply(std::uint32_t sender, const std::uint8_t* data, std::size_t len);
   void Push(DiscoveryEvent event);
 
-  EventLoop* m_pLoop = nullptr;  // set while started
-  std::unique_ptr<CUdpSocket> m_pListener;
-  std::atomic<std::uint32_t> m_localAddress{0};
+  EventLoop* loop_ = nullptr;  // set while started
+  std::unique_ptr<CUdpSocket> listener_;
+  std::atomic<std::uint32_t> localAddress_{0};
 
-  mutable std::mutex m_mutex;  // the rows, the events, the probe time
-  std::condition_variable m_changed;
-  PhoneRows m_rows;
-  std::deque<DiscoveryEvent> m_events;
-  std::chrono::steady_clock::time_point m_probeSentAt;
-  std::size_t m_lateReplies = 0;
-  std::chrono::milliseconds m_answerWait = kDefaultAnswerWait;
-  std::function<void()> m_wake;
+  mutable std::mutex mutex_;  // the rows, the events, the probe time
+  std::condition_variable changed_;
+  PhoneRows rows_;
+  std::deque<DiscoveryEvent> events_;
+  std::chrono::steady_clock::time_point probeSentAt_;
+  std::size_t lateReplies_ = 0;
+  std::chrono::milliseconds answerWait_ = kDefaultAnswerWait;
+  std::function<void()> wake_;
 };

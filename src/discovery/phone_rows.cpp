@@ -1,19 +1,19 @@
 #include "discovery/phone_rows.h"
 
 bool PhoneRows::AddPhoneRow(const PhoneRow& row) {
-  if (m_rows.size() >= kMaxPhoneRows) {
-    m_bFull = m_bFull || m_addresses.count(row.ipAddress) == 0;
+  if (rows_.size() >= kMaxPhoneRows) {
+    full_ = full_ || addresses_.count(row.ipAddress) == 0;
     return false;
   }
-  if (!m_addresses.insert(row.ipAddress).second) return false;
-  m_rows.push_back(row);
+  if (!addresses_.insert(row.ipAddress).second) return false;
+  rows_.push_back(row);
   return true;
 }
 
 void PhoneRows::Clear() {
-  m_rows.clear();
-  m_addresses.clear();
-  m_bFull = false;
+  rows_.clear();
+  addresses_.clear();
+  full_ = false;
 }
 
 std::string PhoneListFullNote() {

@@ -14,16 +14,16 @@ class PhoneRows {
   // was appended.
   bool AddPhoneRow(const PhoneRow& row);
   // A reply came for a phone the full list had no room for.
-  bool Full() const { return m_bFull; }
+  bool Full() const { return full_; }
   void Clear();
-  const std::vector<PhoneRow>& Rows() const { return m_rows; }
-  std::size_t Count() const { return m_rows.size(); }
-  bool Empty() const { return m_rows.empty(); }
+  const std::vector<PhoneRow>& Rows() const { return rows_; }
+  std::size_t Count() const { return rows_.size(); }
+  bool Empty() const { return rows_.empty(); }
 
  private:
-  std::vector<PhoneRow> m_rows;
-  std::unordered_set<std::string> m_addresses;  // column 0 of every row, for the comparison
-  bool m_bFull = false;
+  std::vector<PhoneRow> rows_;
+  std::unordered_set<std::string> addresses_;  // column 0 of every row, for the comparison
+  bool full_ = false;
 };
 
 // Anyone on the LAN may answer a probe, under any number of addresses: a list holds no more
