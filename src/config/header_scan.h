@@ -8,16 +8,16 @@
 class HeaderScan {
  public:
   HeaderScan(std::string_view markText, std::string_view headingText)
-      : m_mark(markText), m_heading(headingText) {}
+      : mark_(markText), heading_(headingText) {}
 
   // Takes the next line; true when the header ends with it.
   bool Feed(std::string_view line) {
-    if (line.find(m_mark) != std::string_view::npos) ++m_marks;
-    return (m_marks == 1 && line.find(m_heading) != std::string_view::npos) || m_marks == 2;
+    if (line.find(mark_) != std::string_view::npos) ++marks_;
+    return (marks_ == 1 && line.find(heading_) != std::string_view::npos) || marks_ == 2;
   }
 
  private:
-  std::string_view m_mark;
-  std::string_view m_heading;
-  int m_marks = 0;
+  std::string_view mark_;
+  std::string_view heading_;
+  int marks_ = 0;
 };

@@ -89,50 +89,50 @@ void LayOutAddressEntries(const AddressList& fdbList, const AddressList& phoneBo
 
 void CAddressFileReader::SetFileNames(const std::string& addressFileName,
                                       const std::string& logFileName) {
-  m_strAddressFileName = addressFileName;
-  m_strLogFileName = logFileName;
+  addressFileName_ = addressFileName;
+  logFileName_ = logFileName;
 }
 
 SheetOpen CAddressFileReader::OpenAddressFile(const std::string& fullPath, EncodingChoice choice,
                                               std::size_t limit) {
-  m_problem.clear();
-  return OpenSheetFile(fullPath, choice, m_source, m_problem, limit);
+  problem_.clear();
+  return OpenSheetFile(fullPath, choice, source_, problem_, limit);
 }
 
-void CAddressFileReader::CloseAddressFile() { m_source.Release(); }
+void CAddressFileReader::CloseAddressFile() { source_.Release(); }
 
 void CAddressFileReader::WriteHeading(TextFileWriter& log) const {
-  log.Write("============ Address csv file(" + m_strAddressFileName + ") error report =======\n");
+  log.Write("============ Address csv file(" + addressFileName_ + ") error report =======\n");
   log.Write(kNote);
 }
 
 bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phoneBookList,
                                          TextFileWriter& log) {
   if (!log.IsOpen()) {
-    m_ui.ShowMessage("Error open Log file!", MessageStyle::kPlain);
+    ui_.ShowMessage("Error open Log file!", MessageStyle::kPlain);
     return false;
   }
   fdbList.clear();
   phoneBookList.clear();
   // The whole file decided its encoding when it was opened.
-  if (!m_source.IsWorkbook()) log.Write(ReadAsUtf8Note(m_strAddressFileName, m_source.Encoding()));
+  if (!source_.IsWorkbook()) log.Write(ReadAsUtf8Note(addressFileName_, source_.Encoding()));
 
   SheetRecord record;
   bool headerFound = false;
   HeaderScan header(kFdbMark, kPhoneMark);
-  while (!headerFound && m_source.Next(record)) headerFound = header.Feed(record.Joined());
+  while (!headerFound && source_.Next(record)) headerFound = header.Feed(record.Joined());
   const std::string formatError =
-      "Read file(" + m_strAddressFileName + ") error!! Please check the file's format!";
+      "Read file(" + addressFileName_ + ") error!! Please check the file's format!";
   if (!headerFound) {
     WriteHeading(log);
     log.Write(formatError);
-    m_ui.ShowMessage(formatError, MessageStyle::kError);
+    ui_.ShowMessage(formatError, MessageStyle::kError);
     return false;
   }
 
   bool anyError = false;
   NumberCellNotes numberCells;
-  while (m_source.Next(record)) {
+  while (source_.Next(record)) {
     const std::string line = record.Joined();
     // A blank row (commas, spaces) holds no entry, as an empty line does.
     if (record.IsBlank() || Contains(line, kFdbMark) || Contains(line, kPhoneMark)) continue;
@@ -157,16 +157,16 @@ bool CAddressFileReader::ReadAddressFile(AddressList& fdbList, AddressList& phon
     log.Write("Line" + std::to_string(lineNumber) + ": " + error + "\n");
   }
   if (!numberCells.Empty()) {
-    const std::string text = "File(" + m_strAddressFileName +
-                             ") holds numbers where text is taken:\n" + numberCells.Text(FieldName);
+    const std::string text = "File(" + addressFileName_ + ") holds numbers where text is taken:\n" +
+                             numberCells.Text(FieldName);
     log.Write(text + "\n");
-    m_ui.ShowMessage(text, MessageStyle::kInformation);
+    ui_.ShowMessage(text, MessageStyle::kInformation);
   }
   if (!anyError) return true;
   log.Write("\n\n");
-  m_ui.ShowMessage("Address csv file(" + m_strAddressFileName +
-                       ") error! \nPlease check in the log file(" + m_strLogFileName + ")!",
-                   MessageStyle::kError);
+  ui_.ShowMessage("Address csv file(" + addressFileName_ +
+                      ") error! \nPlease check in the log file(" + logFileName_ + ")!",
+                  MessageStyle::kError);
   return false;
 }
 

@@ -43,7 +43,7 @@ class UiHost;
 
 class CAddressFileReader {
  public:
-  explicit CAddressFileReader(UiHost& ui) : m_ui(ui) {}
+  explicit CAddressFileReader(UiHost& ui) : ui_(ui) {}
 
   // The address file's name without folder and the update log file's name (for messages).
   void SetFileNames(const std::string& addressFileName, const std::string& logFileName);
@@ -53,7 +53,7 @@ class CAddressFileReader {
   // why for kNotReadable and kAmbiguous.
   SheetOpen OpenAddressFile(const std::string& fullPath, EncodingChoice choice,
                             std::size_t limit = kAddressFileLimit);
-  const std::string& Problem() const { return m_problem; }
+  const std::string& Problem() const { return problem_; }
   // Reads every entry line into the two lists (emptied first). On a fault it has written its
   // report into log and shown its message, and returns false; the lists are then not to be used.
   bool ReadAddressFile(AddressList& fdbList, AddressList& phoneBookList, TextFileWriter& log);
@@ -70,9 +70,9 @@ class CAddressFileReader {
  private:
   void WriteHeading(TextFileWriter& log) const;
 
-  UiHost& m_ui;
-  std::string m_strAddressFileName;
-  std::string m_strLogFileName;
-  SheetSource m_source;  // the whole file as read
-  std::string m_problem;
+  UiHost& ui_;
+  std::string addressFileName_;
+  std::string logFileName_;
+  SheetSource source_;  // the whole file as read
+  std::string problem_;
 };

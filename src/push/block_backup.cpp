@@ -61,27 +61,27 @@ bool ReadSmallFile(const std::filesystem::path& path, std::size_t limit, std::st
 std::string BlockSha256(const std::uint8_t* block) { return Sha256Hex(AsBytes(block)); }
 
 BlockBackup::BlockBackup(std::filesystem::path parent, std::string stamp, BackupKey key)
-    : m_parent(std::move(parent)), m_stamp(std::move(stamp)), m_key(key) {}
+    : parent_(std::move(parent)), stamp_(std::move(stamp)), key_(key) {}
 
 BlockBackup::~BlockBackup() {
-  if (m_indexFd >= 0) ::close(m_indexFd);
-  if (m_folderFd >= 0) ::close(m_folderFd);
+  if (indexFd_ >= 0) ::close(indexFd_);
+  if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 std::string BlockBackup::Folder() const {
-  std::lock_guard lock(m_mutex);
-  return m_folder.string();
+  std::lock_guard lock(mutex_);
+  return folder_.string();
 }
 
 std::string BlockBackup::Problem() const {
-  std::lock_guard lock(m_mutex);
-  return m_strProblem;
+  std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 bool BlockBackup::MakeFolder(std::string& reason) {
-  if (!m_folder.empty()) return true;
+  if (!folder_.empty()) return true;
   for (int n = 1; n <= kMaxFileNumber; ++n) {
-    const std::filesystem::path folder = m_parent / NumberedFileName("Backup" + m_stamp, "", n);
+    const std::filesystem::path folder = parent_ / NumberedFileName("Backup" + stamp_, "", n);
     if (::mkdir(folder.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
       break;
@@ -91,25 +91,25 @@ bool BlockBackup::MakeFolder(std::string& reason) {
     if (dirFd < 0) break;
     const int indexFd =
         ::fchmod(dirFd, 0700) == 0 ? CreatePrivateFile(dirFd, kBackupIndexName, O_APPEND) : -1;
-    if (indexFd < 0 || !WriteAllBytes(indexFd, BackupIndexHeader(m_key))) {
+    if (indexFd < 0 || !WriteAllBytes(indexFd, BackupIndexHeader(key_))) {
       reason = "the backup index could not be written in " + folder.string() + " (" + Why() + ")";
       if (indexFd >= 0) ::close(indexFd);
       ::close(dirFd);
       return false;
     }
-    m_folderFd = dirFd;
-    m_indexFd = indexFd;
-    m_folder = folder;
+    folderFd_ = dirFd;
+    indexFd_ = indexFd;
+    folder_ = folder;
     return true;
   }
-  reason = "the backup folder could not be created in " + m_parent.string() + " (" + Why() + ")";
+  reason = "the backup folder could not be created in " + parent_.string() + " (" + Why() + ")";
   return false;
 }
 
 bool BlockBackup::AppendIndexLine(const std::string& line, bool sync, std::string& reason) {
-  if (WriteAllBytes(m_indexFd, line) && (!sync || ::fsync(m_indexFd) == 0)) return true;
-  reason = "the backup index " + (m_folder / kBackupIndexName).string() +
-           " could not be written (" + Why() + ")";
+  if (WriteAllBytes(indexFd_, line) && (!sync || ::fsync(indexFd_) == 0)) return true;
+  reason = "the backup index " + (folder_ / kBackupIndexName).string() + " could not be written (" +
+           Why() + ")";
   return false;
 }
 
@@ -123,29 +123,29 @@ bool BlockBackup::Keep(const std::uint8_t* asRead, const std::uint8_t* toWrite, 
   }
   BackupEntry& e = kept.entry;
   e.key = key;
-  e.file = BackupFileName(key, m_key);
+  e.file = BackupFileName(key, key_);
   e.mac = mac;
   e.address = address;
   e.time = FormatLocalTime(kReportTimeFormat);
   e.sha256Read = BlockSha256(asRead);
   e.sha256Written = BlockSha256(toWrite);
   e.state = kBackupSending;
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(mutex_);
   if (!MakeFolder(reason)) return false;
   const std::string& name = e.file;
-  const int fd = CreatePrivateFile(m_folderFd, name, 0);
+  const int fd = CreatePrivateFile(folderFd_, name, 0);
   // The block, its line and the folder's entry for it are on disk before the phone is touched:
   // a machine that fails during the write still finds the way back.
   bool stored = fd >= 0 && WriteAllBytes(fd, AsBytes(asRead)) && ::fsync(fd) == 0;
   if (fd >= 0 && ::close(fd) != 0) stored = false;
   if (!stored) {
-    reason = "its block could not be kept in " + (m_folder / name).string() + " (" + Why() + ")";
-    if (fd >= 0 || errno != EEXIST) ::unlinkat(m_folderFd, name.c_str(), 0);
+    reason = "its block could not be kept in " + (folder_ / name).string() + " (" + Why() + ")";
+    if (fd >= 0 || errno != EEXIST) ::unlinkat(folderFd_, name.c_str(), 0);
     return false;
   }
   if (!AppendIndexLine(BackupIndexLine(e), true, reason)) return false;
-  if (::fsync(m_folderFd) != 0) {
-    reason = "the backup folder " + m_folder.string() + " could not be flushed (" + Why() + ")";
+  if (::fsync(folderFd_) != 0) {
+    reason = "the backup folder " + folder_.string() + " could not be flushed (" + Why() + ")";
     return false;
   }
   kept.kept = true;
@@ -156,12 +156,12 @@ bool BlockBackup::Finish(const KeptBlock& kept, const char* state) {
   if (!kept.kept) return true;
   BackupEntry e = kept.entry;
   e.state = state;
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(mutex_);
   // Not flushed: a lost outcome line leaves "sending", and a restore goes by what the phone
   // holds, which the digests of that line already tell.
   std::string reason;
   if (AppendIndexLine(BackupIndexLine(e), false, reason)) return true;
-  if (m_strProblem.empty()) m_strProblem = reason;
+  if (problem_.empty()) problem_ = reason;
   return false;
 }
 

@@ -50,14 +50,14 @@ class BlockBackup {
   bool MakeFolder(std::string& reason);
   bool AppendIndexLine(const std::string& line, bool sync, std::string& reason);
 
-  mutable std::mutex m_mutex;
-  std::filesystem::path m_parent;
-  std::string m_stamp;
-  BackupKey m_key;
-  std::filesystem::path m_folder;
-  int m_folderFd = -1;  // the folder as made: files go into it, never into a name's new target
-  int m_indexFd = -1;   // the index as created, appended through this descriptor only
-  std::string m_strProblem;
+  mutable std::mutex mutex_;
+  std::filesystem::path parent_;
+  std::string stamp_;
+  BackupKey key_;
+  std::filesystem::path folder_;
+  int folderFd_ = -1;  // the folder as made: files go into it, never into a name's new target
+  int indexFd_ = -1;   // the index as created, appended through this descriptor only
+  std::string problem_;
 };
 
 // A backup folder as a restore reads it: its index entries and refused lines. Nothing, with the
