@@ -21,11 +21,11 @@ LoaderEnvironment::LoaderEnvironment(const std::string& stateLogKey) {
   const std::string prefix = std::string(kStateLogKeyVariable) + "=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, prefix.c_str(), prefix.size()) == 0) continue;
-    m_entries.emplace_back(*entry);
+    entries_.emplace_back(*entry);
   }
-  m_entries.push_back(prefix + stateLogKey);
-  for (std::string& entry : m_entries) m_pointers.push_back(entry.data());
-  m_pointers.push_back(nullptr);
+  entries_.push_back(prefix + stateLogKey);
+  for (std::string& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
 }
 
 pid_t SpawnLoader(const std::filesystem::path& loaderPath, const std::string& commandLine,

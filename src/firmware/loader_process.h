@@ -16,11 +16,11 @@
 class LoaderEnvironment {
  public:
   explicit LoaderEnvironment(const std::string& stateLogKey);
-  char* const* Envp() const { return m_pointers.data(); }
+  char* const* Envp() const { return pointers_.data(); }
 
  private:
-  std::vector<std::string> m_entries;
-  std::vector<char*> m_pointers;
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
 };
 
 // Starts loaderPath with argv {loaderPath, commandLine} as the leader of a new process group.

@@ -1,15 +1,15 @@
 #include "firmware/loader_slots.h"
 
 void LoaderSlots::CountStart() {
-  std::lock_guard lock(m_mutex);
-  ++m_nLoaderRunning;
+  std::lock_guard lock(mutex_);
+  ++loadersRunning_;
 }
 
 int LoaderSlots::Claim() {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(mutex_);
   for (int slot = 0; slot < kLoaderMaxLimit; ++slot) {
-    if (!m_bSlotBusy[slot]) {
-      m_bSlotBusy[slot] = true;
+    if (!slotBusy_[slot]) {
+      slotBusy_[slot] = true;
       return slot;
     }
   }
@@ -18,24 +18,24 @@ int LoaderSlots::Claim() {
 
 void LoaderSlots::Release(int slot) {
   {
-    std::lock_guard lock(m_mutex);
-    if (slot >= 0 && slot < kLoaderMaxLimit) m_bSlotBusy[slot] = false;
-    --m_nLoaderRunning;
+    std::lock_guard lock(mutex_);
+    if (slot >= 0 && slot < kLoaderMaxLimit) slotBusy_[slot] = false;
+    --loadersRunning_;
   }
-  m_changed.notify_all();
+  changed_.notify_all();
 }
 
 void LoaderSlots::WaitForNone() {
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return m_nLoaderRunning == 0; });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return loadersRunning_ == 0; });
 }
 
 void LoaderSlots::Wake() {
-  { std::lock_guard lock(m_mutex); }
-  m_changed.notify_all();
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
 }
 
 int LoaderSlots::Running() const {
-  std::lock_guard lock(m_mutex);
-  return m_nLoaderRunning;
+  std::lock_guard lock(mutex_);
+  return loadersRunning_;
 }

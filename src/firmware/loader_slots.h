@@ -22,8 +22,8 @@ class LoaderSlots {
   // Waits until fewer than limit loaders run, or stop() becomes true (checked on each wake).
   template <typename StopPredicate>
   void WaitForRoom(int limit, StopPredicate stop) {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_nLoaderRunning < limit || stop(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return loadersRunning_ < limit || stop(); });
   }
   // Waits until no loader runs.
   void WaitForNone();
@@ -33,8 +33,8 @@ class LoaderSlots {
   int Running() const;
 
  private:
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  int m_nLoaderRunning = 0;
-  std::array<bool, kLoaderMaxLimit> m_bSlotBusy{};
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int loadersRunning_ = 0;
+  std::array<bool, kLoaderMaxLimit> slotBusy_{};
 };
