@@ -2,8 +2,8 @@
 
 bool ListFollower::ShouldScrollTo(int row, int firstVisible, int visibleRows) {
   const auto inView = [&](int r) { return r >= firstVisible && r < firstVisible + visibleRows; };
-  const bool follow = m_nLastFollowed < 0 || inView(m_nLastFollowed) || inView(row);
+  const bool follow = lastFollowed_ < 0 || inView(lastFollowed_) || inView(row);
   if (!follow) return false;
-  m_nLastFollowed = row;
+  lastFollowed_ = row;
   return !inView(row);
 }

@@ -7,12 +7,12 @@
 class ListFollower {
  public:
   // A new run: its first phone is followed whatever the list shows.
-  void Reset() { m_nLastFollowed = -1; }
+  void Reset() { lastFollowed_ = -1; }
 
   // row: the phone-table row just started; the list shows visibleRows rows from firstVisible
   // on. True when the list should scroll to make row visible.
   bool ShouldScrollTo(int row, int firstVisible, int visibleRows);
 
  private:
-  int m_nLastFollowed = -1;
+  int lastFollowed_ = -1;
 };

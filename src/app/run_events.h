@@ -21,7 +21,7 @@ class RunEventQueue {
  public:
   // Called on the pushing thread after each push, outside the lock: the window uses it to ask
   // its UI thread to drain. Set before the run starts.
-  void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
   // Any thread.
   void Push(RunEvent event);
@@ -31,8 +31,8 @@ class RunEventQueue {
   bool WaitForEvent(int timeoutMs);
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<RunEvent> m_events;
-  std::function<void()> m_wake;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<RunEvent> events_;
+  std::function<void()> wake_;
 };

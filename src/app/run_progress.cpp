@@ -7,17 +7,17 @@
 void RunProgress::OnEvent(const RunEvent& event) {
   switch (event.kind) {
     case RunEvent::Kind::kPhoneStarted:
-      ++m_started;
-      m_lastStarted = event.index;
+      ++started_;
+      lastStarted_ = event.index;
       break;
     case RunEvent::Kind::kPhoneDone:
       // A phone the run never reached (stopped) is done without having been started.
-      if (m_done == m_started) ++m_started;
-      ++m_done;
+      if (done_ == started_) ++started_;
+      ++done_;
       if (event.phone.status == kFirmwareSkipText)
-        ++m_skipped;
+        ++skipped_;
       else if (!event.phone.success)
-        ++m_failed;
+        ++failed_;
       break;
     case RunEvent::Kind::kRunEnded:
       break;
@@ -25,19 +25,19 @@ void RunProgress::OnEvent(const RunEvent& event) {
 }
 
 std::chrono::seconds RunProgress::Elapsed(Clock::time_point now) const {
-  return std::chrono::duration_cast<std::chrono::seconds>(now - m_start);
+  return std::chrono::duration_cast<std::chrono::seconds>(now - start_);
 }
 
 std::optional<std::chrono::seconds> RunProgress::TimeLeft(Clock::time_point now) const {
-  if (m_done == 0) return std::nullopt;
-  const auto perPhone = (now - m_start) / m_done;
-  return std::chrono::duration_cast<std::chrono::seconds>(perPhone * (m_total - m_done));
+  if (done_ == 0) return std::nullopt;
+  const auto perPhone = (now - start_) / done_;
+  return std::chrono::duration_cast<std::chrono::seconds>(perPhone * (total_ - done_));
 }
 
 std::string RunProgress::Text(Clock::time_point now) const {
-  std::string text = std::to_string(m_done) + " of " + std::to_string(m_total) + " phones done, " +
-                     std::to_string(m_failed) + " failed, ";
-  if (m_skipped > 0) text += std::to_string(m_skipped) + " skipped, ";
+  std::string text = std::to_string(done_) + " of " + std::to_string(total_) + " phones done, " +
+                     std::to_string(failed_) + " failed, ";
+  if (skipped_ > 0) text += std::to_string(skipped_) + " skipped, ";
   text += FormatDuration(Elapsed(now)) + " elapsed";
   if (const auto left = TimeLeft(now)) text += ", about " + FormatDuration(*left) + " left";
   return text;

@@ -12,17 +12,17 @@ class RunProgress {
  public:
   using Clock = std::chrono::steady_clock;
 
-  RunProgress(int totalPhones, Clock::time_point start) : m_total(totalPhones), m_start(start) {}
+  RunProgress(int totalPhones, Clock::time_point start) : total_(totalPhones), start_(start) {}
 
   void OnEvent(const RunEvent& event);
 
-  int Total() const { return m_total; }
-  int Done() const { return m_done; }
-  int Failed() const { return m_failed; }
-  int Skipped() const { return m_skipped; }
-  int InFlight() const { return m_started - m_done; }
+  int Total() const { return total_; }
+  int Done() const { return done_; }
+  int Failed() const { return failed_; }
+  int Skipped() const { return skipped_; }
+  int InFlight() const { return started_ - done_; }
   // The phone started last (its place in the work list); -1 before the first.
-  int LastStarted() const { return m_lastStarted; }
+  int LastStarted() const { return lastStarted_; }
 
   std::chrono::seconds Elapsed(Clock::time_point now) const;
   // The mean time per finished phone times the phones left; none before the first phone is done.
@@ -32,13 +32,13 @@ class RunProgress {
   std::string Text(Clock::time_point now) const;
 
  private:
-  int m_total;
-  Clock::time_point m_start;
-  int m_started = 0;
-  int m_done = 0;
-  int m_failed = 0;
-  int m_skipped = 0;  // left out by the row's own choice (no firmware update)
-  int m_lastStarted = -1;
+  int total_;
+  Clock::time_point start_;
+  int started_ = 0;
+  int done_ = 0;
+  int failed_ = 0;
+  int skipped_ = 0;  // left out by the row's own choice (no firmware update)
+  int lastStarted_ = -1;
 };
 
 // "0:42", "3:10", "1:02:03".

@@ -25,13 +25,13 @@ class RunWatch {
   void OnRunFinished(const RunResult& result, Clock::time_point now,
                      const std::string& done = "updated");
   // A load or File > Close replaced the rows: no reason belongs to them any more.
-  void OnRowsChanged() { m_reasons.clear(); }
+  void OnRowsChanged() { reasons_.clear(); }
   // File > Open and File > Close: the last run's outcome belongs to the rows that are gone.
   void ClearOutcome() {
-    if (!m_progress) m_strOutcome.clear();
+    if (!progress_) outcome_.clear();
   }
 
-  RunActivity Activity() const { return m_activity; }
+  RunActivity Activity() const { return activity_; }
   // The progress of the run going on, nothing when none does.
   const RunProgress* Progress() const;
   // The status bar's run text: the progress while a run goes on, then the outcome of the last
@@ -42,8 +42,8 @@ class RunWatch {
   std::string ReasonText(int row) const;
 
  private:
-  std::optional<RunProgress> m_progress;
-  RunActivity m_activity = RunActivity::kIdle;
-  std::string m_strOutcome;
-  std::map<int, std::string> m_reasons;  // by phone-table row
+  std::optional<RunProgress> progress_;
+  RunActivity activity_ = RunActivity::kIdle;
+  std::string outcome_;
+  std::map<int, std::string> reasons_;  // by phone-table row
 };
