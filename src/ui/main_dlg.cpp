@@ -653,7 +653,9 @@ void CMainDlg::OnFileOpen(wxCommandEvent&) {
 }
 
 void CMainDlg::OnFileClose(wxCommandEvent&) {
-  if (session_.bBusy) return;
+  // A load's thread fills and checks the table until the load has ended (its key may still
+  // reach here while the item is gray).
+  if (!session_.Idle() || !menus_.Enabled(MenuCommand::kClose)) return;
   session_.phoneTable.Clear();
   session_.rowLines.clear();
   menus_.OnFileClosed();

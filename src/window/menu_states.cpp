@@ -17,9 +17,9 @@ bool MenuStanding::Enabled(MenuCommand command) const {
   const bool running = run_ != RunActivity::kIdle;
   switch (command) {
     case MenuCommand::kOpen:
+    case MenuCommand::kClose:
     case MenuCommand::kRestoreFromBackup:
       return !running && !loading_;
-    case MenuCommand::kClose:
     case MenuCommand::kExit:
     case MenuCommand::kCreateTemplate:
       return !running;

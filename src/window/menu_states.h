@@ -54,15 +54,18 @@ inline constexpr std::array<MenuCommand, 10> kStandingCommands = {MenuCommand::k
 class MenuStanding {
  public:
   // File > Open or Open Recent took a file: until the load ends (pass 1, then pass 2 on its own
-  // thread) Open, Update Setting and Update FirmWare are gray.
+  // thread) Open, Close, Update Setting and Update FirmWare are gray: the load's thread fills
+  // and reads the table, which nothing else may empty or replace meanwhile.
   void OnLoadStarted() { loading_ = true; }
   // The load's end, with its outcome and the rows the table holds now. A load that read the
   // file's lines lets a firmware run start when it gave phones, a setting run only when their
   // checks passed too; a load that ended before (the file could not be read, no update log, no
   // header) gives back Open only, and leaves the updates as they were unless the table is empty.
   void OnLoadEnded(const LoadOutcome& outcome, int rows);
-  // File > Close emptied the table: nothing to update.
-  void OnFileClosed() { settingMayRun_ = firmwareMayRun_ = false; }
+  // File > Close emptied the table: nothing to update. Not during a load, which Close waits for.
+  void OnFileClosed() {
+    if (!loading_) settingMayRun_ = firmwareMayRun_ = false;
+  }
   // The window's run started, was asked to stop or ended (RunWatch::Activity).
   void OnRunActivity(RunActivity activity) { run_ = activity; }
 

@@ -249,10 +249,13 @@ TEST_F(MainWindowTest, CloseDuringPass2WaitsForTheLoadsEnd) {
   // Until the load's end reaches the window, Open and the two updates are gray (read without
   // serving the queue, which would answer the box).
   wxMenuBar* bar = window->GetMenuBar();
-  for (int c : {cmd::kOpen, cmd::kUpdateSetting, cmd::kUpdateFirmware, cmd::kRestoreFromBackup})
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kUpdateSetting, cmd::kUpdateFirmware,
+                cmd::kRestoreFromBackup})
     EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
-  for (int c : {cmd::kClose, cmd::kExit, cmd::kCreateTemplate})
-    EXPECT_TRUE(bar->IsEnabled(WxId(c))) << c;
+  for (int c : {cmd::kExit, cmd::kCreateTemplate}) EXPECT_TRUE(bar->IsEnabled(WxId(c))) << c;
+  // Close's key still reaches the window: the table pass 2 reads stays.
+  SendCommand(*window, cmd::kClose);
+  EXPECT_EQ(window->State().phoneTable.RowCount(), 3);
   window->Close(true);
   EXPECT_TRUE(window->State().bPass2Running);
   EXPECT_FALSE(window->IsBeingDeleted());
@@ -274,7 +277,7 @@ TEST_F(MainWindowTest, CloseDuringPass1WaitsForTheLoadsEnd) {
                 "Loading rejected-lines.csv: ", 0),
             0u);
   wxMenuBar* bar = window->GetMenuBar();
-  for (int c : {cmd::kOpen, cmd::kUpdateSetting, cmd::kUpdateFirmware})
+  for (int c : {cmd::kOpen, cmd::kClose, cmd::kUpdateSetting, cmd::kUpdateFirmware})
     EXPECT_FALSE(bar->IsEnabled(WxId(c))) << c;
   window->Close(true);
   EXPECT_TRUE(window->State().bPass2Running);

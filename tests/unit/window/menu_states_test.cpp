@@ -64,12 +64,13 @@ TEST(MenuStandingTest, EachEventLeavesItsCommandsEnabled) {
   };
   const Case cases[] = {
       {"a window that has just opened", {}, kIdleWindow},
-      // While the load runs (pass 1, then pass 2 on its thread) Open, Update Setting and Update
-      // FirmWare are gray, whatever the load before left.
-      {"during a load", {kLoadStarts}, {C::kClose, C::kExit, C::kCreateTemplate}},
+      // While the load runs (pass 1, then pass 2 on its thread) Open, Close, Update Setting and
+      // Update FirmWare are gray, whatever the load before left: the load's thread fills the
+      // table.
+      {"during a load", {kLoadStarts}, {C::kExit, C::kCreateTemplate}},
       {"during a load after one that passed",
        {LoadEnds(kPassed, 3), kLoadStarts},
-       {C::kClose, C::kExit, C::kCreateTemplate}},
+       {C::kExit, C::kCreateTemplate}},
       {"after a load whose checks passed", {LoadEnds(kPassed, 3)}, kEverything},
       {"after a load whose checks failed", {LoadEnds(kChecksFailed, 3)}, kFirmwareToo},
       {"after a load that gave no phones", {LoadEnds(kPassed, 0)}, kIdleWindow},
@@ -89,9 +90,12 @@ TEST(MenuStandingTest, EachEventLeavesItsCommandsEnabled) {
        {LoadEnds(kPassed, 3), LoadEnds(kNoHeader, 0)},
        kIdleWindow},
       {"File > Close", {LoadEnds(kPassed, 3), kFileCloses}, kIdleWindow},
-      {"File > Close during a load",
-       {kLoadStarts, kFileCloses},
-       {C::kClose, C::kExit, C::kCreateTemplate}},
+      // A Close that still reaches the window during a load (its key) empties nothing: the
+      // load's outcome decides.
+      {"File > Close during a load", {kLoadStarts, kFileCloses}, {C::kExit, C::kCreateTemplate}},
+      {"the end of a load that passed after a Close during it",
+       {kLoadStarts, kFileCloses, [](MenuStanding& m) { m.OnLoadEnded(kPassed, 3); }},
+       kEverything},
       // A run grays Update Setting, Update FirmWare, Create Template, Open, Close and Exit (and
       // what follows them) until it ends; Stop follows the run.
       {"a run", {LoadEnds(kPassed, 3), RunIs(RunActivity::kRunning)}, {C::kStopRun}},
