@@ -6,7 +6,7 @@
 
 namespace {
 
-// The value checks of the items. Keywords are compared as an upper-case copy; nothing is
+// The value checks of the items. Keywords are compared as if upper-cased; nothing is
 // trimmed.
 
 bool IsHostAddress(const ItemInfo&, std::string_view cell) { return CheckHostAddress(cell); }
@@ -19,12 +19,12 @@ bool IsKeyword(const ItemInfo& item, std::string_view cell) {
 
 // No server at all is written as empty, "NULL" or "0.0.0.0".
 bool IsDnsServer(const ItemInfo&, std::string_view cell) {
-  const std::string upper = UpperCopy(cell);
-  return cell.empty() || upper == "NULL" || CheckHostAddress(cell) || upper == "0.0.0.0";
+  return cell.empty() || UpperEquals(cell, "NULL") || CheckHostAddress(cell) ||
+         cell == "0.0.0.0";
 }
 
 bool IsNtpServer(const ItemInfo&, std::string_view cell) {
-  return cell.empty() || UpperCopy(cell) == "NULL" || CheckDottedQuad(cell);
+  return cell.empty() || UpperEquals(cell, "NULL") || CheckDottedQuad(cell);
 }
 
 // Ports are read as the decimal value of the cell, so "5060a" is port 5060.
@@ -37,9 +37,9 @@ bool IsRtpTos(const ItemInfo& item, std::string_view cell) {
 }
 
 bool IsRingTone(const ItemInfo& item, std::string_view cell) {
-  const std::string upper = UpperCopy(cell);
-  if (upper.compare(0, kRingTonePrefix.size(), kRingTonePrefix) != 0) return false;
-  const std::string_view number = std::string_view(upper).substr(kRingTonePrefix.size());
+  if (!UpperStartsWith(cell, kRingTonePrefix)) return false;
+  // Upper case changes no digit, and the number must be digits only.
+  const std::string_view number = cell.substr(kRingTonePrefix.size());
   return CheckDigits(number, 3) && CheckRange(number, item.range.low, item.range.high);
 }
 
@@ -175,9 +175,8 @@ static_assert([] {
 }());
 
 int KeywordCode(std::span<const Keyword> keywords, std::string_view cell) {
-  const std::string upper = UpperCopy(cell);
   for (const Keyword& k : keywords)
-    if (upper == k.text) return k.code;
+    if (UpperEquals(cell, k.text)) return k.code;
   return -1;
 }
 

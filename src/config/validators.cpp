@@ -62,6 +62,19 @@ std::string UpperCopy(std::string_view text) {
   return copy;
 }
 
+bool UpperStartsWith(std::string_view text, std::string_view upper) {
+  if (text.size() < upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
+
+bool UpperEquals(std::string_view text, std::string_view upper) {
+  return text.size() == upper.size() && UpperStartsWith(text, upper);
+}
+
 bool CheckMaxLength(std::string_view text, int max) {
   return max >= 0 && text.size() <= static_cast<std::size_t>(max);
 }

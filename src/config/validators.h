@@ -11,6 +11,10 @@
 long long DecimalValue(std::string_view text);
 // An upper-case copy: a-z become A-Z, every other byte stays.
 std::string UpperCopy(std::string_view text);
+// Whether text's upper-case copy equals upper (which is upper case), without making the copy.
+bool UpperEquals(std::string_view text, std::string_view upper);
+// The same for the start of text.
+bool UpperStartsWith(std::string_view text, std::string_view upper);
 
 bool CheckMaxLength(std::string_view text, int max);
 bool CheckDigits(std::string_view text, int max);  // max -1: no length limit
