@@ -14,7 +14,7 @@ bool CConfigToolApp::OnInit() {
     WxUiHost startHost(nullptr);
     if (!StartTelvira(startHost)) return false;
   }
-  m_bStarted = true;
+  started_ = true;
 
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i].utf8_str());
@@ -27,17 +27,17 @@ bool CConfigToolApp::OnInit() {
   }
   SetTopWindow(window);
   window->Show();
-  m_bWindowShown = true;
+  windowShown_ = true;
   return true;
 }
 
 int CConfigToolApp::OnRun() {
-  if (!m_bWindowShown) return 0;
+  if (!windowShown_) return 0;
   return wxApp::OnRun();
 }
 
 int CConfigToolApp::OnExit() {
-  if (m_bStarted) StopTelvira();
-  m_bStarted = false;
+  if (started_) StopTelvira();
+  started_ = false;
   return wxApp::OnExit();
 }

@@ -10,6 +10,6 @@ class CConfigToolApp : public wxApp {
   int OnExit() override;
 
  private:
-  bool m_bStarted = false;
-  bool m_bWindowShown = false;
+  bool started_ = false;
+  bool windowShown_ = false;
 };

@@ -30,8 +30,8 @@ class CFrozenColumns : public wxListCtrl {
   void OnHeaderClick(wxListEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
 
-  CPhoneListCtrl& m_list;
-  mutable wxItemAttr m_selected;
-  std::vector<long> m_lastSelected;  // the table's selection as last shown
-  long m_nLastCount = -1;
+  CPhoneListCtrl& list_;
+  mutable wxItemAttr selected_;
+  std::vector<long> lastSelected_;  // the table's selection as last shown
+  long lastCount_ = -1;
 };

@@ -54,20 +54,20 @@ CPhoneListCtrl::CPhoneListCtrl(wxWindow* parent, const PhoneTable& table)
   Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CPhoneListCtrl::OnHeaderRightClick, this);
   // The generic list has two windows: the column titles and the lines.
   for (wxWindow* child : GetChildren())
-    if (m_pLines == nullptr && child->GetName() != "wxlistctrlcolumntitles") m_pLines = child;
-  if (m_pLines != nullptr) m_pLines->PushEventHandler(&m_paintScope);
+    if (lines_ == nullptr && child->GetName() != "wxlistctrlcolumntitles") lines_ = child;
+  if (lines_ != nullptr) lines_->PushEventHandler(&paintScope_);
   RebuildView();
 }
 
 CPhoneListCtrl::~CPhoneListCtrl() {
-  if (m_pLines != nullptr) m_pLines->RemoveEventHandler(&m_paintScope);
+  if (lines_ != nullptr) lines_->RemoveEventHandler(&paintScope_);
 }
 
 void CPhoneListCtrl::MakeMarks() {
   // Drawn rather than taken from a font: each mark has a shape of its own, so the marks tell the
   // classes apart without their colours too.
   const int size = std::max(12, GetCharHeight() - 2);
-  m_marks.Create(size, size, true);
+  marks_.Create(size, size, true);
   const struct {
     wxColour colour;
     int shape;
@@ -110,9 +110,9 @@ void CPhoneListCtrl::MakeMarks() {
         }
       }
     }
-    m_marks.Add(bitmap);
+    marks_.Add(bitmap);
   }
-  SetImageList(&m_marks, wxIMAGE_LIST_SMALL);
+  SetImageList(&marks_, wxIMAGE_LIST_SMALL);
 }
 
 // A paint of the list draws all 29 cells of each line it repaints, measuring every text, however
@@ -121,13 +121,13 @@ void CPhoneListCtrl::MakeMarks() {
 // to draw.
 bool CPhoneListCtrl::PaintScope::ProcessEvent(wxEvent& event) {
   if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
-  m_list.NoteColumnsInView();
-  m_list.m_bPainting = true;
+  list_.NoteColumnsInView();
+  list_.painting_ = true;
   const bool processed = wxEvtHandler::ProcessEvent(event);
-  m_list.m_bPainting = false;
-  if (m_list.onLinesPainted)
-    m_list.CallAfter([this] {
-      if (m_list.onLinesPainted) m_list.onLinesPainted();
+  list_.painting_ = false;
+  if (list_.onLinesPainted)
+    list_.CallAfter([this] {
+      if (list_.onLinesPainted) list_.onLinesPainted();
     });
   return processed;
 }
@@ -141,12 +141,12 @@ int CPhoneListCtrl::ScrolledLeft() const {
 void CPhoneListCtrl::NoteColumnsInView() {
   int left = 0;
   CalcUnscrolledPosition(0, 0, &left, nullptr);
-  const int right = left + m_pLines->GetClientSize().x;
-  m_columnInView.assign(static_cast<std::size_t>(GetColumnCount()), false);
+  const int right = left + lines_->GetClientSize().x;
+  columnInView_.assign(static_cast<std::size_t>(GetColumnCount()), false);
   int start = 0;
   for (int column = 0; column < GetColumnCount(); ++column) {
     const int end = start + GetColumnWidth(column);
-    m_columnInView[static_cast<std::size_t>(column)] = end > left && start < right;
+    columnInView_[static_cast<std::size_t>(column)] = end > left && start < right;
     start = end;
   }
 }
@@ -161,15 +161,15 @@ void CPhoneListCtrl::RebuildView() {
        item != -1; item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   // The view sorts and filters by what the list shows, before it is decoded.
-  m_view.Rebuild(table_.RowCount(), [this](int row, int column) {
+  view_.Rebuild(table_.RowCount(), [this](int row, int column) {
     return ShownCellText(column, table_.Cell(row, column));
   });
-  SetItemCount(m_view.ShownCount());
+  SetItemCount(view_.ShownCount());
   SelectOnly(selected);
-  if (const int place = m_view.ViewIndex(focused); place >= 0)
+  if (const int place = view_.ViewIndex(focused); place >= 0)
     SetItemState(place, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-  if (m_view.SortColumn() >= 0)
-    ShowSortIndicator(m_view.SortColumn(), m_view.Ascending());
+  if (view_.SortColumn() >= 0)
+    ShowSortIndicator(view_.SortColumn(), view_.Ascending());
   else
     RemoveSortIndicator();
   Refresh();
@@ -178,7 +178,7 @@ void CPhoneListCtrl::RebuildView() {
 
 void CPhoneListCtrl::OnHeaderClick(wxListEvent& event) {
   if (event.GetColumn() < 0) return;
-  m_view.OnHeaderClick(event.GetColumn());
+  view_.OnHeaderClick(event.GetColumn());
   RebuildView();
 }
 
@@ -208,11 +208,11 @@ void CPhoneListCtrl::FitColumnsToContents() {
       GetColumnCount(), rows,
       [this](int place, int column) {
         const wxString text = place < 0 ? wxString(kItems[column].title)
-                                        : DisplayedCell(m_view.TableRow(place), column);
+                                        : DisplayedCell(view_.TableRow(place), column);
         return text.empty() ? 0 : GetTextExtent(text).x;
       },
       padding, GetCharWidth() * 60);
-  if (!widths.empty()) widths[0] += m_marks.GetSize().x + 4;
+  if (!widths.empty()) widths[0] += marks_.GetSize().x + 4;
   for (int column = 0; column < GetColumnCount(); ++column)
     SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
@@ -229,22 +229,22 @@ std::vector<int> CPhoneListCtrl::SelectedRows() const {
   for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
        item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     places.push_back(static_cast<int>(item));
-  return m_view.TableRows(places);
+  return view_.TableRows(places);
 }
 
 int CPhoneListCtrl::FocusedRow() const {
   const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
   if (focused >= 0 && GetItemState(focused, wxLIST_STATE_SELECTED) != 0)
-    return m_view.TableRow(static_cast<int>(focused));
-  return m_view.TableRow(static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
+    return view_.TableRow(static_cast<int>(focused));
+  return view_.TableRow(static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
 }
 
 void CPhoneListCtrl::EnsureRowVisible(int row) {
-  if (const int place = m_view.ViewIndex(row); place >= 0) EnsureVisible(place);
+  if (const int place = view_.ViewIndex(row); place >= 0) EnsureVisible(place);
 }
 
 void CPhoneListCtrl::RefreshRow(int row) {
-  if (const int place = m_view.ViewIndex(row); place >= 0 && place < GetItemCount())
+  if (const int place = view_.ViewIndex(row); place >= 0 && place < GetItemCount())
     RefreshItem(place);
 }
 
@@ -253,32 +253,32 @@ wxString CPhoneListCtrl::DisplayedCell(int row, int column) const {
 }
 
 wxString CPhoneListCtrl::OnGetItemText(long item, long column) const {
-  if (m_bPainting && column >= 0 && column < static_cast<long>(m_columnInView.size()) &&
-      !m_columnInView[static_cast<std::size_t>(column)])
+  if (painting_ && column >= 0 && column < static_cast<long>(columnInView_.size()) &&
+      !columnInView_[static_cast<std::size_t>(column)])
     return wxString();
-  return DisplayedCell(m_view.TableRow(static_cast<int>(item)), static_cast<int>(column));
+  return DisplayedCell(view_.TableRow(static_cast<int>(item)), static_cast<int>(column));
 }
 
 int CPhoneListCtrl::OnGetItemImage(long item) const { return OnGetItemColumnImage(item, 0); }
 
 int CPhoneListCtrl::OnGetItemColumnImage(long item, long column) const {
   if (column != 0) return -1;
-  const int row = m_view.TableRow(static_cast<int>(item));
+  const int row = view_.TableRow(static_cast<int>(item));
   const ResultClass resultClass = ClassOfResult(table_.Cell(row, 0));
-  if (resultClass == ResultClass::kNotRun && m_hasProblem && m_hasProblem(row)) return kMarkProblem;
+  if (resultClass == ResultClass::kNotRun && hasProblem_ && hasProblem_(row)) return kMarkProblem;
   return MarkOf(resultClass);
 }
 
 wxItemAttr* CPhoneListCtrl::OnGetItemAttr(long item) const {
-  const int row = m_view.TableRow(static_cast<int>(item));
+  const int row = view_.TableRow(static_cast<int>(item));
   const ResultClass resultClass = ClassOfResult(table_.Cell(row, 0));
-  const bool problem = m_hasProblem && m_hasProblem(row);
+  const bool problem = hasProblem_ && hasProblem_(row);
   if (resultClass == ResultClass::kNotRun && !problem) return nullptr;
   const Rgb tint =
       RowTint(resultClass, problem, RgbOf(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX)));
   const int index =
       resultClass == ResultClass::kNotRun ? kProblemTint : static_cast<int>(resultClass);
-  wxItemAttr& attr = m_tints[static_cast<std::size_t>(index)];
+  wxItemAttr& attr = tints_[static_cast<std::size_t>(index)];
   attr.SetBackgroundColour(ColourOf(tint));
   return &attr;
 }
@@ -290,6 +290,6 @@ void CPhoneListCtrl::SelectOnly(const std::vector<int>& rows) {
        item != -1; item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(item, 0, wxLIST_STATE_SELECTED);
   for (int row : rows)
-    if (const int place = m_view.ViewIndex(row); place >= 0 && place < GetItemCount())
+    if (const int place = view_.ViewIndex(row); place >= 0 && place < GetItemCount())
       SetItemState(place, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }

@@ -40,13 +40,13 @@ class CPhoneListCtrl : public wxListCtrl {
   int TopPlace() const { return static_cast<int>(GetTopItem()); }
 
   // The view: sort, filter and status choice. After changing them, RebuildView().
-  PhoneView& View() { return m_view; }
-  const PhoneView& View() const { return m_view; }
+  PhoneView& View() { return view_; }
+  const PhoneView& View() const { return view_; }
   // Recomputes which rows show in which order, keeping the selected rows selected.
   void RebuildView();
   // Rows whose load found a fault: marked until the next load.
   void SetProblemRows(std::function<bool(int row)> hasProblem) {
-    m_hasProblem = std::move(hasProblem);
+    hasProblem_ = std::move(hasProblem);
   }
 
   // The text the list shows for a cell of a table row (what the user sees, masked where it
@@ -87,26 +87,26 @@ class CPhoneListCtrl : public wxListCtrl {
   void OnHeaderClick(wxListEvent& event);
   void OnHeaderRightClick(wxListEvent& event);
   void MakeMarks();
-  // Wraps the paints of the list's lines: while one runs, m_columnInView tells which columns
+  // Wraps the paints of the list's lines: while one runs, columnInView_ tells which columns
   // the user can see.
   class PaintScope : public wxEvtHandler {
    public:
-    explicit PaintScope(CPhoneListCtrl& list) : m_list(list) {}
+    explicit PaintScope(CPhoneListCtrl& list) : list_(list) {}
     bool ProcessEvent(wxEvent& event) override;
 
    private:
-    CPhoneListCtrl& m_list;
+    CPhoneListCtrl& list_;
   };
   void NoteColumnsInView();
 
-  wxWindow* m_pLines = nullptr;  // the list's own window that draws its lines
-  PaintScope m_paintScope{*this};
-  bool m_bPainting = false;
-  std::vector<bool> m_columnInView;
+  wxWindow* lines_ = nullptr;  // the list's own window that draws its lines
+  PaintScope paintScope_{*this};
+  bool painting_ = false;
+  std::vector<bool> columnInView_;
   const PhoneTable& table_;
-  PhoneView m_view;
-  std::function<bool(int)> m_hasProblem;
-  wxImageList m_marks;
+  PhoneView view_;
+  std::function<bool(int)> hasProblem_;
+  wxImageList marks_;
   // The tints of the result classes, then of a row the load found a fault in.
-  mutable std::array<wxItemAttr, 7> m_tints;
+  mutable std::array<wxItemAttr, 7> tints_;
 };

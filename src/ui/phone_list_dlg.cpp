@@ -38,33 +38,34 @@ constexpr int kDialogWidth = kChooserX + kChooserWidth + 7, kDialogHeight = 215;
 
 CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
     : wxDialog(parent, list_ids::kDialogId, "Phone List"),
-      m_rules(
+      rules_(
           ui, session.configFileEncoding,
           [this](const std::string& name, const std::string& extension, const std::string& filter) {
             return chooseSaveFile ? chooseSaveFile(name, extension, filter)
                                   : ShowSaveDialog(name, extension, filter);
           },
-          [this] { return m_shown; }),
-      m_ui(ui),
-      m_session(session) {
+          [this] { return shown_; }),
+      ui_(ui),
+      session_(session) {
   auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
   auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
   SetClientSize(size(kDialogWidth, kDialogHeight));
 
-  m_pList = new wxListCtrl(this, list_ids::kPhoneList, at(7, 7), size(330, 178),
-                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
+  list_ = new wxListCtrl(this, list_ids::kPhoneList, at(7, 7), size(330, 178),
+                         wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
   // The widths were made for a font of 6 pixels' average character width; a larger font gets
   // them scaled, so that no text is cut.
   const int letters = GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").x;
   const double scale = std::max(1.0, letters / 52.0 / 6.0);
   for (int c = 0; c < 5; ++c)
-    m_pList->InsertColumn(c, kColumns[c].heading, wxLIST_FORMAT_CENTRE,
-                          static_cast<int>(kColumns[c].width * scale + 0.5));
+    list_->InsertColumn(c, kColumns[c].heading, wxLIST_FORMAT_CENTRE,
+                        static_cast<int>(kColumns[c].width * scale + 0.5));
 
   new wxStaticText(this, wxID_ANY, "Interface:", at(kChooserX, 7), size(kChooserWidth, 9));
-  m_pInterface = new wxChoice(this, list_ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
+  interfaceChooser_ =
+      new wxChoice(this, list_ids::kInterface, at(kChooserX, 18), size(kChooserWidth, 14));
   // Says when the list is full: a flood of replies must not pass for the whole network.
-  m_pNote =
+  note_ =
       new wxStaticText(this, wxID_ANY, wxEmptyString, at(kChooserX, 40), size(kChooserWidth, 60));
   new wxButton(this, list_ids::kCreateTemplateConfig, "Create &TemplateConfig", at(7, 194),
                size(80, 14));
@@ -79,7 +80,8 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
   SetDefaultItem(nullptr);  // Enter must not end the window
 
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateConfig, this, list_ids::kCreateTemplateConfig);
-  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this, list_ids::kCreateTemplateAddress);
+  Bind(wxEVT_BUTTON, &CPhoneListDlg::OnCreateTemplateAddress, this,
+       list_ids::kCreateTemplateAddress);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnSaveAllInfo, this, list_ids::kSaveAllInfo);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnRefresh, this, list_ids::kRefresh);
   Bind(wxEVT_BUTTON, &CPhoneListDlg::OnReadSettings, this, list_ids::kReadSettings);
@@ -92,10 +94,10 @@ CPhoneListDlg::CPhoneListDlg(wxWindow* parent, UiHost& ui, Session& session)
   discovery_.SetWake([this] { CallAfter(&CPhoneListDlg::DrainDiscoveryEvents); });
   discovery_.Start();
 
-  m_choices = InterfaceChoices(ReadNetInterfaces());
-  for (const InterfaceChoice& choice : m_choices) m_pInterface->Append(choice.label);
-  const int chosen = ChoiceIndexOf(m_choices, discovery_.LocalAddress());
-  if (chosen >= 0) m_pInterface->SetSelection(chosen);
+  choices_ = InterfaceChoices(ReadNetInterfaces());
+  for (const InterfaceChoice& choice : choices_) interfaceChooser_->Append(choice.label);
+  const int chosen = ChoiceIndexOf(choices_, discovery_.LocalAddress());
+  if (chosen >= 0) interfaceChooser_->SetSelection(chosen);
   CentreOnParent();
 }
 
@@ -105,23 +107,23 @@ void CPhoneListDlg::DrainDiscoveryEvents() {
   for (const DiscoveryEvent& event : discovery_.TakeEvents()) {
     switch (event.kind) {
       case DiscoveryEvent::Kind::kListCleared:
-        m_pList->DeleteAllItems();
-        m_shown.clear();
-        m_pNote->SetLabel(wxEmptyString);
+        list_->DeleteAllItems();
+        shown_.clear();
+        note_->SetLabel(wxEmptyString);
         break;
       case DiscoveryEvent::Kind::kPhoneListed:
         AppendRow(event.row);
         break;
       case DiscoveryEvent::Kind::kListFull:
-        m_pNote->SetLabel(wxString::FromUTF8(PhoneListFullNote()));
-        m_pNote->Wrap(m_pNote->GetSize().x);
+        note_->SetLabel(wxString::FromUTF8(PhoneListFullNote()));
+        note_->Wrap(note_->GetSize().x);
         break;
     }
   }
 }
 
 std::string CPhoneListDlg::Note() const {
-  std::string note = m_pNote->GetLabel().utf8_string();
+  std::string note = note_->GetLabel().utf8_string();
   // Wrap breaks the note into lines; the text is one sentence.
   for (char& c : note)
     if (c == '\n') c = ' ';
@@ -129,12 +131,12 @@ std::string CPhoneListDlg::Note() const {
 }
 
 void CPhoneListDlg::AppendRow(const PhoneRow& row) {
-  const long item = m_pList->InsertItem(m_pList->GetItemCount(), DisplayText(row.ipAddress));
-  m_pList->SetItem(item, 1, DisplayText(row.mac));
-  m_pList->SetItem(item, 2, DisplayText(row.typeVersion));
-  m_pList->SetItem(item, 3, DisplayText(row.ipType));
-  m_pList->SetItem(item, 4, DisplayText(row.phoneNumber));
-  m_shown.push_back(row);
+  const long item = list_->InsertItem(list_->GetItemCount(), DisplayText(row.ipAddress));
+  list_->SetItem(item, 1, DisplayText(row.mac));
+  list_->SetItem(item, 2, DisplayText(row.typeVersion));
+  list_->SetItem(item, 3, DisplayText(row.ipType));
+  list_->SetItem(item, 4, DisplayText(row.phoneNumber));
+  shown_.push_back(row);
 }
 
 std::optional<std::string> CPhoneListDlg::ShowSaveDialog(const std::string& proposedName,
@@ -152,51 +154,50 @@ std::optional<std::string> CPhoneListDlg::ShowSaveDialog(const std::string& prop
   return WithChosenTemplateFormat(PathBytes(dialog.GetPath()), pattern);
 }
 
-void CPhoneListDlg::OnCreateTemplateConfig(wxCommandEvent&) { m_rules.OnCreateTemplateConfig(); }
+void CPhoneListDlg::OnCreateTemplateConfig(wxCommandEvent&) { rules_.OnCreateTemplateConfig(); }
 
-void CPhoneListDlg::OnCreateTemplateAddress(wxCommandEvent&) { m_rules.OnCreateTemplateAddress(); }
+void CPhoneListDlg::OnCreateTemplateAddress(wxCommandEvent&) { rules_.OnCreateTemplateAddress(); }
 
-void CPhoneListDlg::OnSaveAllInfo(wxCommandEvent&) { m_rules.OnSaveAllInfo(); }
+void CPhoneListDlg::OnSaveAllInfo(wxCommandEvent&) { rules_.OnSaveAllInfo(); }
 
 void CPhoneListDlg::OnRefresh(wxCommandEvent&) {
-  const int chosen = m_pInterface->GetSelection();
+  const int chosen = interfaceChooser_->GetSelection();
   std::optional<std::uint32_t> address;
-  if (chosen >= 0 && chosen < static_cast<int>(m_choices.size()))
-    address = m_choices[chosen].address;
+  if (chosen >= 0 && chosen < static_cast<int>(choices_.size())) address = choices_[chosen].address;
   discovery_.Refresh(address);
   // The rows go with the clear that the refresh streams; shown at once, not at the next idle.
   DrainDiscoveryEvents();
 }
 
 void CPhoneListDlg::OnReadSettings(wxCommandEvent&) {
-  if (Pulling() || m_shown.empty()) return;
-  const std::string proposed = ReadSettingsProposedPath(m_session);
+  if (Pulling() || shown_.empty()) return;
+  const std::string proposed = ReadSettingsProposedPath(session_);
   const std::optional<std::string> chosen =
       chooseSaveFile ? chooseSaveFile(proposed, "*.csv", kTemplateFileFilter)
                      : ShowSaveDialog(proposed, "*.csv", kTemplateFileFilter);
   if (!chosen) return;
   std::unique_ptr<PullRun> started = StartReadSettings(
-      m_session, m_ui, m_shown, *chosen, [this] { CallAfter(&CPhoneListDlg::DrainPullEvents); });
+      session_, ui_, shown_, *chosen, [this] { CallAfter(&CPhoneListDlg::DrainPullEvents); });
   if (!started) return;
-  m_strPullPath = *chosen;
-  m_pPull = std::move(started);
+  pullPath_ = *chosen;
+  pull_ = std::move(started);
   FindWindow(list_ids::kReadSettings)->Disable();
 }
 
 void CPhoneListDlg::DrainPullEvents() {
-  if (!m_pPull) return;
-  for (const RunEvent& event : m_pPull->Events().TakeAll()) {
+  if (!pull_) return;
+  for (const RunEvent& event : pull_->Events().TakeAll()) {
     if (event.kind != RunEvent::Kind::kRunEnded) continue;
-    m_pPull->Finish();
+    pull_->Finish();
     FindWindow(list_ids::kReadSettings)->Enable();
-    TellPullEnded(m_ui, *m_pPull, m_strPullPath, openDocument);
+    TellPullEnded(ui_, *pull_, pullPath_, openDocument);
   }
 }
 
 void CPhoneListDlg::OnCancel(wxCommandEvent& event) {
   if (Pulling()) {
-    m_ui.ShowMessage("The phones' settings are being read: the window closes once they are.",
-                     MessageStyle::kInformation);
+    ui_.ShowMessage("The phones' settings are being read: the window closes once they are.",
+                    MessageStyle::kInformation);
     return;
   }
   event.Skip();
@@ -205,17 +206,17 @@ void CPhoneListDlg::OnCancel(wxCommandEvent& event) {
 void CPhoneListDlg::OnCloseWindow(wxCloseEvent& event) {
   if (Pulling() && event.CanVeto()) {
     event.Veto();
-    m_ui.ShowMessage("The phones' settings are being read: the window closes once they are.",
-                     MessageStyle::kInformation);
+    ui_.ShowMessage("The phones' settings are being read: the window closes once they are.",
+                    MessageStyle::kInformation);
     return;
   }
   event.Skip();
 }
 
 void CPhoneListDlg::OnInterfaceChosen(wxCommandEvent&) {
-  const int chosen = m_pInterface->GetSelection();
-  if (chosen >= 0 && chosen < static_cast<int>(m_choices.size()))
-    RememberInterfaceChoice(m_choices[chosen]);
+  const int chosen = interfaceChooser_->GetSelection();
+  if (chosen >= 0 && chosen < static_cast<int>(choices_.size()))
+    RememberInterfaceChoice(choices_[chosen]);
 }
 
 void CPhoneListDlg::OnCharHook(wxKeyEvent& event) {

@@ -31,10 +31,10 @@ class CPhoneListDlg : public wxDialog {
   // Opens a file in the desktop's viewer (the file Read Settings wrote); tests replace it.
   std::function<void(const std::string& path)> openDocument;
   // The pull Read Settings started last; nullptr before the first.
-  const PullRun* LastPull() const { return m_pPull.get(); }
+  const PullRun* LastPull() const { return pull_.get(); }
 
-  wxListCtrl& List() { return *m_pList; }
-  wxChoice& InterfaceChooser() { return *m_pInterface; }
+  wxListCtrl& List() { return *list_; }
+  wxChoice& InterfaceChooser() { return *interfaceChooser_; }
   // The note beside the list: empty, or why some phones that replied are not listed.
   std::string Note() const;
   const DiscoveryRun& Discovery() const { return discovery_; }
@@ -54,21 +54,21 @@ class CPhoneListDlg : public wxDialog {
   // window stays open; the window cannot close until the pull has ended.
   void OnReadSettings(wxCommandEvent& event);
   void DrainPullEvents();
-  bool Pulling() const { return m_pPull && !m_pPull->Finished(); }
+  bool Pulling() const { return pull_ && !pull_->Finished(); }
   void OnCancel(wxCommandEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
   void OnInterfaceChosen(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
 
-  wxListCtrl* m_pList;
-  wxChoice* m_pInterface;
-  wxStaticText* m_pNote;
-  std::vector<InterfaceChoice> m_choices;
-  std::vector<PhoneRow> m_shown;  // the list's rows, in its order
+  wxListCtrl* list_;
+  wxChoice* interfaceChooser_;
+  wxStaticText* note_;
+  std::vector<InterfaceChoice> choices_;
+  std::vector<PhoneRow> shown_;  // the list's rows, in its order
   DiscoveryRun discovery_;
-  PhoneListRules m_rules;
-  UiHost& m_ui;
-  Session& m_session;
-  std::unique_ptr<PullRun> m_pPull;
-  std::string m_strPullPath;
+  PhoneListRules rules_;
+  UiHost& ui_;
+  Session& session_;
+  std::unique_ptr<PullRun> pull_;
+  std::string pullPath_;
 };

@@ -46,39 +46,38 @@ class ProblemsListCtrl : public wxListCtrl {
 }  // namespace
 
 CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
-  m_pTitle = new wxStaticText(this, wxID_ANY, "Problems");
-  m_pTitle->SetFont(m_pTitle->GetFont().Bold());
-  m_pList = new ProblemsListCtrl(this);
+  title_ = new wxStaticText(this, wxID_ANY, "Problems");
+  title_->SetFont(title_->GetFont().Bold());
+  list_ = new ProblemsListCtrl(this);
   const int character = GetCharWidth();
-  m_pList->InsertColumn(0, "Line", wxLIST_FORMAT_RIGHT, character * 7);
-  m_pList->InsertColumn(1, "Item", wxLIST_FORMAT_LEFT, character * 22);
-  m_pList->InsertColumn(2, "Message", wxLIST_FORMAT_LEFT, character * 100);
+  list_->InsertColumn(0, "Line", wxLIST_FORMAT_RIGHT, character * 7);
+  list_->InsertColumn(1, "Item", wxLIST_FORMAT_LEFT, character * 22);
+  list_->InsertColumn(2, "Message", wxLIST_FORMAT_LEFT, character * 100);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_pTitle, 0, wxBOTTOM, 4);
-  sizer->Add(m_pList, 1, wxEXPAND);
+  sizer->Add(title_, 0, wxBOTTOM, 4);
+  sizer->Add(list_, 1, wxEXPAND);
   SetSizer(sizer);
-  m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CProblemsPanel::OnActivated, this);
+  list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CProblemsPanel::OnActivated, this);
   // The message takes the room the list has, so that no empty header trails it.
-  m_pList->Bind(wxEVT_SIZE, [this, character](wxSizeEvent& event) {
-    const int rest =
-        m_pList->GetClientSize().x - m_pList->GetColumnWidth(0) - m_pList->GetColumnWidth(1);
-    m_pList->SetColumnWidth(2, std::max(rest, character * 100));
+  list_->Bind(wxEVT_SIZE, [this, character](wxSizeEvent& event) {
+    const int rest = list_->GetClientSize().x - list_->GetColumnWidth(0) - list_->GetColumnWidth(1);
+    list_->SetColumnWidth(2, std::max(rest, character * 100));
     event.Skip();
   });
 }
 
 void CProblemsPanel::ShowProblems(const ProblemList& problems) {
-  m_pProblems = &problems;
-  static_cast<ProblemsListCtrl*>(m_pList)->Show(problems);
-  m_pTitle->SetLabel(wxString::FromUTF8(problems.CountText() +
-                                        " \xE2\x80\x94 double-click one to select its phone"));
+  problems_ = &problems;
+  static_cast<ProblemsListCtrl*>(list_)->Show(problems);
+  title_->SetLabel(wxString::FromUTF8(problems.CountText() +
+                                      " \xE2\x80\x94 double-click one to select its phone"));
   Layout();
 }
 
 void CProblemsPanel::OnActivated(wxListEvent& event) {
-  if (m_pProblems == nullptr) return;
+  if (problems_ == nullptr) return;
   const long index = event.GetIndex();
-  if (index < 0 || index >= static_cast<long>(m_pProblems->Entries().size())) return;
-  const int row = m_pProblems->Entries()[static_cast<std::size_t>(index)].row;
+  if (index < 0 || index >= static_cast<long>(problems_->Entries().size())) return;
+  const int row = problems_->Entries()[static_cast<std::size_t>(index)].row;
   if (row >= 0 && onChooseRow) onChooseRow(row);
 }

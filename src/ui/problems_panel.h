@@ -21,15 +21,15 @@ class CProblemsPanel : public wxPanel {
   // Shows the list's entries: the list reads them as it paints, so problems must live until
   // the next call.
   void ShowProblems(const ProblemList& problems);
-  wxListCtrl& List() { return *m_pList; }
-  const ProblemList* Problems() const { return m_pProblems; }
+  wxListCtrl& List() { return *list_; }
+  const ProblemList* Problems() const { return problems_; }
 
   std::function<void(int row)> onChooseRow;
 
  private:
   void OnActivated(wxListEvent& event);
 
-  wxStaticText* m_pTitle;
-  wxListCtrl* m_pList;
-  const ProblemList* m_pProblems = nullptr;
+  wxStaticText* title_;
+  wxListCtrl* list_;
+  const ProblemList* problems_ = nullptr;
 };

@@ -14,22 +14,22 @@ constexpr int kWidthStep = 24;
 }  // namespace
 
 CRunStatusBar::CRunStatusBar(wxWindow* parent, int stopCommandId) : wxStatusBar(parent, wxID_ANY) {
-  m_pStop =
+  stopButton_ =
       new wxButton(this, stopCommandId, "Stop", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-  m_pStop->SetToolTip(
+  stopButton_->SetToolTip(
       "Stop the run (Ctrl+.): the phones in flight finish, the others are not "
       "updated");
-  m_pStop->Disable();
-  m_pStop->Hide();
+  stopButton_->Disable();
+  stopButton_->Hide();
   SetFieldsCount(kFieldCount);
   // The button is taller than a line of text: the bar grows to hold it.
-  SetMinHeight(m_pStop->GetBestSize().y + 2 * GetBorderY());
+  SetMinHeight(stopButton_->GetBestSize().y + 2 * GetBorderY());
   LayOutFields();
   Bind(wxEVT_SIZE, &CRunStatusBar::OnSize, this);
   // The button's click reaches the frame as the Stop command, as the menu entry's does.
-  m_pStop->Bind(wxEVT_BUTTON, [this, stopCommandId](wxCommandEvent&) {
+  stopButton_->Bind(wxEVT_BUTTON, [this, stopCommandId](wxCommandEvent&) {
     wxCommandEvent command(wxEVT_MENU, stopCommandId);
-    command.SetEventObject(m_pStop);
+    command.SetEventObject(stopButton_);
     GetParent()->ProcessWindowEvent(command);
   });
 }
@@ -39,11 +39,11 @@ void CRunStatusBar::ShowRun(const std::string& runText, const std::string& reaso
   // A gray button looks much like a live one in some themes: without a run there is none.
   const bool stopEnabled = IsStopEnabled(activity);
   const bool stopShown = activity != RunActivity::kIdle;
-  if (m_pStop->IsEnabled() != stopEnabled) m_pStop->Enable(stopEnabled);
-  if (m_pStop->IsShown() != stopShown) m_pStop->Show(stopShown);
-  const bool runChanged = runText != m_strRun, reasonChanged = reasonText != m_strReason;
-  m_strRun = runText;
-  m_strReason = reasonText;
+  if (stopButton_->IsEnabled() != stopEnabled) stopButton_->Enable(stopEnabled);
+  if (stopButton_->IsShown() != stopShown) stopButton_->Show(stopShown);
+  const bool runChanged = runText != runText_, reasonChanged = reasonText != reasonText_;
+  runText_ = runText;
+  reasonText_ = reasonText;
   if (runChanged || reasonChanged) LayOutFields();
   // Only changed texts are set: each is painted anew.
   if (runChanged) SetStatusText(DisplayText(runText), kRunField);
@@ -60,20 +60,20 @@ void CRunStatusBar::DoUpdateStatusText(int field) {
 }
 
 void CRunStatusBar::LayOutFields() {
-  const int stopWidth = m_pStop->GetBestSize().x + 2 * GetBorderX();
+  const int stopWidth = stopButton_->GetBestSize().x + 2 * GetBorderX();
   // Without a reason to show, the run's text takes all the room beside the button. With one,
   // the run's text keeps the room it needs, up to two thirds, and the reason gets the rest.
   int runWidth = -1;
   int reasonWidth = 0;
-  if (!m_strReason.empty()) {
+  if (!reasonText_.empty()) {
     const int room = std::max(GetClientSize().x - stopWidth, 0);
-    const int needed = GetTextExtent(DisplayText(m_strRun)).x + 6 * GetBorderX() + kWidthStep;
+    const int needed = GetTextExtent(DisplayText(runText_)).x + 6 * GetBorderX() + kWidthStep;
     runWidth = std::min(needed / kWidthStep * kWidthStep, room * 2 / 3);
     reasonWidth = -1;
   }
-  if (runWidth == m_nRunWidth && reasonWidth == m_nReasonWidth) return;
-  m_nRunWidth = runWidth;
-  m_nReasonWidth = reasonWidth;
+  if (runWidth == runWidth_ && reasonWidth == reasonWidth_) return;
+  runWidth_ = runWidth;
+  reasonWidth_ = reasonWidth;
   const int widths[kFieldCount] = {runWidth, reasonWidth, stopWidth};
   SetStatusWidths(kFieldCount, widths);
   PlaceStopButton();
@@ -83,11 +83,11 @@ void CRunStatusBar::PlaceStopButton() {
   wxRect field;
   // While the frame is first laid out the bar can be too small to hold the button.
   if (!GetFieldRect(kStopField, field) || field.width <= 0 || field.height <= 0) return;
-  m_pStop->SetSize(field);
+  stopButton_->SetSize(field);
 }
 
 void CRunStatusBar::OnSize(wxSizeEvent& event) {
-  m_nRunWidth = m_nReasonWidth = 0;  // the room has changed
+  runWidth_ = reasonWidth_ = 0;  // the room has changed
   LayOutFields();
   PlaceStopButton();
   event.Skip();

@@ -17,7 +17,7 @@ class CRunStatusBar : public wxStatusBar {
 
   // The Stop button shows while a run goes on, enabled as the Stop command is.
   void ShowRun(const std::string& runText, const std::string& reasonText, RunActivity activity);
-  wxButton& StopButton() { return *m_pStop; }
+  wxButton& StopButton() { return *stopButton_; }
 
  protected:
   void DoUpdateStatusText(int field) override;
@@ -27,9 +27,9 @@ class CRunStatusBar : public wxStatusBar {
   void PlaceStopButton();
   void OnSize(wxSizeEvent& event);
 
-  wxButton* m_pStop;
-  std::string m_strRun;
-  std::string m_strReason;
-  int m_nRunWidth = 0;  // the widths the fields were given last (wx's: -1 takes the rest)
-  int m_nReasonWidth = 0;
+  wxButton* stopButton_;
+  std::string runText_;
+  std::string reasonText_;
+  int runWidth_ = 0;  // the widths the fields were given last (wx's: -1 takes the rest)
+  int reasonWidth_ = 0;
 };
