@@ -21,7 +21,7 @@ PendingAnswer LoaderMessageHost::Ask(Question question) {
   return PendingAnswer::Given(MessageAnswer::kOk, AnsweredBy::kUser);
 }
 
-CLoaderDlg::CLoaderDlg() : wxDialog(nullptr, loader_dlg::kDialogId, "Loadmule"), m_progress(this) {
+CLoaderDlg::CLoaderDlg() : wxDialog(nullptr, loader_dlg::kDialogId, "Loadmule"), progress_(this) {
   const wxIcon icon(loadmule_icon_xpm);
   SetIcon(icon);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -35,6 +35,6 @@ CLoaderDlg::CLoaderDlg() : wxDialog(nullptr, loader_dlg::kDialogId, "Loadmule"),
 
 void CLoaderDlg::RunInitialisation(const std::vector<std::string>& arguments, UiHost& host,
                                    TransferTiming timing) {
-  RunLoaderDialog(arguments, host, m_progress, std::move(timing));
-  m_progress.Destroy();
+  RunLoaderDialog(arguments, host, progress_, std::move(timing));
+  progress_.Destroy();
 }

@@ -32,8 +32,8 @@ class CLoaderDlg : public wxDialog {
   void RunInitialisation(const std::vector<std::string>& arguments, UiHost& host,
                          TransferTiming timing = {});
 
-  ProgressWindows& Progress() { return m_progress; }
+  ProgressWindows& Progress() { return progress_; }
 
  private:
-  ProgressWindows m_progress;
+  ProgressWindows progress_;
 };

@@ -12,14 +12,14 @@ CProgressDlg::CProgressDlg(wxWindow* owner)
     // A caption and nothing else: no system menu, so no close box.
     : wxDialog(owner, ids::kDialogId, "Dialog", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
   SetClientSize(ConvertDialogToPixels(wxSize(209, 80)));
-  m_pTextLine =
+  textLine_ =
       new wxStaticText(this, ids::kTextLine, wxEmptyString, ConvertDialogToPixels(wxPoint(7, 7)),
                        ConvertDialogToPixels(wxSize(195, 12)), wxST_NO_AUTORESIZE);
-  m_pPercent = new wxStaticText(this, ids::kPercent, ProgressCounter::kInitialText,
-                                ConvertDialogToPixels(wxPoint(96, 26)),
-                                ConvertDialogToPixels(wxSize(25, 11)), wxST_NO_AUTORESIZE);
-  m_pBar = new wxGauge(this, ids::kBar, 100, ConvertDialogToPixels(wxPoint(7, 43)),
-                       ConvertDialogToPixels(wxSize(196, 16)));
+  percent_ = new wxStaticText(this, ids::kPercent, ProgressCounter::kInitialText,
+                              ConvertDialogToPixels(wxPoint(96, 26)),
+                              ConvertDialogToPixels(wxSize(25, 11)), wxST_NO_AUTORESIZE);
+  bar_ = new wxGauge(this, ids::kBar, 100, ConvertDialogToPixels(wxPoint(7, 43)),
+                     ConvertDialogToPixels(wxSize(196, 16)));
   // Esc must not end the window, and neither may the window manager's close.
   SetEscapeId(wxID_NONE);
   Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
@@ -31,14 +31,14 @@ CProgressDlg::CProgressDlg(wxWindow* owner)
 }
 
 void CProgressDlg::SetRange(long long lower, long long upper) {
-  m_counter.SetRange(lower, upper);
+  counter_.SetRange(lower, upper);
   ShowPosition();
 }
 
-void CProgressDlg::SetStep(long long step) { m_counter.SetStep(step); }
+void CProgressDlg::SetStep(long long step) { counter_.SetStep(step); }
 
 void CProgressDlg::SetText(const std::string& text) {
-  m_pTextLine->SetLabel(wxString::FromUTF8(text));
+  textLine_->SetLabel(wxString::FromUTF8(text));
 }
 
 void CProgressDlg::Place(int loaderCount, int slot) {
@@ -53,27 +53,27 @@ void CProgressDlg::Place(int loaderCount, int slot) {
 void CProgressDlg::StepIt() {
   // The transfer blocks this thread between steps: this is where the window repaints.
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->Yield(true);
-  const bool changed = m_counter.Step();
+  const bool changed = counter_.Step();
   ShowPosition();
-  if (changed) m_pPercent->SetLabel(m_counter.PercentText());
+  if (changed) percent_->SetLabel(counter_.PercentText());
 }
 
 // The gauge counts from 0; the counter's range may start anywhere.
 void CProgressDlg::ShowPosition() {
-  const long long span = m_counter.Upper() - m_counter.Lower();
+  const long long span = counter_.Upper() - counter_.Lower();
   const int range = span > 0 ? static_cast<int>(span) : 1;
-  if (m_pBar->GetRange() != range) m_pBar->SetRange(range);
-  m_pBar->SetValue(static_cast<int>(m_counter.Position() - m_counter.Lower()));
+  if (bar_->GetRange() != range) bar_->SetRange(range);
+  bar_->SetValue(static_cast<int>(counter_.Position() - counter_.Lower()));
 }
 
 bool ProgressWindows::Create() {
   Destroy();
-  if (m_pOwner != nullptr && m_pOwner->IsEnabled()) {
-    m_pOwner->Disable();
-    m_bOwnerDisabled = true;
+  if (owner_ != nullptr && owner_->IsEnabled()) {
+    owner_->Disable();
+    ownerDisabled_ = true;
   }
-  m_pWindow = new CProgressDlg(m_pOwner);
-  if (!m_pWindow->IsShown()) {
+  window_ = new CProgressDlg(owner_);
+  if (!window_->IsShown()) {
     Destroy();
     return false;
   }
@@ -81,38 +81,38 @@ bool ProgressWindows::Create() {
 }
 
 void ProgressWindows::SetTitle(const std::string& title) {
-  if (m_pWindow) m_pWindow->SetTitle(wxString::FromUTF8(title));
+  if (window_) window_->SetTitle(wxString::FromUTF8(title));
 }
 
 void ProgressWindows::Place(int loaderCount, int slot) {
-  if (m_pWindow) m_pWindow->Place(loaderCount, slot);
+  if (window_) window_->Place(loaderCount, slot);
 }
 
 void ProgressWindows::SetStep(int step) {
-  if (m_pWindow) m_pWindow->SetStep(step);
+  if (window_) window_->SetStep(step);
 }
 
 void ProgressWindows::SetRange(int lower, int upper) {
-  if (m_pWindow) m_pWindow->SetRange(lower, upper);
+  if (window_) window_->SetRange(lower, upper);
 }
 
 void ProgressWindows::SetText(const std::string& text) {
-  if (m_pWindow) m_pWindow->SetText(text);
+  if (window_) window_->SetText(text);
 }
 
 void ProgressWindows::Step() {
-  if (m_pWindow) m_pWindow->StepIt();
+  if (window_) window_->StepIt();
 }
 
 void ProgressWindows::Destroy() {
-  if (m_bOwnerDisabled && m_pOwner != nullptr) m_pOwner->Enable();
-  m_bOwnerDisabled = false;
-  if (m_pWindow) {
+  if (ownerDisabled_ && owner_ != nullptr) owner_->Enable();
+  ownerDisabled_ = false;
+  if (window_) {
     // A destroyed window goes only once the loop is idle, which it is not while the transfer
     // runs: hide it now and let the display see that.
-    m_pWindow->Hide();
-    m_pWindow->Destroy();
+    window_->Hide();
+    window_->Destroy();
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->Yield(true);
   }
-  m_pWindow = nullptr;
+  window_ = nullptr;
 }

@@ -31,22 +31,22 @@ class CProgressDlg : public wxDialog {
   // Handles the events that are waiting, advances the bar and shows its new percentage.
   void StepIt();
 
-  const ProgressCounter& Counter() const { return m_counter; }
+  const ProgressCounter& Counter() const { return counter_; }
 
  private:
   void ShowPosition();
 
-  ProgressCounter m_counter;
-  wxStaticText* m_pTextLine;
-  wxStaticText* m_pPercent;
-  wxGauge* m_pBar;
+  ProgressCounter counter_;
+  wxStaticText* textLine_;
+  wxStaticText* percent_;
+  wxGauge* bar_;
 };
 
 // The transfer's side: the window exists from Create to Destroy, and its owner (the loader's
 // main dialog) is disabled in that time.
 class ProgressWindows : public TransferProgress {
  public:
-  explicit ProgressWindows(wxWindow* owner) : m_pOwner(owner) {}
+  explicit ProgressWindows(wxWindow* owner) : owner_(owner) {}
   ~ProgressWindows() override { Destroy(); }
 
   bool Create() override;
@@ -58,10 +58,10 @@ class ProgressWindows : public TransferProgress {
   void Step() override;
   void Destroy() override;
 
-  CProgressDlg* Window() const { return m_pWindow; }
+  CProgressDlg* Window() const { return window_; }
 
  private:
-  wxWindow* m_pOwner;
-  CProgressDlg* m_pWindow = nullptr;
-  bool m_bOwnerDisabled = false;
+  wxWindow* owner_;
+  CProgressDlg* window_ = nullptr;
+  bool ownerDisabled_ = false;
 };
