@@ -364,18 +364,18 @@ TEST_F(ParallelPush, StopLetsThePhonesInFlightFinish) {
 class Cli {
  public:
   Cli(const fs::path& cwd, const std::vector<std::string>& args, bool terminal = false)
-      : m_errPath(cwd / "stderr") {
+      : errPath_(cwd / "stderr") {
     fs::create_directories(cwd);
     int out[2];
     if (pipe(out) != 0) return;
     int terminalSide = -1;
-    if (terminal && openpty(&m_terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
+    if (terminal && openpty(&terminal_, &terminalSide, nullptr, nullptr, nullptr) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(127);
       dup2(out[1], STDOUT_FILENO);
       const int err =
-          terminal ? terminalSide : open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          terminal ? terminalSide : open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, STDERR_FILENO);
       std::vector<char*> argv{const_cast<char*>(TELVIRA_CLI_EXE), const_cast<char*>("push")};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -385,51 +385,51 @@ class Cli {
     }
     close(out[1]);
     if (terminalSide >= 0) close(terminalSide);
-    m_out = fdopen(out[0], "r");
+    out_ = fdopen(out[0], "r");
   }
   ~Cli() { End(); }
 
   // The next line of stdout without its end; false at the end.
   bool ReadLine(std::string& line) {
     line.clear();
-    if (!m_out) return false;
-    for (int c; (c = std::fgetc(m_out)) != EOF;) {
+    if (!out_) return false;
+    for (int c; (c = std::fgetc(out_)) != EOF;) {
       if (c == '\n') return true;
       line += static_cast<char>(c);
     }
     return !line.empty();
   }
-  void Interrupt(int signal = SIGINT) { kill(m_pid, signal); }
-  std::string Err() const { return ReadWholeFile(m_errPath); }
+  void Interrupt(int signal = SIGINT) { kill(pid_, signal); }
+  std::string Err() const { return ReadWholeFile(errPath_); }
   // What reached the terminal, after End.
-  const std::string& TerminalText() const { return m_terminalText; }
+  const std::string& TerminalText() const { return terminalText_; }
   // Reads the rest of stdout and waits for the exit; the exit status.
   int End(std::vector<std::string>* rest = nullptr) {
     for (std::string line; ReadLine(line);)
       if (rest) rest->push_back(line);
-    if (m_out) std::fclose(m_out);
-    m_out = nullptr;
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
     // The terminal's text, until the program has closed its side (then reading fails).
     char buffer[4096];
-    for (ssize_t n; m_terminal >= 0 && (n = read(m_terminal, buffer, sizeof buffer)) > 0;)
-      m_terminalText.append(buffer, static_cast<std::size_t>(n));
-    if (m_terminal >= 0) close(m_terminal);
-    m_terminal = -1;
-    if (m_pid <= 0) return m_status;
+    for (ssize_t n; terminal_ >= 0 && (n = read(terminal_, buffer, sizeof buffer)) > 0;)
+      terminalText_.append(buffer, static_cast<std::size_t>(n));
+    if (terminal_ >= 0) close(terminal_);
+    terminal_ = -1;
+    if (pid_ <= 0) return status_;
     int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m_status;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
   }
 
  private:
-  fs::path m_errPath;
-  pid_t m_pid = -1;
-  std::FILE* m_out = nullptr;
-  int m_terminal = -1;
-  std::string m_terminalText;
-  int m_status = -1;
+  fs::path errPath_;
+  pid_t pid_ = -1;
+  std::FILE* out_ = nullptr;
+  int terminal_ = -1;
+  std::string terminalText_;
+  int status_ = -1;
 };
 
 std::vector<std::string> AllLines(Cli& cli, int& status) {
