@@ -33,11 +33,13 @@ int FirstRefusedCell(const SheetRecord& record) {
 
 // One line's cells: a packed row into lines when the field checks take them, else a refusal.
 // True when accepted.
-bool TakeCells(std::span<const std::string_view> cells, std::int32_t line, PhoneLines& lines) {
+// forbiddenPossible as CheckConfigCells takes it.
+bool TakeCells(std::span<const std::string_view> cells, std::int32_t line, PhoneLines& lines,
+               bool forbiddenPossible = true) {
   std::array<std::string_view, kItemCount> items;
   std::string message;
   int item = 0;
-  if (CheckConfigCells(cells, items, message, &item) != 0) {
+  if (CheckConfigCells(cells, items, message, &item, forbiddenPossible) != 0) {
     lines.refused.push_back({line, item, std::move(message)});
     return false;
   }
@@ -53,14 +55,21 @@ PhoneLines ReadCsvPart(const SheetSource& source, std::string_view part, std::in
   CsvReader reader(part);
   CsvRow row;
   std::size_t released = 0;
+  const char* recordStart = reader.Position();
   while (reader.Next(row)) {
+    // Every byte of every cell lies in the record's text (a quoted cell drops quotes only): a
+    // record without a forbidden character anywhere needs no look at each cell for one.
+    const char* recordEnd = reader.Position();
+    const bool forbiddenPossible = HoldsForbiddenCharacter(
+        std::string_view(recordStart, static_cast<std::size_t>(recordEnd - recordStart)));
+    recordStart = recordEnd;
     // A spreadsheet saves a row it considers used but that holds nothing as commas only, and
     // a stray space leaves a row that looks empty: neither is a phone.
     if (!row.IsBlank()) {
       if (!row.problem.empty())
         lines.refused.push_back({row.line, 0, std::string(row.problem)});
       else
-        TakeCells(row.cells, row.line, lines);
+        TakeCells(row.cells, row.line, lines, forbiddenPossible);
     }
     source.ReleaseRead(part, reader.Position(), released, false);
   }

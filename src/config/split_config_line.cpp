@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "config/item_table.h"
 #include "sheets/csv.h"
@@ -25,13 +28,25 @@ std::string ItemText(int item) {
   return std::string(kItems[item - 1].title) + "(item" + std::to_string(item) + ")";
 }
 
-bool HasForbidden(std::string_view value) {
-  for (char c : value)
-    if (kForbidden[static_cast<unsigned char>(c)]) return true;
-  return false;
-}
-
 }  // namespace
+
+bool HoldsForbiddenCharacter(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time against each character; a line almost never holds one.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    __m128i hit = _mm_cmpeq_epi8(bytes, zero);
+    for (char c : {'\\', '+', '=', '%', '#', '@', '$'})
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    if (_mm_movemask_epi8(hit) != 0) return true;
+  }
+#endif
+  bool found = false;
+  for (; i < text.size(); ++i) found |= kForbidden[static_cast<unsigned char>(text[i])];
+  return found;
+}
 
 int SplitConfigLine(std::string_view line, std::vector<PhoneRecord>& records, std::string& message,
                     std::int32_t lineNumber, int* faultyItem) {
@@ -58,7 +73,7 @@ int SplitConfigCells(const std::vector<std::string>& cells, std::vector<PhoneRec
 
 int CheckConfigCells(std::span<const std::string_view> cells,
                      std::array<std::string_view, kItemCount>& accepted, std::string& message,
-                     int* faultyItem) {
+                     int* faultyItem, bool forbiddenPossible) {
   int unused = 0;
   int& fault = faultyItem != nullptr ? *faultyItem : unused;
   fault = 0;
@@ -100,7 +115,7 @@ int CheckConfigCells(std::span<const std::string_view> cells,
       message = ItemText(item) + " setting value too long!";
       return 1;
     }
-    if (HasForbidden(value)) {
+    if (forbiddenPossible && HoldsForbiddenCharacter(value)) {
       fault = item;
       message = ItemText(item) + " include invalid character like[\\,+,=,%,!,#,@,$]!";
       return 1;

@@ -16,9 +16,15 @@
 // The field checks of a row given as views, without making a record: 0 when the row is accepted
 // (items then holds items 1 to 29, views into cells' texts), non-zero with message and
 // faultyItem set as SplitConfigCells sets them. Cells past the 31st are never looked at.
+// forbiddenPossible false: the caller has seen that no cell holds a character no item may hold
+// (HoldsForbiddenCharacter over the row's whole text), and the cells are not looked at for one.
 int CheckConfigCells(std::span<const std::string_view> cells,
                      std::array<std::string_view, kItemCount>& items, std::string& message,
-                     int* faultyItem = nullptr);
+                     int* faultyItem = nullptr, bool forbiddenPossible = true);
+
+// Whether text holds a character that no item from 3 on may hold (backslash, "+", "=", "%",
+// "#", "@", "$" or a zero byte). Fast over a whole line.
+bool HoldsForbiddenCharacter(std::string_view text);
 
 // cells: the row's cells as the sheet reader gave them (a quoted CSV cell without its quotes);
 // cells past the 31st are never looked at. Otherwise as SplitConfigLine.

@@ -93,9 +93,10 @@ bool CsvReader::Next(CsvRow& row) {
         lineEndAt = p.data() + lineEnd;
       }
     }
-    const std::size_t toLineEnd = static_cast<std::size_t>(lineEndAt - p.data());
-    std::size_t end = p.substr(0, toLineEnd).find(',');
-    if (end == std::string_view::npos) end = toLineEnd;
+    // Cells are a few bytes long: a plain loop finds the comma sooner than a library call.
+    const char* comma = p.data();
+    while (comma != lineEndAt && *comma != ',') ++comma;
+    const auto end = static_cast<std::size_t>(comma - p.data());
     std::string_view tail = p.substr(0, end);
     const bool lineEnds = end == p.size() || p[end] == '\n';
     if (lineEnds && !tail.empty() && tail.back() == '\r' && end < p.size()) tail.remove_suffix(1);

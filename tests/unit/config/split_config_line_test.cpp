@@ -95,3 +95,22 @@ TEST(SplitConfigLine, RecordHoldsTheItemsAsWritten) {
 }
 
 }  // namespace
+
+// The whole-line look for a forbidden character, which lets the load skip the look at each
+// cell: every character at every place of a line that is read many bytes at a time.
+TEST(HoldsForbiddenCharacter, FindsEachCharacterAnywhereInALine) {
+  const std::string clean = "-,-,00:1f:c6:00:00:01,10.0.0.1,100001,user1,Secr3t7,255.0.0.0,x";
+  EXPECT_FALSE(HoldsForbiddenCharacter(clean));
+  EXPECT_FALSE(HoldsForbiddenCharacter(""));
+  for (char c : std::string_view("\\+=%#@$\0", 8)) {
+    for (std::size_t at = 0; at < clean.size(); ++at) {
+      std::string line = clean;
+      line[at] = c;
+      EXPECT_TRUE(HoldsForbiddenCharacter(line)) << static_cast<int>(c) << " at " << at;
+      EXPECT_TRUE(HoldsForbiddenCharacter(std::string_view(line).substr(at))) << at;
+    }
+  }
+  // Bytes of 0x80 and above (CP932 text) and the other ASCII signs are allowed.
+  EXPECT_FALSE(
+      HoldsForbiddenCharacter("\x82\xa0\x83\x41!&*()-_[]{};:'\"<>,./?|~`^ abc 0123456789"));
+}
