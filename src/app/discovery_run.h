@@ -18,7 +18,7 @@ class DiscoveryRun {
   void SetWake(std::function<void()> wake) { discovery_.SetWake(std::move(wake)); }
 
   // Replies count from each probe until this long after it (PhoneDiscovery's default
-  // otherwise). Set before Start; ProbeFor sets its own wait.
+  // otherwise). Any time; ProbeFor sets its own wait.
   void SetAnswerWait(std::chrono::milliseconds wait) { discovery_.SetAnswerWait(wait); }
 
   // Listens on localAddress (network order; nothing: the default choice) and sends the first

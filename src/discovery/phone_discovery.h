@@ -47,10 +47,16 @@ class PhoneDiscovery {
 
   // A phone answers a probe within a second; anyone on the LAN may send a "reply" at any
   // time. Replies count only from a probe until this long after it; later ones are dropped
-  // until the next probe. Set before Start.
+  // until the next probe. Any thread, any time: a new wait applies to the probe already out.
   static constexpr std::chrono::milliseconds kDefaultAnswerWait{10000};
-  void SetAnswerWait(std::chrono::milliseconds wait) { answerWait_ = wait; }
-  std::chrono::milliseconds AnswerWait() const { return answerWait_; }
+  void SetAnswerWait(std::chrono::milliseconds wait) {
+    std::lock_guard lock(mutex_);
+    answerWait_ = wait;
+  }
+  std::chrono::milliseconds AnswerWait() const {
+    std::lock_guard lock(mutex_);
+    return answerWait_;
+  }
 
   // Enters the listener on localAddress (network order; nothing: the default choice) and sends
   // the first probe. Returns once both are done. False when there is no event loop.

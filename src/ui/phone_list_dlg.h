@@ -38,6 +38,7 @@ class CPhoneListDlg : public wxDialog {
   // The note beside the list: empty, or why some phones that replied are not listed.
   std::string Note() const;
   const DiscoveryRun& Discovery() const { return discovery_; }
+  DiscoveryRun& Discovery() { return discovery_; }
 
  private:
   // The one place where discovery's events reach the window.

@@ -18,7 +18,7 @@ class ProblemsListCtrl : public wxListCtrl {
   explicit ProblemsListCtrl(wxWindow* parent)
       : wxListCtrl(parent, kProblemsListId, wxDefaultPosition, wxDefaultSize,
                    wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {}
-  void Show(const ProblemList& problems) {
+  void ShowEntries(const ProblemList& problems) {
     problems_ = &problems;
     SetItemCount(static_cast<long>(problems.Entries().size()));
     Refresh();
@@ -68,7 +68,7 @@ CProblemsPanel::CProblemsPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
 
 void CProblemsPanel::ShowProblems(const ProblemList& problems) {
   problems_ = &problems;
-  static_cast<ProblemsListCtrl*>(list_)->Show(problems);
+  static_cast<ProblemsListCtrl*>(list_)->ShowEntries(problems);
   title_->SetLabel(wxString::FromUTF8(problems.CountText() +
                                       " \xE2\x80\x94 double-click one to select its phone"));
   Layout();

@@ -7,6 +7,7 @@
 #include <wx/listctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,9 @@ TEST_F(PhoneListTest, AFullListSaysSo) {
   RunPhoneList([&](CPhoneListDlg& dialog) {
     wxListCtrl& list = dialog.List();
     EXPECT_EQ(dialog.Note(), "");
+    // The flood goes out as fast as the window lists it, which in a sanitizer build on a small
+    // machine takes longer than a probe's answer wait: the probe waits for all of it.
+    dialog.Discovery().SetAnswerWait(std::chrono::minutes(10));
     CraftedReplies replies(INADDR_LOOPBACK);
     EXPECT_TRUE(replies.SendAll(
         kMaxPhoneRows + 100,

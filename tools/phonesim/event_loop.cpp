@@ -115,8 +115,11 @@ bool EventLoop::Run() {
     const int n = Wait(events.data(), static_cast<int>(events.size()));
     if (n < 0 && errno != EINTR) return false;
     for (int i = 0; i < n && !stopping_; ++i) {
-      // A handler may unwatch others (or itself): look each one up afresh and call a copy.
-      const auto it = watches_.find(events[static_cast<std::size_t>(i)].data.u64);
+      // A handler may unwatch others (or itself): look each one up afresh and call a copy. The
+      // key is copied out first: epoll_event is packed, so its field is not aligned for a
+      // reference.
+      const std::uint64_t key = events[static_cast<std::size_t>(i)].data.u64;
+      const auto it = watches_.find(key);
       if (it == watches_.end()) continue;
       FdHandler handler = it->second.handler;
       handler(events[static_cast<std::size_t>(i)].events);

@@ -24,7 +24,7 @@ struct Notice {
   ConnectError error = ConnectError::kNone;  // kConnect
 };
 
-class SocketOwner : private CTcpSocket::Owner {
+class SocketOwner final : private CTcpSocket::Owner {
  public:
   SocketOwner() {
     Run([this] { socket_ = std::make_unique<CTcpSocket>(loop_); });
