@@ -75,6 +75,15 @@ bool UpperEquals(std::string_view text, std::string_view upper) {
   return text.size() == upper.size() && UpperStartsWith(text, upper);
 }
 
+bool UpperEquals(std::string_view text, const char* upper) {
+  for (const char c : text) {
+    if (*upper == '\0' || (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != *upper)
+      return false;
+    ++upper;
+  }
+  return *upper == '\0';
+}
+
 bool CheckMaxLength(std::string_view text, int max) {
   return max >= 0 && text.size() <= static_cast<std::size_t>(max);
 }

@@ -13,6 +13,8 @@ long long DecimalValue(std::string_view text);
 std::string UpperCopy(std::string_view text);
 // Whether text's upper-case copy equals upper (which is upper case), without making the copy.
 bool UpperEquals(std::string_view text, std::string_view upper);
+// The same for a keyword of the item table, without measuring it first.
+bool UpperEquals(std::string_view text, const char* upper);
 // The same for the start of text.
 bool UpperStartsWith(std::string_view text, std::string_view upper);
 

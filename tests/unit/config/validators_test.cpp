@@ -130,3 +130,36 @@ TEST(Validators, NtpServerAddressLooksAtFourNumbersOnly) {
 }
 
 }  // namespace
+
+// Comparing as if upper-cased: only a-z change, the whole text counts (a zero byte too), and
+// both forms of the upper-case text agree.
+TEST(UpperEquals, MatchesTheUpperCaseCopyOnly) {
+  struct Case {
+    std::string text;
+    const char* upper;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"enable", "ENABLE", true},
+      {"EnAbLe", "ENABLE", true},
+      {"ENABLE", "ENABLE", true},
+      {"ENABL", "ENABLE", false},
+      {"ENABLEX", "ENABLE", false},
+      {"", "ENABLE", false},
+      {"", "", true},
+      {"x", "", false},
+      {std::string("ENA\0", 4), "ENA", false},
+      {"\xe9", "\xc9", false},
+      {"tone3", "TONE3", true},
+      {"null ", "NULL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UpperEquals(c.text, c.upper), c.equal);
+    EXPECT_EQ(UpperEquals(c.text, std::string_view(c.upper)), c.equal);
+    EXPECT_EQ(UpperCopy(c.text) == c.upper, c.equal);
+  }
+  EXPECT_TRUE(UpperStartsWith("tone12", "TONE"));
+  EXPECT_FALSE(UpperStartsWith("ton", "TONE"));
+  EXPECT_FALSE(UpperStartsWith("t0ne1", "TONE"));
+}
