@@ -263,6 +263,20 @@ TEST(ReadConfigFileText, StopsAtTheLimit) {
             ConfigFileRead::kTooLarge);
 }
 
+// A file large enough to be read on every core at once comes out byte for byte, its last
+// piece short, and the limit still holds.
+TEST(ReadConfigFileText, ALargeFileReadInPiecesIsWhole) {
+  const TempDir dir("large-file");
+  const std::filesystem::path path = dir.path() / "large.csv";
+  std::string bytes((std::size_t{20} << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) >> 7);
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string text;
+  ASSERT_EQ(ReadConfigFileText(path, text, bytes.size()), ConfigFileRead::kRead);
+  EXPECT_TRUE(text == bytes);
+  EXPECT_EQ(ReadConfigFileText(path, text, bytes.size() - 1), ConfigFileRead::kTooLarge);
+}
+
 // Pass 2 shows its message from its own thread after the log is complete; the session is not
 // idle until the message is answered, and File > Open does nothing meanwhile.
 TEST_F(LoadTest, PassTwoRunsOnItsOwnThread) {
