@@ -14,6 +14,9 @@ if(TELVIRA_SANITIZE)
          -fno-sanitize-recover=undefined,float-cast-overflow)
   endif()
   add_compile_options(${sanitize_flags})
+  # For the few tests whose margins or checks differ in an instrumented build (GCC and clang name
+  # their own sanitizer macros differently).
+  add_compile_definitions(TELVIRA_SANITIZED=1)
   # -O1 and line tables only: the sanitizers' own advice for readable reports, and it halves the
   # build of these trees (they come after the build type's flags, so they win).
   add_compile_options(-O1 -g1)

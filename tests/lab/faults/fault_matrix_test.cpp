@@ -59,7 +59,7 @@ constexpr int kProbeMs = 500 + 4000;  // the pause before the probe and its wind
 // What a run costs beyond its waits: the healthy steps, the files, starting a loader. The
 // sanitizers make each of those steps several times slower (as they do the tests' time limits);
 // the waits stay what they are.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TELVIRA_SANITIZED
 constexpr int kInstrumentedSlowdown = 3;
 #else
 constexpr int kInstrumentedSlowdown = 1;
