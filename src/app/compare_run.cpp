@@ -113,7 +113,7 @@ void CompareRun::CompareProc() {
   }
   std::string summary = CompareSummary(compares_);
   if (!reportPath_.empty()) summary += "\nPlease check the diff report " + reportPath_ + "!";
-  host_.ShowMessage(summary, MessageStyle::kInformation);
+  ShowEndMessage(summary, MessageStyle::kInformation);
   PushRunEnded();
 }
 

@@ -187,7 +187,7 @@ void FirmwareRun::FirmwareProc() {
   } else {
     host_.ShowMessage("Open " + plan_.exchange.logName + " file error!", MessageStyle::kError);
   }
-  host_.ShowMessage(kFirmwareRunEndText, MessageStyle::kInformation);
+  ShowEndMessage(kFirmwareRunEndText, MessageStyle::kInformation);
   // The last act of the thread: after this the front end may finish the run at any moment.
   PushRunEnded();
 }

@@ -134,8 +134,8 @@ void RestoreRun::RestoreProc() {
   const auto logName =
       CreateNewTextFile(log, outputDir_, FormatLocalTime("Log%y-%m-%d-%H-%M-%S"), ".txt");
   if (!logName) {
-    host_.ShowMessage("The update log file could not be created in " + outputDir_ + "!",
-                      MessageStyle::kError);
+    ShowEndMessage("The update log file could not be created in " + outputDir_ + "!",
+                   MessageStyle::kError);
     PushRunEnded();
     return;
   }
@@ -205,7 +205,7 @@ void RestoreRun::RestoreProc() {
     log.Write(FormatLocalTime(kReportTimeFormat) + "\n" + summary);
     if (!log.Close()) NoteFileProblem(FileProblem("The update log file", result_.logPath));
   }
-  host_.ShowMessage(summary, MessageStyle::kInformation);
+  ShowEndMessage(summary, MessageStyle::kInformation);
   PushRunEnded();
 }
 

@@ -63,6 +63,7 @@ void RunBase::NoteFileProblem(const std::string& problem) {
 }
 
 void RunBase::PushRunEnded() {
+  ending_ = true;
   {
     std::lock_guard lock(problemMutex_);
     result_.fileProblems = fileProblems_;
@@ -73,6 +74,13 @@ void RunBase::PushRunEnded() {
     host_.ShowMessage(text + "\n", MessageStyle::kError);
   }
   events_.Push({RunEvent::Kind::kRunEnded, -1, {}});
+}
+
+void RunBase::ShowEndMessage(const std::string& text, MessageStyle style) {
+  // Set before the box shows: by the time its answer lets the user press anything else, a close
+  // sees that the run is ending.
+  ending_ = true;
+  host_.ShowMessage(text, style);
 }
 
 PhoneOutcome RunBase::PhoneOf(int row) const {

@@ -16,6 +16,7 @@
 
 #include "app/run_events.h"
 #include "app/run_result.h"
+#include "platform/question.h"
 
 class Session;
 class UiHost;
@@ -50,6 +51,10 @@ class RunBase {
 
   bool Started() const { return thread_.joinable() || finished_; }
   bool Finished() const { return finished_; }
+  // Any thread: the run has shown its end-of-run box, or is past it. Nothing of it is left for
+  // the user then but that box and its file problems: a close asked now can wait for kRunEnded
+  // instead of being refused as "busy".
+  bool Ending() const { return ending_; }
   // Whole after Finish().
   const RunResult& Result() const { return result_; }
 
@@ -60,6 +65,8 @@ class RunBase {
   // The run's last act: an error box names each file it could not write whole (the result
   // keeps them), then kRunEnded.
   void PushRunEnded();
+  // The run's end-of-run box, just before PushRunEnded().
+  void ShowEndMessage(const std::string& text, MessageStyle style);
   // Any thread of the run: a file that could not be written whole ("the update log file ...
   // could not be written whole (No space left on device)").
   void NoteFileProblem(const std::string& problem);
@@ -72,6 +79,7 @@ class RunBase {
   UiHost& host_;
   RunEventQueue events_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> ending_{false};
   RunResult result_;  // written by the run's thread until its last event
   std::mutex problemMutex_;
   std::vector<std::string> fileProblems_;

@@ -93,7 +93,7 @@ void SettingRun::UpdateSettingProc() {
   result_.logPath = logPath;
   TextFileWriter log;
   if (!log.Open(logPath, TextFileWriter::kAppendExisting)) {
-    host_.ShowMessage("Open " + logName + " file error!", MessageStyle::kError);
+    ShowEndMessage("Open " + logName + " file error!", MessageStyle::kError);
     PushRunEnded();
     return;
   }
@@ -155,7 +155,7 @@ void SettingRun::UpdateSettingProc() {
   } else {
     host_.ShowMessage("Open " + logName + " file error!", MessageStyle::kError);
   }
-  host_.ShowMessage(summary, MessageStyle::kInformation);
+  ShowEndMessage(summary, MessageStyle::kInformation);
   // The last act of the thread: after this the front end may finish the run at any moment.
   PushRunEnded();
 }

@@ -597,6 +597,13 @@ void CMainDlg::OnStopSignal() {
 
 void CMainDlg::OnClose(wxCloseEvent& event) {
   if (session_.bBusy && event.CanVeto()) {
+    // Past the end-of-run box the run only has its end to post: the close waits for that (the
+    // box's answer and the thread's last event race with the next key).
+    if (run_ && run_->Ending()) {
+      closeWhenRunEnds_ = true;
+      event.Veto();
+      return;
+    }
     MayCloseMainWindow(session_, *host_);
     event.Veto();
     return;

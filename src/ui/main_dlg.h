@@ -164,8 +164,8 @@ class CMainDlg : public wxFrame {
   int tableListener_ = 0;
   int openMenus_ = 0;  // menus of the menu bar or popups now open
   bool opened_ = false;
-  bool closeWhenLoadEnds_ = false;            // a close came while a load ran
-  bool closeWhenRunEnds_ = false;             // a stop signal came while a run went on
-  wxTimer stopSignalTimer_;                   // the stop goes on once a dialog's loop has returned
+  bool closeWhenLoadEnds_ = false;  // a close came while a load ran
+  bool closeWhenRunEnds_ = false;   // a stop signal, or a close past the end-of-run box, came
+  wxTimer stopSignalTimer_;         // the stop goes on once a dialog's loop has returned
   std::unique_ptr<StopSignals> stopSignals_;  // SIGTERM and SIGHUP, from Init on
 };
