@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,11 @@ class FleetPush : public testing::Test {
     std::vector<int> rows;
     for (std::size_t i = 0; i < fleet_.size(); ++i) rows.push_back(static_cast<int>(i));
     SettingRun run(*session_, *ui_);
+    // Workers show their phones' boxes on their own threads.
+    ui_->OnMessage([&run](const ShownMessage&) {
+      std::lock_guard lock(endingMutex_);
+      endingAtBox_.push_back(run.Ending());
+    });
     std::optional<RunPlan> plan = AskSettingPlan(
         *session_, *ui_,
         [](UpdateSettingOptions& options) {
@@ -171,6 +178,7 @@ class FleetPush : public testing::Test {
         rows);
     ASSERT_TRUE(plan && run.Start(std::move(*plan)));
     run.FollowToEnd();
+    ui_->OnMessage({});
     result_ = run.Result();
   }
   static void TearDownTestSuite() {
@@ -195,6 +203,8 @@ class FleetPush : public testing::Test {
   static inline RunResult result_;
   static inline std::map<std::string, Block> before_;
   static inline std::size_t logBeforeRun_ = 0;
+  static inline std::mutex endingMutex_;
+  static inline std::vector<bool> endingAtBox_;  // run.Ending() as each box showed
 };
 
 const std::string kLabel = "Config&PhoneBook&FDB";
@@ -221,6 +231,14 @@ TEST_F(FleetPush, MessagesInOrder) {
   ASSERT_GE(texts.size(), want.size());
   texts.erase(texts.begin(), texts.end() - static_cast<long>(want.size()));
   EXPECT_EQ(texts, want);
+}
+
+// A close asked past the end-of-run box waits for the run's end instead of being refused as
+// busy: only that box finds the run ending, no phone's box does.
+TEST_F(FleetPush, OnlyTheEndOfRunBoxFindsTheRunEnding) {
+  ASSERT_GE(endingAtBox_.size(), 4u);  // the plan's note, the failed phones', the end-of-run box
+  EXPECT_TRUE(endingAtBox_.back());
+  EXPECT_EQ(std::count(endingAtBox_.begin(), endingAtBox_.end(), true), 1);
 }
 
 TEST_F(FleetPush, UpdateReportHasEachPhonesEntries) {
