@@ -33,6 +33,21 @@ FleetHeadings() {
   echo "Update result,Update time,MAC address,IP address,Phone#,Digest Authentication ID,Digest Authentication Password,Subnet mask,Default gateway,Primary DNS server IP,Secondary DNS server IP,Use SIP server,SIP server IP address,SIP domain name,DTMF Relay,SIP Dest Port#,SIP Listen Port#,RTP Port#,RTP TOS,Ring Tone,Codec,Handset volume,Speaker volume,VAD,AEC,NTP server address,Time zone,Use FDB,Update firmware"
 }
 
+# fleet.csv with a phone for each lab host number given (192.168.1.HOST), all alike but for
+# their address, number and account.
+LabFleet() {
+  local host
+  {
+    FleetHeadings
+    for host in "$@"; do
+      echo "-,-,00:1f:c6:3a:30:$host,192.168.1.$host,40$host,ext40$host,pw40$host,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,192.168.1.5,voip.office.lan,RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.1,61,NO,NO"
+    done
+  } >fleet.csv
+}
+
+# The message boxes Telvira shows (their title is the program's name), one window id a line.
+boxes() { xdotool search --onlyvisible --name '^Telvira$' 2>/dev/null; }
+
 # The file chooser starts at $work/fleet.csv, so Enter in it opens that file.
 ChooserStartsAtFleet() {
   mkdir -p -m 700 "$TELVIRA_HKCU/Brenmark/Telvira/ConfigFile"

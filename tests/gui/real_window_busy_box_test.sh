@@ -15,16 +15,10 @@ else
 fi
 
 # Three slow phones of the lab; the file chooser starts at this file, so Enter opens it.
-{
-  FleetHeadings
-  for host in 11 12 13; do
-    echo "-,-,00:1f:c6:3a:30:$host,192.168.1.$host,40$host,ext40$host,pw40$host,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,192.168.1.5,voip.office.lan,RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.1,61,NO,NO"
-  done
-} >fleet.csv
+LabFleet 11 12 13
 ChooserStartsAtFleet
 StartTelvira
 
-boxes() { xdotool search --onlyvisible --name '^Telvira$' 2>/dev/null; }
 one_box() { [ "$(boxes | wc -l)" -eq 1 ]; }
 no_box() { [ -z "$(boxes)" ]; }
 

@@ -10,16 +10,10 @@ set -uo pipefail
 . "$(dirname "$0")/real_window.sh"
 RealWindowSetUp signal 20 lab
 
-{
-  FleetHeadings
-  for host in 11 12 13 14 15 16; do
-    echo "-,-,00:1f:c6:3a:30:$host,192.168.1.$host,40$host,ext40$host,pw40$host,255.255.255.0,192.168.1.1,192.168.1.1,NULL,ENABLE,192.168.1.5,voip.office.lan,RFC2833,5060,5060,10000,184,Tone1,G.711U,20,8,DISABLE,ENABLE,192.168.1.1,61,NO,NO"
-  done
-} >fleet.csv
+LabFleet 11 12 13 14 15 16
 ChooserStartsAtFleet
 StartTelvira
 
-boxes() { xdotool search --onlyvisible --name '^Telvira$' 2>/dev/null; }
 EndedWithZero() {
   until_true ended || fail "$1: Telvira did not end"
   wait "$pid"

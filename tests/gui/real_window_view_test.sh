@@ -24,7 +24,6 @@ row() {
 ChooserStartsAtFleet
 StartTelvira
 
-boxes() { xdotool search --onlyvisible --name '^Telvira$' 2>/dev/null | wc -l; }
 # The addresses in the results table, in its order.
 table_addresses() { tail -n +3 "$(table)" | cut -d, -f4 | tr '\n' ' '; }
 
@@ -58,7 +57,7 @@ run_selected() {
   until_true gone '^Update Setting Option$' || fail "the dialog did not end with OK"
   until_true table_written || fail "the run wrote no results table"
   until_true shown '^Telvira$' || fail "no summary box"
-  [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes at the end of the run"
+  [ "$(boxes | wc -l)" -eq 1 ] || fail "$(boxes | wc -l) boxes at the end of the run"
   xdotool key Return
   until_true gone '^Telvira$' || fail "the summary box stayed"
 }
