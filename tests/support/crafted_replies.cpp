@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "discovery/phone_reply.h"
+#include "phonesim/send_from.h"
 
 namespace {
 constexpr std::uint32_t kFirstSender = 0x7F010000;  // 127.1.0.0
@@ -30,23 +31,8 @@ bool CraftedReplies::Send(std::uint32_t index) {
   to.sin_family = AF_INET;
   to.sin_port = htons(kReplyPort);
   to.sin_addr.s_addr = htonl(to_);
-  iovec part{reply, sizeof reply};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr message{};
-  message.msg_name = &to;
-  message.msg_namelen = sizeof to;
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = IPPROTO_IP;
-  header->cmsg_type = IP_PKTINFO;
-  header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-  in_pktinfo info{};
-  info.ipi_spec_dst.s_addr = from;  // this datagram's source address
-  std::memcpy(CMSG_DATA(header), &info, sizeof info);
-  return fd_ >= 0 && sendmsg(fd_, &message, 0) == static_cast<ssize_t>(sizeof reply);
+  return fd_ >= 0 && phonesim::SendFrom(fd_, to, from, reply, sizeof reply) ==
+                         static_cast<ssize_t>(sizeof reply);
 }
 
 bool CraftedReplies::SendAll(std::uint32_t count,

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "phone_mac.h"
+#include "send_from.h"
 
 namespace phonesim {
 
@@ -156,23 +157,7 @@ void DiscoveryResponder::Send() {
     to.sin_port = htons(kReplyPort);
     to.sin_addr.s_addr = reply.to;
     // The phone's own address as the source, as a phone with that address would send it.
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    iovec part{const_cast<std::uint8_t*>(reply.bytes.data()), reply.bytes.size()};
-    msghdr header{};
-    header.msg_name = &to;
-    header.msg_namelen = sizeof to;
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&header);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = htonl(reply.from);
-    std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    if (sendmsg(sendFd_, &header, 0) < 0) {
+    if (SendFrom(sendFd_, to, htonl(reply.from), reply.bytes.data(), reply.bytes.size()) < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
         loop_.Modify(sendWatch_, EPOLLOUT);
         return;
