@@ -96,7 +96,7 @@ class LoadWindowApp : public wxApp {
     last_ = now;
     ++figures_.ticks;
     // The load has ended once its end has reached the window and the list shows the phones.
-    const bool ended = !window_->State().bPass2Running && window_->PhoneList().GetItemCount() > 0;
+    const bool ended = !window_->Loading() && window_->PhoneList().GetItemCount() > 0;
     const bool late = now - start_ > std::chrono::minutes(2);
     if (!ended && !late) return;
     timer_.Stop();

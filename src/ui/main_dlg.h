@@ -57,6 +57,9 @@ class CMainDlg : public wxFrame {
   const RunWatch& Watch() const { return watch_; }
   // The window's session: the loaded file, the phone table, the dialogs' last choices.
   Session& State() { return session_; }
+  // A load runs, or its end has not reached the window yet (the table, its title and the
+  // problems list are the last load's once this is false).
+  bool Loading() const { return menus_.Loading(); }
   // The rows the last run command took, whether its dialog then ended with OK or not.
   const std::vector<int>& LastWorkList() const { return lastWorkList_; }
 

@@ -62,6 +62,8 @@ class MenuStanding {
   // checks passed too; a load that ended before (the file could not be read, no update log, no
   // header) gives back Open only, and leaves the updates as they were unless the table is empty.
   void OnLoadEnded(const LoadOutcome& outcome, int rows);
+  // From a load's start until its end has been taken in here.
+  bool Loading() const { return loading_; }
   // File > Close emptied the table: nothing to update. Not during a load, which Close waits for.
   void OnFileClosed() {
     if (!loading_) settingMayRun_ = firmwareMayRun_ = false;

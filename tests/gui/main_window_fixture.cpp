@@ -39,7 +39,8 @@ void MainWindowTest::TearDown() {
 void MainWindowTest::Load(const std::string& path) {
   script.QueueFile(path);
   SendCommand(*window, cmd::kOpen);
-  ASSERT_TRUE(WaitUntil([this] { return !window->State().bPass2Running.load(); }, 30000));
+  // The load's thread ends before the window takes in its end: wait for the window.
+  ASSERT_TRUE(WaitUntil([this] { return !window->Loading(); }, 30000));
   Pump();
 }
 

@@ -154,8 +154,7 @@ TEST_F(MainWindowTest, TheLoadsProblemsAreListedAndADoubleClickSelectsTheirRow) 
   wxCommandEvent again(wxEVT_MENU, kRecentFileId);
   again.SetEventObject(window);
   window->ProcessWindowEvent(again);
-  ASSERT_TRUE(WaitUntil([this] { return !window->State().bPass2Running.load(); }, 30000));
-  Pump();
+  ASSERT_TRUE(WaitUntil([this] { return !window->Loading(); }, 30000));
   EXPECT_TRUE(script.ChooserCalls().empty());
   EXPECT_EQ(window->State().phoneTable.RowCount(), 2);
   EXPECT_EQ(window->Problems().Entries().size(), 3u);
