@@ -87,11 +87,21 @@ table_written() { [ -n "$(table)" ]; }
 
 WaitForMainWindow() { until_true main_window_shown || fail "the main window did not show"; }
 
+# Sends keys to the shown window of that title once it has the keyboard: a new window is mapped
+# before it has the focus, and keys sent in between go to the window under it.
+KeysTo() { # TITLE KEY...
+  local title=$1 id
+  shift
+  id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)
+  [ -n "$id" ] || return 1
+  timeout "$((wait_tenths / 10))" xdotool windowfocus --sync "$id" key "$@"
+}
+
 # File > Open, and Enter in the chooser.
 OpenFleet() {
   xdotool windowfocus --sync "$window" key alt+f o
   until_true shown '^Open$' || fail "File > Open showed no chooser"
-  xdotool key Return
+  KeysTo '^Open$' Return || fail "the chooser did not take the keyboard"
   until_true gone '^Open$' || fail "the chooser did not take the file"
 }
 
@@ -108,7 +118,7 @@ UpdateSettingWithOk() {
     xdotool key Escape
   done
   [ $opened -eq 1 ] || fail "Tools > Update Setting showed no dialog"
-  xdotool key space alt+o
+  KeysTo '^Update Setting Option$' space alt+o || fail "the dialog did not take the keyboard"
   until_true gone '^Update Setting Option$' || fail "the dialog did not end with OK"
 }
 

@@ -26,7 +26,7 @@ grep -q '^Success: Config,' "$(table)" || fail "the phone in flight did not fini
 
 # The summary box, then Esc ends the program.
 until_true shown '^Telvira$' || fail "no summary box"
-xdotool key Return
+KeysTo '^Telvira$' Return || fail "the summary box did not take the keyboard"
 until_true gone '^Telvira$' || fail "the summary box stayed"
 EndWithEsc
 echo "real window stop key: ok ($stopped phones not updated)"

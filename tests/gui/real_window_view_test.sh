@@ -32,7 +32,7 @@ xdotool windowmove --sync "$window" 0 0
 OpenFleet
 # The refused line's box, then the title names the file.
 until_true shown '^Telvira$' || fail "no box for the refused line"
-xdotool key Return
+KeysTo '^Telvira$' Return || fail "the refused line's box did not take the keyboard"
 until_true shown '^fleet\.csv - Telvira Version2\.2$' || fail "the title does not name the file"
 
 # Runs "update selected setting" from the context menu (the keyboard's menu key) with Update
@@ -51,14 +51,14 @@ run_selected() {
     xdotool key Escape
   done
   [ $opened -eq 1 ] || fail "update selected setting showed no dialog"
-  xdotool key space
+  KeysTo '^Update Setting Option$' space || fail "the dialog did not take the keyboard"
   [ "${1:-}" = stop-off ] && xdotool key alt+t
   xdotool key alt+o
   until_true gone '^Update Setting Option$' || fail "the dialog did not end with OK"
   until_true table_written || fail "the run wrote no results table"
   until_true shown '^Telvira$' || fail "no summary box"
   [ "$(boxes | wc -l)" -eq 1 ] || fail "$(boxes | wc -l) boxes at the end of the run"
-  xdotool key Return
+  KeysTo '^Telvira$' Return || fail "the summary box did not take the keyboard"
   until_true gone '^Telvira$' || fail "the summary box stayed"
 }
 
