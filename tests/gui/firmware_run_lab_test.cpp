@@ -17,30 +17,13 @@
 #include "ui/command_ids.h"
 #include "ui/phone_list_ctrl.h"
 
-// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
 // The places of the loaders' progress windows now on the screen ("Wait[<address>]...").
 std::set<std::pair<int, int>> ProgressWindowPlaces() {
   std::set<std::pair<int, int>> places;
-  Display* display = wxGetX11Display();
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return places;
-  for (unsigned i = 0; i < count; ++i) {
-    char* name = nullptr;
-    XWindowAttributes attributes;
-    if (XFetchName(display, children[i], &name) && name != nullptr &&
-        std::string(name).rfind("Wait[", 0) == 0 &&
-        XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable)
-      places.insert({attributes.x, attributes.y});
-    if (name != nullptr) XFree(name);
-  }
-  if (children != nullptr) XFree(children);
+  for (const ScreenWindow& w : ScreenWindows())
+    if (w.title.rfind("Wait[", 0) == 0 && w.viewable) places.insert({w.x, w.y});
   return places;
 }
 
@@ -71,7 +54,7 @@ TEST_F(MainWindowTest, FirmwareRunFromTheContextMenu) {
   for (int row = 0; row < 4; ++row) EXPECT_EQ(Shown(row, 0), "firmware,updating...") << row;
   EXPECT_EQ(Shown(4, 0), "Skip update firmware by user configuration");
   EXPECT_FALSE(MenuEnabled(*window, cmd::kUpdateFirmware));
-  XSync(wxGetX11Display(), False);
+  SyncWithScreen();
   const std::filesystem::path shots =
       std::getenv("TELVIRA_GUI_SHOTS") ? std::getenv("TELVIRA_GUI_SHOTS") : TELVIRA_GUI_SHOTS;
   std::filesystem::create_directories(shots);

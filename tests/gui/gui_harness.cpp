@@ -122,24 +122,42 @@ namespace {
 // Whether the X server holds a top-level window with this title at this size. wx takes a new
 // size at once; the server's window, and with it what a screenshot can show, follows later.
 bool ServerHasWindowAt(const std::string& title, const wxSize& size) {
-  Display* display = wxGetX11Display();
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
-  bool found = false;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    XWindowAttributes attributes;
-    found = XFetchName(display, children[i], &name) && name != nullptr && title == name &&
-            XGetWindowAttributes(display, children[i], &attributes) && attributes.width == size.x &&
-            attributes.height == size.y;
-    if (name != nullptr) XFree(name);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  for (const ScreenWindow& w : ScreenWindows())
+    if (w.title == title && w.width == size.x && w.height == size.y) return true;
+  return false;
 }
 
+// X's "no such window" for a window that went between the listing and the look at it: expected
+// there, and it must not end the program (GDK's own handler would).
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
+
+std::vector<ScreenWindow> ScreenWindows() {
+  Display* display = wxGetX11Display();
+  XSync(display, False);  // this program's own requests so far meet their own handler
+  const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  std::vector<ScreenWindow> windows;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes;
+      if (XFetchName(display, children[i], &name) && name != nullptr &&
+          XGetWindowAttributes(display, children[i], &attributes))
+        windows.push_back({name, attributes.x, attributes.y, attributes.width, attributes.height,
+                           attributes.map_state == IsViewable});
+      if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XSync(display, False);  // the walk's errors arrive before its handler goes
+  XSetErrorHandler(previous);
+  return windows;
+}
+
+void SyncWithScreen() { XSync(wxGetX11Display(), False); }
 
 std::string SaveScreenshot(wxWindow& window, const std::string& fileName) {
   window.Raise();
@@ -153,7 +171,7 @@ std::string SaveScreenshot(wxWindow& window, const std::string& fileName) {
   Pump();
   // A round trip to the X server: it has carried out every drawing request sent so far, so
   // the screen that import reads below shows them.
-  XSync(wxGetX11Display(), False);
+  SyncWithScreen();
   const char* dir = std::getenv("TELVIRA_GUI_SHOTS");
   std::filesystem::path folder = dir != nullptr && *dir ? dir : TELVIRA_GUI_SHOTS;
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/scripted_ui_host.h"
 #include "ui/wx_ui_host.h"
@@ -52,6 +53,18 @@ template <typename T>
 T* Control(wxWindow& window, int id) {
   return dynamic_cast<T*>(window.FindWindow(id));
 }
+
+// A top-level window on the X server's screen now, whichever program's it is.
+struct ScreenWindow {
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+};
+// The screen's top-level windows. A window that goes while they are listed is left out (another
+// program's windows come and go as they please).
+std::vector<ScreenWindow> ScreenWindows();
+// Returns once the X server has carried out every request this program has sent so far.
+void SyncWithScreen();
 
 // Saves a PNG of the window as it is on the screen (menu bar included) under the screenshot
 // folder; returns the file's path, empty on failure.
