@@ -117,6 +117,28 @@ class FirmwareLab : public testing::Test {
     image = bytes;
     std::ofstream(imagePath, std::ios::binary) << image;
   }
+  // Starts `telvira-cli firmware --loaders 1 FILE` in dir with its stdout on a pipe, whose read
+  // end it returns; ownGroup: in a process group of its own, as a shell gives a foreground job.
+  pid_t StartOneLoaderRun(const fs::path& dir, const std::string& file, bool ownGroup,
+                          int& stdoutFd) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (ownGroup) setpgid(0, 0);
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", imagePath.c_str(), "--loaders",
+            "1", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    if (ownGroup) setpgid(pid, pid);
+    stdoutFd = out[0];
+    return pid;
+  }
+
   TempDir scratch{"telvira-fw-lab"};
   fs::path imagePath = scratch.path() / "fw image ü.bin";
   std::string image;
@@ -280,20 +302,9 @@ TEST_F(FirmwareLab, CtrlCLetsTheLoaderInFlightFinish) {
   const fs::path dir = scratch.path() / "ctrl-c";
   fs::create_directories(dir);
   const std::string file = WriteFleetFile(dir / "fleet.csv", fleet);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);  // a process group of its own, as a shell gives a foreground job
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", imagePath.c_str(), "--loaders",
-          "1", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  setpgid(pid, pid);
+  int output = -1;
+  const pid_t pid = StartOneLoaderRun(dir, file, true, output);
+  ASSERT_GT(pid, 0);
   // The first loader runs: a child of telvira-cli.
   const auto loaderRuns = [pid] {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -308,9 +319,9 @@ TEST_F(FirmwareLab, CtrlCLetsTheLoaderInFlightFinish) {
   kill(-pid, SIGINT);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;)
     text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
+  close(output);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
@@ -333,28 +344,19 @@ TEST_F(FirmwareLab, AKilledRunLeavesItsJournalAndTheNextRunNamesIt) {
   fs::create_directories(dir);
   const std::string file = WriteFleetFile(
       dir / "fleet.csv", {{"192.168.1.109", "YES", ""}, {"192.168.1.110", "YES", ""}});
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(TELVIRA_CLI_EXE, TELVIRA_CLI_EXE, "firmware", "--image", imagePath.c_str(), "--loaders",
-          "1", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  int output = -1;
+  const pid_t pid = StartOneLoaderRun(dir, file, false, output);
+  ASSERT_GT(pid, 0);
   std::string text;
   char buffer[4096];
   while (text.find("192.168.1.109  ") == std::string::npos) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    const ssize_t n = read(output, buffer, sizeof buffer);
     ASSERT_GT(n, 0) << text;
     text.append(buffer, static_cast<std::size_t>(n));
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  close(out[0]);
+  close(output);
 
   std::vector<fs::path> journals, logs;
   for (const auto& entry : fs::directory_iterator(dir)) {
